@@ -1,0 +1,73 @@
+#include "link/mpu.h"
+
+#include <chrono>
+
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/mpu_port.h"
+
+namespace czlib {
+
+namespace {
+
+constexpr auto answer_limit = std::chrono::seconds(2);
+
+[[noreturn]] void no_answer(MpuPort& port, const char* what) {
+    throw PortError("MIDI port " + port.name() + ": the interface " + what + " within 2 seconds");
+}
+
+}  // namespace
+
+void mpu_reset(MpuPort& port) {
+    auto deadline = Clock::now() + answer_limit;
+    // Steps 1 and 2: the reset command, written again whenever the interface is
+    // ready, until the data port yields the acknowledge.
+    for (;;) {
+        if (!(port.read_status() & mpu::transmit_busy)) port.write_command(mpu::reset_command);
+        if (port.read_data() == mpu::acknowledge) break;
+        if (Clock::now() >= deadline) no_answer(port, "did not acknowledge the reset command");
+        port.wait(WaitFor::received | WaitFor::transmit_ready, nullptr, deadline);
+    }
+    while (port.read_status() & mpu::transmit_busy) {
+        if (Clock::now() >= deadline) no_answer(port, "stayed busy and took no UART-mode command");
+        port.wait(WaitFor::transmit_ready, nullptr, deadline);
+    }
+    port.write_command(mpu::uart_mode_command);
+    while (port.read_data() != mpu::acknowledge) {
+        if (Clock::now() >= deadline) no_answer(port, "did not acknowledge the UART-mode command");
+        port.wait(WaitFor::received, nullptr, deadline);
+    }
+}
+
+void mpu_put(Machine& machine, std::int16_t byte) {
+    MpuPort& port = machine.port;
+    std::optional<Clock::time_point> deadline;
+    for (;;) {
+        std::uint8_t status = port.read_status();
+        if (!(status & mpu::receive_empty)) (void)port.read_data();
+        if (!(status & mpu::transmit_busy)) break;
+        auto now = Clock::now();
+        if (!deadline) deadline = now + answer_limit;
+        else if (now >= *deadline) no_answer(port, "stayed busy and took no byte");
+        port.wait(WaitFor::transmit_ready | WaitFor::received, nullptr, deadline);
+    }
+    port.write_data(static_cast<std::uint8_t>(byte & 0xFF));
+}
+
+void mpu_get(Machine& machine, std::int16_t& value) {
+    MpuPort& port = machine.port;
+    Console& keyboard = machine.console;
+    for (;;) {
+        bool key = keyboard.key_waiting();
+        if ((port.read_status() & mpu::receive_empty) && !key) {
+            port.wait(WaitFor::received, &keyboard, std::nullopt);
+            continue;
+        }
+        std::int16_t result = key ? -1 : port.read_data();
+        if (result == mpu::dropped_byte) continue;
+        value = result;
+        return;
+    }
+}
+
+}  // namespace czlib

@@ -1,0 +1,34 @@
+#pragma once
+// The two pieces of data every subsystem shares: a tone record as the
+// instrument sends it, and the table of the names in its 64 memories.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace czlib {
+
+inline constexpr std::size_t tone_size = 144;
+inline constexpr std::size_t name_offset = 128;
+inline constexpr std::size_t name_length = 16;
+inline constexpr int memory_locations = 64;
+
+// Bytes 0-127 the parameters, 128-143 the name (16 characters, no terminator).
+using Tone = std::array<std::uint8_t, tone_size>;
+
+// Entry k, 16 characters, names memory location k + 1.
+using NameTable = std::array<std::uint8_t, name_length * memory_locations>;
+
+inline std::span<const std::uint8_t, name_length> tone_name(const Tone& tone) {
+    return std::span<const std::uint8_t, name_length>(tone.data() + name_offset, name_length);
+}
+
+inline std::span<std::uint8_t, name_length> name_entry(NameTable& names, int location) {
+    return std::span<std::uint8_t, name_length>(names.data() + location * name_length, name_length);
+}
+
+inline std::span<const std::uint8_t, name_length> name_entry(const NameTable& names, int location) {
+    return std::span<const std::uint8_t, name_length>(names.data() + location * name_length, name_length);
+}
+
+}  // namespace czlib

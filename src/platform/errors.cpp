@@ -1,0 +1,17 @@
+#include "platform/errors.h"
+
+#include <cstring>
+
+namespace czlib {
+
+std::string system_reason(int errnum) { return std::strerror(errnum); }
+
+FileError::FileError(const std::string& file, const std::string& action, int errnum)
+    : Error(file + ": cannot " + action + ": " + system_reason(errnum)) {}
+
+FileError::FileError(const std::string& file, const std::string& what) : Error(file + ": " + what) {}
+
+Interrupted::Interrupted(int signal_number_)
+    : ProgramEnd("interrupted by signal " + std::to_string(signal_number_)), signal_number(signal_number_) {}
+
+}  // namespace czlib

@@ -1,0 +1,36 @@
+#pragma once
+// The four routines every dialogue is built from, plus the one-line notice
+// a command shows in the prompt area when something went wrong.
+
+#include <cstdint>
+#include <string_view>
+
+namespace czlib {
+
+class Console;
+
+// Longest line a number prompt takes: an 80-byte buffer with its terminator.
+inline constexpr std::size_t number_line_length = 79;
+
+// Converts a typed line as a number prompt does: leading white space, an
+// optional sign, decimal digits up to the first non-digit; no digits gives 0;
+// the value wraps to a signed 16-bit number.
+std::int16_t line_to_number(std::string_view line);
+
+// A number lo..hi typed at the cursor; 0 only from a line starting with '0'.
+std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi);
+
+// A key between lo and hi (signed 8-bit comparison, a-z as A-Z) or 'Q'.
+char get_choice(Console& console, char lo, char hi);
+
+// Blanks rows 24 and 25 and puts the cursor at column 1 of row 24.
+void clear_prompt(Console& console);
+
+// Cursor to list cell i (0-63) and its label "#nn: ", numbered base + i + 1.
+void grid_label(Console& console, int i, int base);
+
+// A message on the first row of the prompt area, a hint below it, and a
+// wait for any key.
+void show_notice(Console& console, std::string_view message);
+
+}  // namespace czlib

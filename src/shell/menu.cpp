@@ -1,0 +1,109 @@
+#include "shell/menu.h"
+
+#include "analysis/tone_screen.h"
+#include "commands/library_commands.h"
+#include "commands/patch_commands.h"
+#include "link/names.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/mpu_port.h"
+#include "shell/channel.h"
+#include "shell/console_routines.h"
+#include "store/patch_bank.h"
+
+namespace czlib {
+
+namespace {
+
+constexpr const char* menu_lines[] = {
+    "1. Get a Patch from the CZ-1.\n",
+    "2. Send a Patch to the CZ-1.\n",
+    "3. Analyze a Patch.\n",
+    "4. Delete a Patch from Disk.\n",
+    "5. Send a Patch Library to the CZ-1.\n",
+    "6. Edit a Patch Library.\n",
+    "7. Set a Patch Library to a Disk Bank.\n",
+    "8. Update CZ Patch Names.\n",
+    "9. Change CZ-1 MIDI Channel.\n",
+    "Q. Quit.\n",
+};
+
+std::string port_line(const MpuPort& port) {
+    return "MIDI port: " + port.name() + " (" + port.description() + ")";
+}
+
+// Runs `step`, showing any failure it raises in the prompt area.
+template <typename Step>
+void reporting_failures(Console& console, Step step) {
+    try {
+        step();
+    } catch (const Error& failure) {
+        show_notice(console, failure.what());
+    }
+}
+
+}  // namespace
+
+void show_menu(Console& console, const std::string& port_line) {
+    console.clear_screen();
+    console.print("czlib " CZLIB_VERSION " - tone librarian for the Casio CZ-1\n");
+    console.print("by the czlib developers\n");
+    console.print("Free software: share it, change it, keep your tones.\n");
+    console.print(port_line.substr(0, 79) + "\n");
+    console.print("Menu:\n\n");
+    for (const char* line : menu_lines) console.print(line);
+}
+
+void dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameTable& names) {
+    Console& console = machine.console;
+    reporting_failures(console, [&] {
+        switch (choice) {
+        case '1': get_patch_command(machine, channel, names); break;
+        case '2': send_patch_command(machine, channel, names); break;
+        case '3': analyze_command(machine, channel, names); break;
+        case '4': delete_patch(console); break;
+        case '5': send_library_command(machine, channel, names); break;
+        case '6': edit_library_command(console); break;
+        case '7': set_library_command(console); break;
+        case '8':
+            console.print("\nLoading data from CZ");
+            scan_cz_names(machine, channel, names);
+            break;
+        case '9': change_channel(console, channel); break;
+        default: break;
+        }
+    });
+}
+
+void run_menu(Machine& machine, const StartupRequest& request) {
+    Console& console = machine.console;
+    console.clear_screen();
+    console.print("czlib " CZLIB_VERSION " - tone librarian for the Casio CZ-1, by the czlib developers\n");
+    console.print("Please Wait...Initializing\n");
+
+    std::int16_t channel = request.channel.value_or(stored_channel_or_default());
+    NameTable names{};
+    if (request.channel) reporting_failures(console, [&] { write_channel(channel); });
+    reporting_failures(console, [&] {
+        if (request.scan_names)
+            scan_cz_names(machine, channel, names);
+        else
+            load_names(names);
+    });
+
+    std::string banner_port = port_line(machine.port);
+    for (;;) {
+        show_menu(console, banner_port);
+        console.move_to(60, 1);
+        console.printf("CZ Midi Channel = %d\n", channel + 1);
+        console.move_to(1, 18);
+        console.print("Choice: ");
+        char choice = get_choice(console, '1', '9');
+        console.print("\n");
+        if (choice == 'Q') break;
+        dispatch_choice(machine, choice, channel, names);
+    }
+    console.clear_screen();
+}
+
+}  // namespace czlib

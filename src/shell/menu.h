@@ -1,0 +1,27 @@
+#pragma once
+// The start-up text, the main menu and its loop.
+
+#include <cstdint>
+#include <string>
+
+#include "link/tone.h"
+#include "platform/machine.h"
+#include "shell/command_line.h"
+
+namespace czlib {
+
+class Console;
+
+// Clears the screen and prints the banner and the menu. `port_line` says
+// which MIDI port is in use.
+void show_menu(Console& console, const std::string& port_line);
+
+// Runs one menu choice; failures the command raises are shown in the prompt area.
+void dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameTable& names);
+
+// Start-up after the interface has been reset: the start-up text, the
+// channel, the names, then the menu until Q. Returns when the user quits;
+// ProgramEnd passes through.
+void run_menu(Machine& machine, const StartupRequest& request);
+
+}  // namespace czlib
