@@ -23,10 +23,14 @@ void mpu_reset(MpuPort& port) {
     // Steps 1 and 2: the reset command, written again whenever the interface is
     // ready, until the data port yields the acknowledge.
     for (;;) {
-        if (!(port.read_status() & mpu::transmit_busy)) port.write_command(mpu::reset_command);
+        bool written = !(port.read_status() & mpu::transmit_busy);
+        if (written) port.write_command(mpu::reset_command);
+        bool answered = !(port.read_status() & mpu::receive_empty);
         if (port.read_data() == mpu::acknowledge) break;
         if (Clock::now() >= deadline) no_answer(port, "did not acknowledge the reset command");
-        port.wait(WaitFor::received | WaitFor::transmit_ready, nullptr, deadline);
+        // After a wrong answer the reset goes out again at once; with no answer
+        // yet, sleep until one can have come or the interface can take the command.
+        if (!answered) port.wait(written ? WaitFor::received : WaitFor::transmit_ready, nullptr, deadline);
     }
     while (port.read_status() & mpu::transmit_busy) {
         if (Clock::now() >= deadline) no_answer(port, "stayed busy and took no UART-mode command");

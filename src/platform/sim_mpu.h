@@ -74,6 +74,8 @@ public:
     };
     const Record& record() const { return record_; }
     bool in_uart_mode() const { return uart_mode_; }
+    // For tests: change the interface's behaviour part way through a run.
+    Options& options() { return options_; }
 
 private:
     struct Arrival {

@@ -1,0 +1,88 @@
+#include "shell/menu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "link/mpu.h"
+#include "platform/errors.h"
+#include "platform/screen_console.h"
+#include "platform/sim_mpu.h"
+#include "shell/channel.h"
+#include "support/temp_dir.h"
+
+namespace czlib {
+namespace {
+
+using testing::file_bytes;
+using testing::put_file;
+
+struct MenuTest : ::testing::Test {
+    void SetUp() override { mpu_reset(sim); }
+    testing::TempDir dir;
+    SimMpu sim;
+    ScreenConsole console;
+    Machine machine{console, sim};
+};
+
+TEST_F(MenuTest, ShowsTheMenuWithTheChannelAndTheChoicePrompt) {
+    put_file(channel_file, {0x04});
+    console.type("0x");  // refused keys: the menu keeps waiting
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+    const char* expected[] = {
+        "1. Get a Patch from the CZ-1.",        "2. Send a Patch to the CZ-1.",
+        "3. Analyze a Patch.",                  "4. Delete a Patch from Disk.",
+        "5. Send a Patch Library to the CZ-1.", "6. Edit a Patch Library.",
+        "7. Set a Patch Library to a Disk Bank.", "8. Update CZ Patch Names.",
+        "9. Change CZ-1 MIDI Channel.",         "Q. Quit.",
+    };
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(console.row(7 + i), expected[i]);
+    EXPECT_EQ(console.row(5), "Menu:");
+    EXPECT_EQ(console.row(1).substr(59), "CZ Midi Channel = 5");
+    EXPECT_LE(console.row(1).find_last_not_of(' ', 58), 57u) << "the title leaves room for the channel";
+    EXPECT_NE(console.row(4).find("sim"), std::string::npos) << "the banner names the MIDI port";
+    EXPECT_EQ(console.row(18), "Choice: X");
+}
+
+TEST_F(MenuTest, ChoiceNineChangesTheChannelAndQQuits) {
+    console.type("9");
+    console.type_line("12");
+    console.type("q");
+    run_menu(machine, StartupRequest{});
+    EXPECT_EQ(file_bytes(channel_file), std::vector<std::uint8_t>{11});
+    EXPECT_EQ(console.text(), std::string(25, '\n')) << "the screen is cleared at the end";
+}
+
+TEST_F(MenuTest, TheChannelShownFollowsChoiceNine) {
+    console.type("9");
+    console.type_line("16");
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+    EXPECT_EQ(console.row(1).substr(59), "CZ Midi Channel = 16");
+}
+
+TEST_F(MenuTest, AChannelFromTheCommandLineIsStored) {
+    put_file(channel_file, {0x02});
+    console.type("Q");
+    StartupRequest request;
+    request.channel = 10;
+    run_menu(machine, request);
+    EXPECT_EQ(file_bytes(channel_file), (std::vector<std::uint8_t>{0x0D, 0x0A}));
+}
+
+TEST_F(MenuTest, AChannelFileThatCannotBeWrittenIsReportedAtStartUp) {
+    std::filesystem::create_symlink("/dev/full", channel_file);
+    console.type(" ");  // dismisses the notice
+    StartupRequest request;
+    request.channel = 4;
+    EXPECT_THROW(run_menu(machine, request), InputEnded);
+    EXPECT_EQ(console.row(1).substr(59), "CZ Midi Channel = 5") << "the channel stays in effect for the run";
+}
+
+TEST_F(MenuTest, WithoutAFileTheChannelIsOne) {
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+    EXPECT_EQ(console.row(1).substr(59), "CZ Midi Channel = 1");
+    EXPECT_FALSE(std::filesystem::exists(channel_file));
+}
+
+}  // namespace
+}  // namespace czlib
