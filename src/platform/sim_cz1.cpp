@@ -1,0 +1,174 @@
+#include "platform/sim_cz1.h"
+
+#include <cstdio>
+
+namespace czlib {
+
+namespace {
+
+constexpr const char* tone_characters[] = {"WARM", "BRIGHT", "SOFT", "HARD", "DARK", "GLASS", "WIDE", "THIN"};
+constexpr const char* tone_families[] = {"BRASS", "STRING", "PIANO", "ORGAN", "BELLS", "BASS", "CHOIR", "LEAD"};
+
+// A small deterministic generator, so that every run holds the same tones.
+class Dice {
+public:
+    explicit Dice(std::uint32_t seed) : state_(seed * 2654435761u + 1) {}
+    std::uint8_t next() {
+        state_ = state_ * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(state_ >> 24);
+    }
+    template <std::size_t N>
+    std::uint8_t pick(const std::uint8_t (&choices)[N]) {
+        return choices[next() % N];
+    }
+
+private:
+    std::uint32_t state_;
+};
+
+bool is_real_time(std::uint8_t byte) { return byte >= 0xF8; }
+
+}  // namespace
+
+Tone SimCz1::generated_tone(int location) {
+    Dice dice(static_cast<std::uint32_t>(location));
+    Tone tone{};
+    for (std::size_t i = 0; i < name_offset; ++i) tone[i] = dice.next();
+
+    // The coded fields hold values the instrument itself would send.
+    static constexpr std::uint8_t vibrato_waves[] = {0x08, 0x04, 0x20, 0x02};
+    static constexpr std::uint8_t first_waves[] = {0x00, 0x20, 0x40, 0x80, 0xA0, 0xC0};
+    static constexpr std::uint8_t modulations[] = {0x00, 0x18, 0x20};
+    tone[0] = static_cast<std::uint8_t>((dice.next() % 4) | (dice.next() % 3) * 4);
+    tone[1] = dice.next() % 2;
+    tone[3] = dice.next() % 48;
+    tone[4] = dice.pick(vibrato_waves);
+    for (std::size_t first : {14u, 71u}) {
+        tone[first] = static_cast<std::uint8_t>(dice.pick(first_waves) | (dice.next() % 2) * 0x02 | (dice.next() % 5) * 4);
+        tone[first + 1] = static_cast<std::uint8_t>((dice.next() % 3 + 1) * 0x40);
+    }
+    tone[15] = static_cast<std::uint8_t>((tone[15] & 0xC0) | dice.pick(modulations));
+    // Envelope end steps 0-7 and velocities 0-15 share a byte.
+    for (std::size_t end_step : {20u, 37u, 54u, 77u, 94u, 111u})
+        tone[end_step] = static_cast<std::uint8_t>((dice.next() % 8) | (dice.next() % 16) << 4);
+
+    // "BRIGHT STRING 10": distinct for every location, and 16 characters exactly.
+    char name[name_length + 1];
+    std::snprintf(name, sizeof name, "%-6s %-6s %02u", tone_characters[location % 8], tone_families[location / 8 % 8],
+                  static_cast<unsigned>(location % memory_locations + 1) % 100u);
+    for (std::size_t i = 0; i < name_length; ++i) tone[name_offset + i] = static_cast<std::uint8_t>(name[i]);
+    return tone;
+}
+
+SimCz1::SimCz1(int channel) : channel_(channel) {
+    for (int location = 0; location < memory_locations; ++location)
+        memories_[static_cast<std::size_t>(location)] = generated_tone(location);
+}
+
+std::string SimCz1::description() const { return "a simulated CZ-1 on channel " + std::to_string(channel_); }
+
+void SimCz1::receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
+    // Real-time bytes may stand anywhere, even inside an exclusive message.
+    if (is_real_time(byte)) return;
+    switch (state_) {
+    case State::header:
+        take_header_byte(byte, reply);
+        break;
+    case State::go_ahead:
+        // The host answers with its channel byte, then the go-ahead.
+        if (header_.size() == 7 && byte == header_[4]) {
+            header_.push_back(byte);
+        } else if (header_.size() == 8 && byte == cz1::go_ahead) {
+            send_tone(reply);
+            state_ = State::download_close;
+        } else {
+            abandon(byte, reply);
+        }
+        break;
+    case State::download_close:
+        if (byte != cz1::end) return abandon(byte, reply);
+        ++counts_.downloads;
+        state_ = State::header;
+        header_.clear();
+        break;
+    case State::upload_data:
+        if (byte >= 0x80) return abandon(byte, reply);
+        incoming_.push_back(byte);
+        if (incoming_.size() == cz1::wire_bytes) state_ = State::upload_close;
+        break;
+    case State::upload_close: {
+        if (byte != cz1::end) return abandon(byte, reply);
+        Tone& tone = memories_[static_cast<std::size_t>(location_)];
+        for (std::size_t i = 0; i < tone_size; ++i)
+            tone[i] = static_cast<std::uint8_t>((incoming_[2 * i] & 0x0F) | (incoming_[2 * i + 1] & 0x0F) << 4);
+        ++counts_.uploads;
+        reply.push_back(cz1::end);
+        state_ = State::header;
+        header_.clear();
+        break;
+    }
+    }
+}
+
+void SimCz1::take_header_byte(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
+    if (byte == cz1::start) {
+        if (!header_.empty()) ++counts_.broken_messages;
+        header_.assign(1, byte);
+        return;
+    }
+    if (header_.empty()) return;  // not part of any message of ours
+    std::size_t position = header_.size();
+    bool fits = false;
+    switch (position) {
+    case 1: fits = byte == cz1::casio; break;
+    case 2:
+    case 3: fits = byte == 0x00; break;
+    case 4: fits = (byte & 0xF0) == cz1::channel_base; break;
+    case 5: fits = byte == cz1::send_request || byte == cz1::take_request; break;
+    case 6: fits = byte < memory_locations; break;
+    }
+    if (!fits) {
+        ++counts_.broken_messages;
+        header_.clear();
+        return;
+    }
+    header_.push_back(byte);
+    if (header_.size() < 7) return;
+    if (header_[4] != cz1::channel_base + (channel_ - 1)) {
+        ++counts_.ignored_requests;
+        header_.clear();
+        return;
+    }
+    answer_request(reply);
+}
+
+void SimCz1::answer_request(std::vector<std::uint8_t>& reply) {
+    location_ = header_[6];
+    reply.insert(reply.end(), {cz1::start, cz1::casio, 0x00, 0x00, header_[4], cz1::ready});
+    if (header_[5] == cz1::send_request) {
+        state_ = State::go_ahead;
+    } else {
+        incoming_.clear();
+        state_ = State::upload_data;
+    }
+}
+
+void SimCz1::send_tone(std::vector<std::uint8_t>& reply) {
+    const Tone& tone = memories_[static_cast<std::size_t>(location_)];
+    for (std::uint8_t byte : tone) {
+        reply.push_back(byte & 0x0F);
+        reply.push_back(byte >> 4);
+    }
+    reply.push_back(cz1::end);
+}
+
+// A message broken off: the instrument forgets it and listens for the next
+// request, which may be starting with this very byte.
+void SimCz1::abandon(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
+    ++counts_.broken_messages;
+    state_ = State::header;
+    header_.clear();
+    take_header_byte(byte, reply);
+}
+
+}  // namespace czlib
