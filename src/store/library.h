@@ -1,0 +1,43 @@
+#pragma once
+// The library file CZPATCH.LIB: headerless 128-byte library records, each
+// 64 signed 16-bit record numbers of CZPATCH.DAT (least significant byte
+// first, 0 for none), one per memory location, with its backup CZPBAK.LIB
+// made before every change. A missing file reads as empty and is created when
+// the first library is written. Every failure raises FileError.
+
+#include <array>
+#include <cstdint>
+
+#include "link/tone.h"
+
+namespace czlib {
+
+class Console;
+
+inline constexpr char library_file[] = "CZPATCH.LIB";
+inline constexpr char library_backup_file[] = "CZPBAK.LIB";
+
+inline constexpr std::size_t library_size = 2 * memory_locations;
+// The dialogues offer libraries 1 to 64, whatever the file's length.
+inline constexpr std::int16_t libraries_offered = 64;
+
+// Entry k is the record number for memory location k + 1.
+using Library = std::array<std::int16_t, memory_locations>;
+
+// Library index + 1; the part of it past the end of the file reads as 0.
+Library read_library(int index);
+
+// Writes library index + 1; a write past the end fills the bytes between
+// with zeros (empty libraries).
+void write_library(int index, const Library& entries);
+
+// Clears the screen and lists library index + 1.
+void show_library(Console& console, int index);
+
+// The library dialogue: the chosen library number 1-64, or 0 to quit.
+std::int16_t choose_library(Console& console);
+
+// Copies CZPATCH.LIB to CZPBAK.LIB; see back_up.
+void backup_libraries();
+
+}  // namespace czlib
