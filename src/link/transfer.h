@@ -18,6 +18,10 @@ struct TransferCut : Error {
     Cause cause;
 };
 
+// One tone byte from the two values received for it, low nibble first: the
+// low 8 bits of each, the second shifted left by 4, summed in 8 bits.
+std::uint8_t decode_nibble_pair(std::int16_t low, std::int16_t high);
+
 // Downloads the tone in memory `location` (0-63) into `tone`. Throws
 // TransferCut, after the exchange has run to its end, when it was cut short;
 // the key that cut it has then been taken from the keyboard.

@@ -153,12 +153,19 @@ void SimCz1::answer_request(std::vector<std::uint8_t>& reply) {
     }
 }
 
-void SimCz1::send_tone(std::vector<std::uint8_t>& reply) {
-    const Tone& tone = memories_[static_cast<std::size_t>(location_)];
+std::vector<std::uint8_t> SimCz1::wire_nibbles(const Tone& tone) {
+    std::vector<std::uint8_t> wire;
+    wire.reserve(cz1::wire_bytes);
     for (std::uint8_t byte : tone) {
-        reply.push_back(byte & 0x0F);
-        reply.push_back(byte >> 4);
+        wire.push_back(byte & 0x0F);
+        wire.push_back(byte >> 4);
     }
+    return wire;
+}
+
+void SimCz1::send_tone(std::vector<std::uint8_t>& reply) {
+    std::vector<std::uint8_t> wire = wire_nibbles(memories_[static_cast<std::size_t>(location_)]);
+    reply.insert(reply.end(), wire.begin(), wire.end());
     reply.push_back(cz1::end);
 }
 

@@ -51,6 +51,8 @@ public:
 
     // The tone the instrument holds in `location` at power-on.
     static Tone generated_tone(int location);
+    // The 288 bytes a tone travels as: each byte's low nibble, then its high.
+    static std::vector<std::uint8_t> wire_nibbles(const Tone& tone);
 
 private:
     enum class State { header, go_ahead, download_close, upload_data, upload_close };

@@ -23,15 +23,6 @@ Bytes request(std::uint8_t code, std::uint8_t channel_byte, std::uint8_t locatio
     return {0xF0, 0x44, 0x00, 0x00, channel_byte, code, location};
 }
 
-Bytes nibbles(const Tone& tone) {
-    Bytes wire;
-    for (std::uint8_t byte : tone) {
-        wire.push_back(byte & 0x0F);
-        wire.push_back(byte >> 4);
-    }
-    return wire;
-}
-
 Tone tone_of(std::uint8_t fill) {
     Tone tone;
     tone.fill(fill);
@@ -42,7 +33,7 @@ TEST(SimCz1, DownloadAnswersTheRequestThenSendsTheToneAfterTheGoAhead) {
     SimCz1 cz1;
     EXPECT_EQ(feed(cz1, request(0x11, 0x70, 5)), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30}));
     EXPECT_EQ(feed(cz1, {0x70}), Bytes{});
-    Bytes expected = nibbles(cz1.memory(5));
+    Bytes expected = SimCz1::wire_nibbles(cz1.memory(5));
     expected.push_back(0xF7);
     EXPECT_EQ(feed(cz1, {0x31}), expected);
     EXPECT_FALSE(cz1.idle());
@@ -55,7 +46,7 @@ TEST(SimCz1, UploadIsStoredOnlyOnTheHostsClosingByteWhichItAnswers) {
     SimCz1 cz1;
     Tone tone = tone_of(0x5A);
     EXPECT_EQ(feed(cz1, request(0x21, 0x70, 63)), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30}));
-    EXPECT_EQ(feed(cz1, nibbles(tone)), Bytes{});
+    EXPECT_EQ(feed(cz1, SimCz1::wire_nibbles(tone)), Bytes{});
     EXPECT_EQ(cz1.memory(63), SimCz1::generated_tone(63));
     EXPECT_EQ(feed(cz1, {0xF7}), Bytes{0xF7});
     EXPECT_EQ(cz1.memory(63), tone);
@@ -95,7 +86,7 @@ TEST(SimCz1, ForgetsABrokenMessageAndAnswersTheRequestThatBrokeIt) {
          }()},
         {"upload never closed", [] {
              Bytes b = request(0x21, 0x70, 2);
-             Bytes data = nibbles(tone_of(0x33));
+             Bytes data = SimCz1::wire_nibbles(tone_of(0x33));
              b.insert(b.end(), data.begin(), data.end());
              return b;
          }()},

@@ -1,0 +1,339 @@
+#include "link/transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "link/link_fixture.h"
+#include "platform/errors.h"
+
+namespace czlib {
+namespace {
+
+using testing::entry_text;
+using testing::LinkTest;
+using testing::named_tone;
+using Bytes = std::vector<std::uint8_t>;
+
+Tone filled(std::uint8_t value) {
+    Tone tone;
+    tone.fill(value);
+    return tone;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Each byte the host sent, with how many bytes it had taken from the
+// instrument by then: the order of the exchange in both directions.
+struct SentByte {
+    std::uint8_t byte;
+    std::size_t taken_before;
+    bool operator==(const SentByte&) const = default;
+};
+
+void PrintTo(const SentByte& sent, std::ostream* out) { *out << std::hex << int(sent.byte) << "@" << std::dec << sent.taken_before; }
+
+class Recorder : public MidiDevice {
+public:
+    explicit Recorder(MidiDevice& device) : device_(device) {}
+    void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) override {
+        sent.push_back({byte, sim ? sim->record().received.size() - taken_at_reset : 0});
+        device_.receive(byte, reply);
+    }
+    std::string description() const override { return device_.description(); }
+
+    SimMpu* sim = nullptr;
+    std::size_t taken_at_reset = 0;
+    std::vector<SentByte> sent;
+
+private:
+    MidiDevice& device_;
+};
+
+// The instrument on channel 3, addressed with the channel index 2.
+struct WireTest : ::testing::Test {
+    WireTest() {
+        mpu_reset(sim);
+        recorder.sim = &sim;
+        recorder.taken_at_reset = sim.record().received.size();
+    }
+    Bytes taken() const {
+        const Bytes& all = sim.record().received;
+        return Bytes(all.begin() + static_cast<long>(recorder.taken_at_reset), all.end());
+    }
+    SimCz1 cz1{3};
+    Recorder recorder{cz1};
+    SimMpu sim{&recorder};
+    ScreenConsole console{20};
+    Machine machine{console, sim};
+};
+
+const Bytes answer = {0xF0, 0x44, 0x00, 0x00, 0x72, 0x30};
+
+TEST_F(WireTest, DownloadBytesInBothDirections) {
+    Tone tone{};
+    cz_request_tone(machine, 2, 5, tone);
+
+    const std::vector<SentByte> sent = {
+        {0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {0x11, 0}, {0x05, 0},  // the request
+        {0x72, 6}, {0x31, 6},                                                        // the go-ahead
+        {0xF7, 295},                                                                 // the closing byte
+    };
+    EXPECT_EQ(recorder.sent, sent);
+    EXPECT_EQ(taken(), concat({answer, SimCz1::wire_nibbles(cz1.memory(5)), {0xF7}}));
+    EXPECT_EQ(tone, cz1.memory(5));
+    EXPECT_EQ(cz1.counts().downloads, 1);
+}
+
+TEST_F(WireTest, UploadBytesInBothDirections) {
+    Tone tone = named_tone("ABCDEFGHIJKLMNOP");
+    tone[0] = 0x5A;
+    NameTable names{};
+    cz_send_tone(machine, 2, 9, tone, names);
+
+    std::vector<SentByte> sent = {{0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {0x21, 0}, {0x09, 0}};
+    for (std::uint8_t nibble : SimCz1::wire_nibbles(tone)) sent.push_back({nibble, 6});
+    sent.push_back({0xF7, 6});
+    EXPECT_EQ(recorder.sent, sent);
+    EXPECT_EQ(sent[7], (SentByte{0x0A, 6}));
+    EXPECT_EQ(sent[8], (SentByte{0x05, 6}));
+    EXPECT_EQ(taken(), concat({answer, {0xF7}}));
+    EXPECT_EQ(cz1.memory(9), tone);
+    EXPECT_EQ(cz1.counts().uploads, 1);
+}
+
+TEST(NibblePair, DecodesLowNibbleFirstInEightBits) {
+    struct Case {
+        std::int16_t low, high;
+        std::uint8_t byte;
+    };
+    const Case cases[] = {
+        {0x01, 0x04, 0x41}, {0x00, 0x05, 0x50}, {0x0F, 0x0F, 0xFF}, {0x00, 0x00, 0x00},
+        {0x1F, 0x01, 0x2F},  // a value past a nibble carries into the high half
+        {0x00, 0x10, 0x00},  // the shifted high value is kept to 8 bits
+        {-1, -1, 0xEF},      // what a cut exchange would have made of a byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(decode_nibble_pair(c.low, c.high), c.byte) << c.low << "," << c.high;
+}
+
+TEST_F(LinkTest, DownloadOfANameArrivesAsItsNibblePairs) {
+    cz1.set_memory(7, named_tone("ABCDEFGHIJKLMNOP", 0x3C));
+    Tone tone{};
+    std::size_t before = sim.record().received.size();
+    cz_request_tone(machine, 0, 7, tone);
+    EXPECT_EQ(std::string(tone.begin() + name_offset, tone.end()), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(tone[0], 0x3C);
+    const Bytes& taken = sim.record().received;
+    std::size_t data = before + 6;  // the nibble bytes follow the 6-byte answer
+    EXPECT_EQ(taken[data + 256], 0x01);
+    EXPECT_EQ(taken[data + 257], 0x04);
+    EXPECT_EQ(taken[data + 286], 0x00);
+    EXPECT_EQ(taken[data + 287], 0x05);
+}
+
+TEST_F(LinkTest, UploadNamesItsLocationOnly) {
+    NameTable names;
+    names.fill('x');
+    Tone tone = named_tone("ABCDEFGHIJKLMNOP");
+    cz_send_tone(machine, 0, 4, tone, names);
+    for (int location = 0; location < memory_locations; ++location)
+        EXPECT_EQ(entry_text(names, location), location == 4 ? "ABCDEFGHIJKLMNOP" : std::string(16, 'x'));
+    EXPECT_EQ(cz1.memory(4), tone);
+
+    cz_send_tone(machine, 0, 0, named_tone("FIRST"), names);
+    EXPECT_EQ(entry_text(names, 0), "FIRST           ");
+    EXPECT_EQ(entry_text(names, 1), std::string(16, 'x'));
+}
+
+TEST_F(LinkTest, ActiveSensingAmongTheInstrumentsBytesIsLeftOut) {
+    sim.options().active_sensing_every = 3;
+    Tone tone{};
+    cz_request_tone(machine, 0, 30, tone);
+    EXPECT_EQ(tone, cz1.memory(30));
+    NameTable names{};
+    cz_send_tone(machine, 0, 31, tone, names);
+    EXPECT_EQ(cz1.memory(31), tone);
+}
+
+// The instrument listens on channel 5; the host addresses channel 1.
+struct OtherChannel : LinkTest {
+    OtherChannel() : LinkTest(5) {}
+};
+
+TEST_F(OtherChannel, ExchangeStallsUntilAKeyCutsItShort) {
+    struct Case {
+        const char* direction;
+        std::function<void(Machine&, NameTable&)> run;
+        std::size_t sends;
+    };
+    const Tone tone = named_tone("NEVER SENT");
+    const Case cases[] = {
+        {"download", [](Machine& m, NameTable&) {
+             Tone received = filled(0x77);
+             cz_request_tone(m, 0, 3, received);
+         }, 10},
+        // Cancelled before any answer: the tone is not sent, the message is closed.
+        {"upload", [&](Machine& m, NameTable& names) { cz_send_tone(m, 0, 3, tone, names); }, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        std::size_t sent_before = sim.record().sent.size();
+        NameTable names;
+        names.fill('n');
+        const NameTable old = names;
+        console.press_when_idle("x");
+        try {
+            c.run(machine, names);
+            ADD_FAILURE() << "no cut";
+        } catch (const TransferCut& cut) {
+            EXPECT_EQ(cut.cause, TransferCut::Cause::key_press);
+            EXPECT_STREQ(cut.what(), "Transfer cancelled by a key press. Nothing was changed.");
+        }
+        EXPECT_EQ(console.keys_left(), 0u) << "the key that cut it has been taken";
+        EXPECT_EQ(sim.record().sent.size() - sent_before, c.sends);
+        EXPECT_EQ(names, old);
+    }
+    EXPECT_EQ(cz1.memory(3), SimCz1::generated_tone(3));
+    EXPECT_EQ(cz1.counts().ignored_requests, 2);
+}
+
+// Presses a key once the interface has handed the host `after` bytes: the
+// receive after the next yields -1.
+void press_after_taking(SimMpu& sim, ScreenConsole& console, std::size_t after) {
+    std::size_t goal = sim.record().received.size() + after;
+    sim.on_status_read = [&sim, &console, goal] {
+        if (sim.record().received.size() < goal) return;
+        console.press('k');
+        sim.on_status_read = nullptr;
+    };
+}
+
+TEST_F(LinkTest, KeyPartWayThroughADownloadStoresNothingAndSpoilsNoLaterDownload) {
+    for (std::size_t after : {3u, 6u + 100u, 6u + 287u}) {
+        SCOPED_TRACE(after);
+        Tone tone = filled(0x77);
+        std::size_t sent_before = sim.record().sent.size();
+        press_after_taking(sim, console, after);
+        EXPECT_THROW(cz_request_tone(machine, 0, 12, tone), TransferCut);
+        EXPECT_EQ(tone, filled(0x77)) << "nothing stored";
+        EXPECT_EQ(sim.record().sent.size() - sent_before, 10u) << "the exchange ran to its end";
+        EXPECT_EQ(console.keys_left(), 0u);
+
+        // What the instrument still sent for the cut exchange is not read into the next.
+        cz_request_tone(machine, 0, 13, tone);
+        EXPECT_EQ(tone, cz1.memory(13));
+    }
+}
+
+TEST_F(LinkTest, KeyBeforeTheUploadIsAnsweredSendsNoTone) {
+    NameTable names{};
+    press_after_taking(sim, console, 2);
+    EXPECT_THROW(cz_send_tone(machine, 0, 20, named_tone("HALF"), names), TransferCut);
+    EXPECT_EQ(cz1.memory(20), SimCz1::generated_tone(20));
+    EXPECT_EQ(names, NameTable{});
+    EXPECT_TRUE(cz1.idle()) << "the message was closed";
+    EXPECT_EQ(console.keys_left(), 0u);
+    // The next upload goes through.
+    cz_send_tone(machine, 0, 20, named_tone("WHOLE"), names);
+    EXPECT_EQ(entry_text(names, 20), "WHOLE           ");
+}
+
+// On a paced wire the instrument's closing answer takes a byte's time and
+// more to come: a key pressed right after the last byte went out cuts the wait.
+struct PacedLink : LinkTest {
+    PacedLink() : LinkTest(1, SimMpu::Options{.paced = true}) {}
+};
+
+TEST_F(PacedLink, KeyBeforeTheUploadIsConfirmedLeavesTheNameAsItWas) {
+    NameTable names{};
+    std::size_t goal = sim.record().sent.size() + 7 + 288 + 1;
+    sim.on_status_read = [&] {
+        if (sim.record().sent.size() < goal) return;
+        console.press('k');
+        sim.on_status_read = nullptr;
+    };
+    try {
+        cz_send_tone(machine, 0, 40, named_tone("UNCONFIRMED"), names);
+        ADD_FAILURE() << "no cut";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::key_press);
+        EXPECT_LE(std::string(cut.what()).size(), 80u);
+        EXPECT_NE(std::string(cut.what()).find("not changed"), std::string::npos) << cut.what();
+    }
+    EXPECT_EQ(names, NameTable{});
+    EXPECT_EQ(console.keys_left(), 0u);
+}
+
+// An interface that fails after so many data bytes in either direction.
+class FailingPort : public MpuPort {
+public:
+    FailingPort(SimMpu& inner, int writes_left, int reads_left)
+        : inner_(inner), writes_left_(writes_left), reads_left_(reads_left) {}
+    std::uint8_t read_status() override { return inner_.read_status(); }
+    std::uint8_t read_data() override {
+        if (reads_left_-- == 0) throw PortError("MIDI port fake: read failed: Input/output error");
+        return inner_.read_data();
+    }
+    void write_data(std::uint8_t byte) override {
+        if (writes_left_-- == 0) throw PortError("MIDI port fake: write failed: No such device");
+        inner_.write_data(byte);
+    }
+    void write_command(std::uint8_t command) override { inner_.write_command(command); }
+    void wait(WaitFor what, Console* keyboard, std::optional<Clock::time_point> deadline) override {
+        inner_.wait(what, keyboard, deadline);
+    }
+    std::string name() const override { return "fake"; }
+    std::string description() const override { return "a failing port"; }
+
+private:
+    SimMpu& inner_;
+    int writes_left_;
+    int reads_left_;
+};
+
+TEST_F(LinkTest, PortFailureEndsTheExchangeWithTheReason) {
+    struct Case {
+        const char* what;
+        bool upload;
+        int writes_left, reads_left;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"download, a send", false, 8, 1000, "No such device"},
+        {"download, a receive", false, 1000, 50, "Input/output error"},
+        {"upload, a send", true, 100, 1000, "No such device"},
+        {"upload, the answer", true, 1000, 6, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FailingPort port(sim, c.writes_left, c.reads_left);
+        Machine failing{console, port};
+        NameTable names{};
+        Tone tone = filled(0x77);
+        try {
+            if (c.upload)
+                cz_send_tone(failing, 0, 1, named_tone("LOST"), names);
+            else
+                cz_request_tone(failing, 0, 1, tone);
+            ADD_FAILURE() << "no failure";
+        } catch (const TransferCut& cut) {
+            EXPECT_EQ(cut.cause, TransferCut::Cause::port_failure);
+            EXPECT_NE(std::string(cut.what()).find(c.reason), std::string::npos) << cut.what();
+            EXPECT_NE(std::string(cut.what()).find("nothing was changed"), std::string::npos) << cut.what();
+        }
+        EXPECT_EQ(names, NameTable{});
+        EXPECT_EQ(tone, filled(0x77));
+        // Drop whatever the failed exchange left, for the next case.
+        while (!(sim.read_status() & mpu::receive_empty)) sim.read_data();
+    }
+}
+
+}  // namespace
+}  // namespace czlib
