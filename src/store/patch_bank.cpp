@@ -20,6 +20,10 @@ std::int16_t records_offered(std::uint64_t records) {
     return static_cast<std::int16_t>(std::min<std::uint64_t>(records, most_records_offered));
 }
 
+FileError no_such_record(std::int32_t index) {
+    return FileError(patch_file, "there is no record " + std::to_string(static_cast<std::int64_t>(index) + 1));
+}
+
 }  // namespace
 
 std::uint64_t record_count() { return file_length(patch_file).value_or(0) / tone_size; }
@@ -32,8 +36,14 @@ bool read_patch(std::int32_t index, Tone& tone) {
     return bytes.size() == tone_size;
 }
 
+Tone read_offered_patch(std::int32_t index) {
+    Tone tone;
+    if (!read_patch(index, tone)) throw no_such_record(index);
+    return tone;
+}
+
 void write_patch(std::int32_t index, const Tone& tone) {
-    if (index < 0) throw FileError(patch_file, "there is no record " + std::to_string(index + 1));
+    if (index < 0) throw no_such_record(index);
     write_at(patch_file, record_offset(index), tone);
 }
 

@@ -34,6 +34,10 @@ std::uint64_t record_count();
 // negative index, a record past the end or the short remainder).
 [[nodiscard]] bool read_patch(std::int32_t index, Tone& tone);
 
+// Reads record index + 1 where the dialogue has offered it: a record that is
+// not there (the file has shrunk since) raises FileError.
+Tone read_offered_patch(std::int32_t index);
+
 // Writes `tone` as record index + 1 (index >= 0); the record just past the
 // last one appends, and a missing file is created.
 void write_patch(std::int32_t index, const Tone& tone);
