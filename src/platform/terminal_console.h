@@ -26,6 +26,11 @@ protected:
     void show() override;
 
 private:
+    void handle_resize();
+    // Handles the signals that have arrived; throws Interrupted for one that
+    // ends the run.
+    void take_signals();
+
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -1,0 +1,40 @@
+#include "platform/signal_watch.h"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/errors.h"
+
+namespace czlib {
+
+SignalWatch::SignalWatch(std::initializer_list<int> signals) {
+    sigset_t watched;
+    sigemptyset(&watched);
+    for (int signal_number : signals) sigaddset(&watched, signal_number);
+    if (sigprocmask(SIG_BLOCK, &watched, &old_mask_) != 0) throw Error("cannot block signals: " + system_reason(errno));
+    fd_ = signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd_ < 0) {
+        int reason = errno;
+        sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+        throw Error("cannot watch signals: " + system_reason(reason));
+    }
+}
+
+SignalWatch::~SignalWatch() {
+    ::close(fd_);
+    sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
+}
+
+std::optional<int> SignalWatch::take() {
+    signalfd_siginfo info;
+    for (;;) {
+        ssize_t n = ::read(fd_, &info, sizeof info);
+        if (n == static_cast<ssize_t>(sizeof info)) return static_cast<int>(info.ssi_signo);
+        if (n < 0 && errno == EINTR) continue;
+        return std::nullopt;
+    }
+}
+
+}  // namespace czlib

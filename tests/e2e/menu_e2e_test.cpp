@@ -1,0 +1,222 @@
+// czlib itself in a real terminal: the menu, choice 9, quitting, and the
+// ways a run can be ended from outside.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/terminal.h"
+
+namespace czlib::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const menu_rows[] = {
+    "1. Get a Patch from the CZ-1.",
+    "2. Send a Patch to the CZ-1.",
+    "3. Analyze a Patch.",
+    "4. Delete a Patch from Disk.",
+    "5. Send a Patch Library to the CZ-1.",
+    "6. Edit a Patch Library.",
+    "7. Set a Patch Library to a Disk Bank.",
+    "8. Update CZ Patch Names.",
+    "9. Change CZ-1 MIDI Channel.",
+    "Q. Quit.",
+};
+
+class MenuEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "czlib-e2e-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    TerminalRun run(std::vector<std::string> args = {"--midi=sim"}) const {
+        TerminalRun r;
+        r.directory = directory_;
+        r.args = std::move(args);
+        return r;
+    }
+
+    // Starts czlib and waits for the choice prompt.
+    std::unique_ptr<Terminal> start_at_menu() {
+        auto terminal = std::make_unique<Terminal>(run());
+        EXPECT_TRUE(terminal->wait_for_row(18, "Choice:")) << terminal->screen();
+        return terminal;
+    }
+
+    std::vector<unsigned char> channel_file() const {
+        std::ifstream in(directory_ / "CZMIDICH.DAT", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path directory_;
+};
+
+TEST_F(MenuEndToEnd, ShowsTheMenuWithTheChannelAndThePrompt) {
+    auto terminal = start_at_menu();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(terminal->row(7 + i), menu_rows[i]) << "row " << 7 + i;
+    ASSERT_GE(terminal->row(1).size(), 59u);
+    EXPECT_EQ(terminal->row(1).substr(59), "CZ Midi Channel = 1");
+    EXPECT_EQ(terminal->cursor(), (Position{9, 18}));
+    EXPECT_TRUE(terminal->in_alternate_screen());
+}
+
+TEST_F(MenuEndToEnd, ChoiceNineChangesTheChannelOnScreenAndInTheFile) {
+    struct Case {
+        const char* typed;
+        const char* shown;
+        std::vector<unsigned char> stored;
+    };
+    const Case cases[] = {
+        {"5", "CZ Midi Channel = 5", {4}},
+        {"11", "CZ Midi Channel = 11", {'\r', '\n'}},
+        {"16", "CZ Midi Channel = 16", {15}},
+    };
+    auto terminal = start_at_menu();
+    for (const Case& c : cases) {
+        terminal->send("9");
+        ASSERT_TRUE(terminal->wait_for_text("Enter the MIDI channel is the CZ using (1-16) :")) << terminal->screen();
+        terminal->send(std::string(c.typed) + "\r");
+        ASSERT_TRUE(terminal->wait_for_text(c.shown)) << terminal->screen();
+        ASSERT_TRUE(terminal->wait_for_row(18, "Choice:"));
+        EXPECT_EQ(channel_file(), c.stored) << c.typed;
+    }
+}
+
+TEST_F(MenuEndToEnd, KeysWithoutCharacterAreRefusedAsOneKeyEach) {
+    auto terminal = start_at_menu();
+    // Cursor up in both modes, F1, F5, Alt-x, Alt-1 and a lone Escape.
+    for (const char* key : {"\x1bOA", "\x1b[A", "\x1bOP", "\x1b[15~", "\x1bx", "\x1b" "1"}) {
+        terminal->send(key);
+        terminal->settle(100ms);
+        EXPECT_EQ(terminal->row(18), "Choice:") << "after the key " << key + 1;
+    }
+    terminal->send("9");
+    EXPECT_TRUE(terminal->wait_for_text("Current CZ MIDI channel is channel #1."));
+}
+
+TEST_F(MenuEndToEnd, QuitClearsTheScreenAndRestoresTheTerminal) {
+    auto terminal = start_at_menu();
+    terminal->send("q");
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status) << "czlib did not end on q";
+    EXPECT_EQ(status->code, 0);
+    EXPECT_TRUE(terminal->entered_alternate_screen());
+    EXPECT_FALSE(terminal->in_alternate_screen());
+    EXPECT_EQ(terminal->screen(), std::string(25, '\n'));
+}
+
+TEST_F(MenuEndToEnd, ARedrawFollowsAResizeBelowTheSizeAndBack) {
+    auto terminal = start_at_menu();
+    terminal->resize(60, 20);
+    ASSERT_TRUE(terminal->wait_for_text("too small")) << terminal->screen();
+    terminal->resize(80, 25);
+    ASSERT_TRUE(terminal->wait_for_row(16, "Q. Quit.")) << terminal->screen();
+    ASSERT_TRUE(terminal->wait_for_row(18, "Choice:")) << terminal->screen();
+    terminal->settle(100ms);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(terminal->row(7 + i), menu_rows[i]);
+    EXPECT_EQ(terminal->cursor(), (Position{9, 18}));
+    terminal->send("q");
+    ASSERT_TRUE(terminal->wait_for_exit());
+}
+
+TEST_F(MenuEndToEnd, ATerminalTooSmallAtStartIsRefused) {
+    TerminalRun small = run();
+    small.columns = 79;
+    Terminal terminal(small);
+    EXPECT_TRUE(terminal.wait_for_text("80 x 25")) << terminal.screen();
+    auto status = terminal.wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 1);
+}
+
+TEST_F(MenuEndToEnd, AHangUpEndsTheRunWithoutSpinning) {
+    auto terminal = start_at_menu();
+    terminal->hang_up();
+    auto status = terminal->wait_for_exit(3s);
+    ASSERT_TRUE(status) << "czlib still runs after its terminal hung up";
+    bool failed = (status->code && *status->code != 0) || status->signal;
+    EXPECT_TRUE(failed);
+    EXPECT_LT(status->cpu_seconds, 1.0);
+}
+
+TEST_F(MenuEndToEnd, TerminationSignalsEndTheRunWithTheTerminalRestored) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        auto terminal = start_at_menu();
+        ::kill(terminal->pid(), signal_number);
+        auto status = terminal->wait_for_exit();
+        ASSERT_TRUE(status) << "signal " << signal_number;
+        EXPECT_EQ(status->code, 128 + signal_number);
+        EXPECT_FALSE(terminal->in_alternate_screen());
+    }
+}
+
+TEST_F(MenuEndToEnd, CtrlCEndsTheRunWithTheTerminalRestored) {
+    auto terminal = start_at_menu();
+    terminal->send("\x03");
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 128 + SIGINT);
+    EXPECT_FALSE(terminal->in_alternate_screen());
+}
+
+// Without a terminal on both standard input and output: one line on standard
+// error and status 2.
+TEST_F(MenuEndToEnd, StandardInputOrOutputNotATerminalIsRefused) {
+    for (bool input_is_terminal : {false, true}) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        int other[2], error[2];
+        ASSERT_EQ(::pipe(other), 0);
+        ASSERT_EQ(::pipe(error), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(input_is_terminal ? slave : other[0], STDIN_FILENO);
+            ::dup2(input_is_terminal ? other[1] : slave, STDOUT_FILENO);
+            ::dup2(error[1], STDERR_FILENO);
+            if (::chdir(directory_.c_str()) != 0) _exit(126);
+            ::execl(CZLIB_BINARY, CZLIB_BINARY, "--midi=sim", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ::close(error[1]);
+        ::close(other[0]);
+        ::close(slave);
+        std::string message;
+        char bytes[256];
+        pollfd readable{error[0], POLLIN, 0};
+        while (::poll(&readable, 1, 5000) > 0) {
+            ssize_t n = ::read(error[0], bytes, sizeof bytes);
+            if (n <= 0) break;
+            message.append(bytes, static_cast<std::size_t>(n));
+        }
+        ::kill(pid, SIGKILL);  // in case it did not end by itself
+        int wait_status = 0;
+        ASSERT_EQ(::waitpid(pid, &wait_status, 0), pid);
+        ::close(error[0]);
+        ::close(other[1]);
+        ::close(master);
+        ASSERT_TRUE(WIFEXITED(wait_status));
+        EXPECT_EQ(WEXITSTATUS(wait_status), 2);
+        ASSERT_FALSE(message.empty());
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+        EXPECT_NE(message.find("terminal"), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+}  // namespace czlib::e2e
