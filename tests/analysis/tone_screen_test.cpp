@@ -105,13 +105,7 @@ DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 // down; DCA 2 steps that run past column 80 wrap over the start of the next
 // row, the last one onto row 22. Nothing scrolls.
 TEST(ToneScreen, RowsRunningPastColumn80WrapAsOnTheConsole) {
-    Tone tone = make_tone("Synth-Bass 02",
-                          {{0, 0x05}, {1, 0}, {2, 64}, {3, 255}, {4, 0x02}, {5, 255}, {8, 255}, {11, 255},
-                           {14, 0x22}, {15, 0x18}, {16, 0x0F}, {18, 0x0A}, {20, 0x10}, {37, 0x2F},
-                           {54, 0x37}, {71, 0xDA}, {72, 0xC0}, {73, 0xF0}, {75, 0x0F}, {77, 0x31},
-                           {94, 0x00}, {111, 0x44}},
-                          {{78, {{126, 0x9B}, {120, 0xFF}, {0xBC, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {126, 0x81}}}});
-    EXPECT_EQ(drawn(tone), golden(R"(
+    EXPECT_EQ(drawn(testing::tone_running_past_column_80()), golden(R"(
 Tone Name: Synth-Bass 02
 
 Line Select: 2        Octave: +1      Modulation: Noise Modulation
