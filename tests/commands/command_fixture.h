@@ -1,0 +1,95 @@
+#pragma once
+// A machine for the commands: the test screen and a simulated CZ-1 (on
+// MIDI channel 1, channel index 0) behind the simulated MPU-401, in a fresh
+// current directory.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "link/mpu.h"
+#include "link/tone.h"
+#include "platform/errors.h"
+#include "platform/screen_console.h"
+#include "platform/sim_cz1.h"
+#include "platform/sim_mpu.h"
+#include "support/temp_dir.h"
+
+namespace czlib::testing {
+
+// Passes the first `exchanges` messages on to the instrument, then keeps it
+// deaf: an instrument switched off part way through.
+class FallsSilent : public MidiDevice {
+public:
+    FallsSilent(MidiDevice& device, int exchanges) : device_(device), exchanges_left_(exchanges) {}
+    void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) override {
+        if (byte == cz1::start) --exchanges_left_;
+        if (exchanges_left_ >= 0) device_.receive(byte, reply);
+    }
+    std::string description() const override { return "an instrument that falls silent"; }
+
+private:
+    MidiDevice& device_;
+    int exchanges_left_;
+};
+
+// An interface that breaks down after taking `bytes` data bytes.
+class BreaksDown : public MpuPort {
+public:
+    BreaksDown(MpuPort& port, int bytes) : port_(port), bytes_left_(bytes) {}
+    std::uint8_t read_status() override { return port_.read_status(); }
+    std::uint8_t read_data() override { return port_.read_data(); }
+    void write_data(std::uint8_t byte) override {
+        if (bytes_left_-- <= 0) throw PortError("MIDI port broken: cannot write: Input/output error");
+        port_.write_data(byte);
+    }
+    void write_command(std::uint8_t command) override { port_.write_command(command); }
+    void wait(WaitFor what, Console* keyboard, std::optional<Clock::time_point> deadline) override {
+        port_.wait(what, keyboard, deadline);
+    }
+    std::string name() const override { return "broken"; }
+    std::string description() const override { return "an interface that breaks down"; }
+
+private:
+    MpuPort& port_;
+    int bytes_left_;
+};
+
+struct CommandTest : ::testing::Test {
+    void SetUp() override { mpu_reset(sim); }
+
+    void type_lines(const std::vector<std::string>& lines) {
+        for (const auto& line : lines) console.type_line(line);
+    }
+    // Lines typed once the program waits with nothing arriving, that is
+    // after a transfer: a key typed ahead would cut the transfer short.
+    void type_after_transfer(const std::vector<std::string>& lines) {
+        for (const auto& line : lines) console.press_when_idle(line + "\n");
+    }
+
+    // The memory locations (0-63) that the host sent an upload request for, in order.
+    std::vector<int> upload_locations() const {
+        const std::vector<std::uint8_t>& sent = sim.record().sent;
+        const std::vector<std::uint8_t> request{cz1::start, cz1::casio, 0, 0, cz1::channel_base, cz1::take_request};
+        std::vector<int> locations;
+        for (auto at = sent.begin(); (at = std::search(at, sent.end(), request.begin(), request.end())) != sent.end();) {
+            at += static_cast<std::ptrdiff_t>(request.size());
+            if (at != sent.end()) locations.push_back(*at);
+        }
+        return locations;
+    }
+
+    TempDir dir;
+    SimCz1 cz1;
+    SimMpu sim{&cz1};
+    // Idle after a short wait, so that keys meant to cut a stalled exchange come soon.
+    ScreenConsole console{100};
+    Machine machine{console, sim};
+    NameTable names{};
+    std::int16_t channel = 0;
+    std::int16_t deaf_channel = 5;  // the instrument keeps silent on it
+};
+
+}  // namespace czlib::testing

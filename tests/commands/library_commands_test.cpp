@@ -1,0 +1,242 @@
+#include "commands/library_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "commands/command_fixture.h"
+#include "link/transfer.h"
+#include "platform/errors.h"
+#include "store/library.h"
+#include "store/patch_bank.h"
+#include "store/patch_files.h"
+
+namespace czlib {
+namespace {
+
+using testing::bank_file_bytes;
+using testing::file_bytes;
+using testing::numbered_tone;
+using testing::put_file;
+using Bytes = std::vector<std::uint8_t>;
+
+struct LibraryCommandTest : testing::CommandTest {
+    // Writes library 1 with the given entries (memory location 1-64 -> record).
+    void library_one(const std::vector<std::pair<int, std::int16_t>>& assigned) {
+        Library entries{};
+        for (auto [location, record] : assigned) entries[location - 1] = record;
+        write_library(0, entries);
+    }
+    // Sends library 1 and returns the account line shown after it.
+    std::string send_library_one() {
+        type_lines({"1"});
+        console.press_when_idle("k");  // dismisses the account
+        send_library_command(machine, channel, names);
+        EXPECT_EQ(console.keys_left(), 0u);
+        EXPECT_EQ(console.row(25), "Press any key to go on.");
+        return console.row(24);
+    }
+};
+
+TEST_F(LibraryCommandTest, SettingBankTwoIntoLibraryOneWritesRecords65To128) {
+    type_lines({"2", "1"});
+    set_library_command(console);
+    Bytes bytes = file_bytes(library_file);
+    ASSERT_EQ(bytes.size(), 128u);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0x41, 0x00, 0x42, 0x00}));
+    Library entries = read_library(0);
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(entries[i], 65 + i);
+    EXPECT_EQ(file_bytes(library_backup_file), Bytes{}) << "the missing file backed up as empty";
+}
+
+TEST_F(LibraryCommandTest, SettingALibraryKeepsTheOthersAndBacksUpTheFile) {
+    library_one({{1, 7}});
+    write_library(1, Library{});
+    Bytes before = file_bytes(library_file);
+    type_lines({"64", "0", "3", "2"});  // bank 64, browse library 3, choose 2
+    set_library_command(console);
+    EXPECT_EQ(console.row(1), "Library #3:");
+    EXPECT_EQ(read_library(0)[0], 7);
+    EXPECT_EQ(read_library(1)[0], 63 * 64 + 1);
+    EXPECT_EQ(read_library(1)[63], 64 * 64);
+    EXPECT_EQ(file_bytes(library_backup_file), before);
+}
+
+TEST_F(LibraryCommandTest, QuittingTheSetDialogueChangesNothing) {
+    for (std::vector<std::string> lines : {std::vector<std::string>{"0"}, {"65", "3", "0", "0"}}) {
+        type_lines(lines);
+        set_library_command(console);
+        EXPECT_EQ(console.keys_left(), 0u);
+        EXPECT_FALSE(std::filesystem::exists(library_file));
+        EXPECT_FALSE(std::filesystem::exists(library_backup_file));
+    }
+}
+
+TEST_F(LibraryCommandTest, EditingAnEntryToZeroKeepsTheLibraryAsItWasInTheBackup) {
+    type_lines({"1", "1"});
+    set_library_command(console);  // entries 1-64
+    Bytes before = file_bytes(library_file);
+    type_lines({"1", "3", "0", "0"});
+    edit_library_command(console);
+    Library expected = read_library(0);
+    EXPECT_EQ(expected[2], 0);
+    expected[2] = 3;
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(expected[i], i + 1);
+    EXPECT_EQ(file_bytes(library_backup_file), before);
+    EXPECT_EQ(console.row(4).substr(0, 7), "#03: 0 ") << "the list shows the change";
+}
+
+TEST_F(LibraryCommandTest, EveryEditIsBackedUpAndWrittenAtOnce) {
+    library_one({{1, 5}});
+    type_lines({"1", "2", "2049", "2048", "64", "-1", "9"});
+    EXPECT_THROW(edit_library_command(console), InputEnded);  // still at the location prompt
+    EXPECT_EQ(console.row(24), "What library patch do you want to change (1-64) or (0) to quit :");
+    Library entries = read_library(0);
+    EXPECT_EQ(entries[0], 5);
+    EXPECT_EQ(entries[1], 2048) << "2049 was refused";
+    EXPECT_EQ(entries[63], 9) << "-1 was refused";
+    Library backed_up{};
+    backed_up[0] = 5;
+    backed_up[1] = 2048;
+    std::filesystem::rename(library_backup_file, library_file);
+    EXPECT_EQ(read_library(0), backed_up) << "the backup holds the library before the last change";
+}
+
+TEST_F(LibraryCommandTest, ALibraryWithTwoEntriesSendsExactlyTwoTones) {
+    put_file(patch_file, bank_file_bytes(3));
+    library_one({{1, 2}, {64, 3}});
+    EXPECT_EQ(send_library_one(), "Sent 2 tones.");
+    EXPECT_EQ(upload_locations(), (std::vector<int>{0, 63}));
+    EXPECT_EQ(cz1.counts().uploads, 2);
+    EXPECT_EQ(cz1.memory(0), numbered_tone(2));
+    EXPECT_EQ(cz1.memory(63), numbered_tone(3));
+    EXPECT_EQ(cz1.memory(1), SimCz1::generated_tone(1));
+    NameTable expected{};
+    std::copy_n(numbered_tone(2).begin() + name_offset, name_length, expected.begin());
+    std::copy_n(numbered_tone(3).begin() + name_offset, name_length, expected.begin() + 63 * name_length);
+    EXPECT_EQ(names, expected);
+}
+
+struct SendCase {
+    const char* what;
+    int records;
+    std::size_t remainder;
+    std::vector<std::pair<int, std::int16_t>> entries;
+    std::vector<int> sent_to;  // wire locations
+    std::string account;
+};
+
+class SendLibraryTest : public LibraryCommandTest, public ::testing::WithParamInterface<SendCase> {};
+
+TEST_P(SendLibraryTest, SendsWhatIsThereAndAccountsForTheRest) {
+    const SendCase& c = GetParam();
+    put_file(patch_file, bank_file_bytes(c.records, c.remainder));
+    library_one(c.entries);
+    EXPECT_EQ(send_library_one(), c.account) << c.what;
+    EXPECT_EQ(upload_locations(), c.sent_to) << c.what;
+}
+
+// Every location, alternately a record past the end and a negative one.
+std::vector<std::pair<int, std::int16_t>> all_skipped() {
+    std::vector<std::pair<int, std::int16_t>> entries;
+    for (int location = 1; location <= 64; ++location)
+        entries.push_back({location, static_cast<std::int16_t>(location % 2 ? 500 + location : -location)});
+    return entries;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sends, SendLibraryTest,
+    ::testing::Values(
+        SendCase{"an empty library", 3, 0, {}, {}, "Sent 0 tones."},
+        SendCase{"one tone", 3, 0, {{5, 1}}, {4}, "Sent 1 tone."},
+        SendCase{"skipped entries",
+                 3,
+                 50,
+                 {{1, 1}, {2, -5}, {3, 99}, {4, 4}, {5, 3}, {6, -32768}, {9, 1000}},
+                 {0, 4},
+                 "Sent 2 tones. Skipped 3-4,9 (no such record), 2,6 (negative record)."},
+        SendCase{"no bank file", 0, 0, {{1, 1}, {2, 2}}, {}, "Sent 0 tones. Skipped 1-2 (no such record)."},
+        SendCase{"a long account still fits one line",
+                 3,
+                 0,
+                 all_skipped(),
+                 {},
+                 "Sent 0 tones. Skipped 1,3,5,... (no such record), 2,4,6,8,... (negative record)."}));
+
+TEST_F(LibraryCommandTest, ALibraryPastTheEndOfTheFileSendsNothing) {
+    put_file(patch_file, bank_file_bytes(3));
+    library_one({{1, 1}});
+    type_lines({"0", "40", "40"});
+    console.type("k");
+    send_library_command(machine, channel, names);
+    EXPECT_EQ(console.row(24), "Sent 0 tones.");
+    EXPECT_TRUE(sim.record().sent.empty());
+}
+
+TEST_F(LibraryCommandTest, QuittingTheLibraryDialogueSendsNothingAndShowsNoAccount) {
+    library_one({{1, 1}});
+    type_lines({"0", "0"});
+    send_library_command(machine, channel, names);
+    EXPECT_TRUE(sim.record().sent.empty());
+    EXPECT_EQ(console.row(25), "");
+}
+
+TEST_F(LibraryCommandTest, ASendCutShortStopsThereAndSaysWhatWasNotSent) {
+    testing::FallsSilent instrument(cz1, 2);
+    SimMpu port(&instrument);
+    mpu_reset(port);
+    Machine falling_silent{console, port};
+    put_file(patch_file, bank_file_bytes(3));
+    library_one({{1, 1}, {2, 2}, {3, 3}, {4, -1}, {5, 1}, {64, 2}});
+    type_lines({"1"});
+    console.press_when_idle("xk");  // the first key cuts the send, the second dismisses the account
+    send_library_command(falling_silent, channel, names);
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(console.row(24), "Sent 2 tones. Cut short by a key at 3; not sent: 3-5,64.");
+    EXPECT_EQ(cz1.counts().uploads, 2);
+    EXPECT_EQ(cz1.memory(2), SimCz1::generated_tone(2));
+    EXPECT_TRUE(std::all_of(names.begin() + 2 * name_length, names.end(), [](auto c) { return c == 0; }))
+        << "no name for a tone that was not sent";
+}
+
+TEST_F(LibraryCommandTest, APortFailureStopsTheSendAndIsShownWithItsReason) {
+    testing::BreaksDown port(sim, 7 + 288 + 3);  // part way into the second upload
+    Machine breaking{console, port};
+    put_file(patch_file, bank_file_bytes(3));
+    library_one({{1, 1}, {2, 2}, {3, 3}});
+    type_lines({"1"});
+    console.press_when_idle("k");
+    try {
+        send_library_command(breaking, channel, names);
+        ADD_FAILURE() << "the port failure was not passed on";
+    } catch (const TransferCut& failure) {
+        EXPECT_EQ(failure.cause, TransferCut::Cause::port_failure);
+        EXPECT_NE(std::string(failure.what()).find("Input/output error"), std::string::npos) << failure.what();
+    }
+    EXPECT_EQ(console.row(24), "Sent 1 tone. MIDI port failed at 2; not sent: 2-3.");
+    EXPECT_EQ(cz1.counts().uploads, 1);
+}
+
+TEST_F(LibraryCommandTest, AFailedBackupLeavesTheLibraryFileUntouched) {
+    type_lines({"1", "1"});
+    set_library_command(console);
+    Bytes before = file_bytes(library_file);
+    std::filesystem::remove(library_backup_file);
+    std::filesystem::create_symlink("/dev/full", library_backup_file);
+
+    type_lines({"3", "1"});
+    EXPECT_THROW(set_library_command(console), FileError);
+    type_lines({"1", "3", "0"});
+    EXPECT_THROW(edit_library_command(console), FileError);
+    EXPECT_EQ(file_bytes(library_file), before);
+}
+
+TEST_F(LibraryCommandTest, ALibraryFileThatCannotBeOpenedIsReported) {
+    std::filesystem::create_directory(library_file);
+    type_lines({"1"});
+    EXPECT_THROW(send_library_command(machine, channel, names), FileError);
+    EXPECT_TRUE(sim.record().sent.empty());
+}
+
+}  // namespace
+}  // namespace czlib

@@ -1,0 +1,176 @@
+#include "commands/patch_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "commands/command_fixture.h"
+#include "link/transfer.h"
+#include "platform/errors.h"
+#include "shell/menu.h"
+#include "store/patch_bank.h"
+#include "store/patch_files.h"
+
+namespace czlib {
+namespace {
+
+using testing::bank_file_bytes;
+using testing::file_bytes;
+using testing::numbered_tone;
+using testing::put_file;
+using testing::tone_name_text;
+using Bytes = std::vector<std::uint8_t>;
+
+struct PatchCommandTest : testing::CommandTest {
+    void SetUp() override {
+        CommandTest::SetUp();
+        put_file(patch_file, bank_file_bytes(3));
+    }
+    Bytes with_record(Bytes file, int record, const Tone& tone) {
+        std::size_t at = static_cast<std::size_t>(record - 1) * tone_size;
+        if (file.size() < at + tone_size) file.resize(at + tone_size);
+        std::copy(tone.begin(), tone.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+        return file;
+    }
+};
+
+struct StoreCase {
+    const char* what;
+    std::string location_line;
+    std::vector<std::string> record_lines;
+    int location;  // 1-64
+    int record;
+};
+
+class GetPatchTest : public PatchCommandTest, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(GetPatchTest, StoresTheDownloadedToneAfterABackup) {
+    const StoreCase& c = GetParam();
+    type_lines({c.location_line});
+    type_after_transfer(c.record_lines);
+    get_patch_command(machine, channel, names);
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(file_bytes(patch_file), with_record(bank_file_bytes(3), c.record, cz1.memory(c.location - 1))) << c.what;
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3)) << c.what;
+    EXPECT_EQ(cz1.counts().downloads, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, GetPatchTest,
+                         ::testing::Values(StoreCase{"a new record", "5", {"4"}, 5, 4},
+                                           StoreCase{"over record 2", "64", {"2"}, 64, 2},
+                                           StoreCase{"chosen after browsing", "1", {"0", "1", "0", "2", "3"}, 1, 3}));
+
+TEST_F(PatchCommandTest, TheFirstStoreCreatesTheBank) {
+    std::filesystem::remove(patch_file);
+    type_lines({"9"});
+    type_after_transfer({"1"});
+    get_patch_command(machine, channel, names);
+    EXPECT_EQ(file_bytes(patch_file), with_record({}, 1, cz1.memory(8)));
+    EXPECT_EQ(file_bytes(patch_backup_file), Bytes{});
+}
+
+TEST_F(PatchCommandTest, TheDialoguesShowTheirPrompts) {
+    type_lines({"5"});
+    EXPECT_THROW(get_patch_command(machine, channel, names), InputEnded);
+    EXPECT_EQ(console.row(1), "List of Patches on Disk from Bank #1:") << "the download comes before the disk dialogue";
+    EXPECT_EQ(console.row(24), "Choose a CZ patch to use (1-4) or (0) to change disk banks or quit :");
+
+    type_lines({"2"});
+    EXPECT_THROW(send_patch_command(machine, channel, names), InputEnded);
+    EXPECT_EQ(console.row(1), "List of Patches on Disk from Bank #1:") << "the bank stays above the prompt";
+    EXPECT_EQ(console.row(24), "What CZ memory location do you want to send to (1-64) or (0) to quit :");
+}
+
+struct QuitCase {
+    const char* what;
+    bool get;  // choice 1, else choice 2
+    std::vector<std::string> lines;
+    std::vector<std::string> after_download;
+    int downloads;
+};
+
+class QuitTest : public PatchCommandTest, public ::testing::WithParamInterface<QuitCase> {};
+
+TEST_P(QuitTest, ChangesNoFileAndNoMemory) {
+    const QuitCase& c = GetParam();
+    type_lines(c.lines);
+    type_after_transfer(c.after_download);
+    if (c.get)
+        get_patch_command(machine, channel, names);
+    else
+        send_patch_command(machine, channel, names);
+    EXPECT_EQ(console.keys_left(), 0u) << c.what;
+    EXPECT_EQ(cz1.counts().downloads, c.downloads) << c.what;
+    if (c.downloads == 0) {
+        EXPECT_TRUE(sim.record().sent.empty()) << c.what << ": no MIDI traffic";
+    }
+    EXPECT_EQ(cz1.counts().uploads, 0) << c.what;
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3)) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(patch_backup_file)) << c.what;
+    EXPECT_EQ(names, NameTable{}) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Quits, QuitTest,
+                         ::testing::Values(QuitCase{"choice 1, memory prompt", true, {"0"}, {}, 0},
+                                           QuitCase{"choice 1, disk dialogue", true, {"3"}, {"0", "0"}, 1},
+                                           QuitCase{"choice 2, disk dialogue", false, {"0", "0"}, {}, 0},
+                                           QuitCase{"choice 2, memory prompt", false, {"2", "0"}, {}, 0}));
+
+TEST_F(PatchCommandTest, ASentToneShowsItsNameInTheListOfChoiceOne) {
+    type_lines({"2", "7"});
+    send_patch_command(machine, channel, names);
+    EXPECT_EQ(cz1.memory(6), numbered_tone(2));
+    EXPECT_EQ(cz1.counts().uploads, 1);
+
+    type_lines({"0"});
+    get_patch_command(machine, channel, names);
+    EXPECT_EQ(console.row(1), "Patches in the memory of the CZ-1:");
+    EXPECT_EQ(console.row(8).substr(0, 21), "#07: " + tone_name_text(numbered_tone(2)));
+}
+
+// The instrument keeps silent; the user gives up with a key.
+TEST_F(PatchCommandTest, ADownloadCutShortStoresNothing) {
+    type_lines({"5"});
+    console.press_when_idle("x");
+    EXPECT_THROW(get_patch_command(machine, deaf_channel, names), TransferCut);
+    EXPECT_EQ(console.keys_left(), 0u) << "the key that cut the download is taken";
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+    EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
+}
+
+TEST_F(PatchCommandTest, AnUploadCutShortLeavesTheNameTable) {
+    type_lines({"2", "7"});
+    console.press_when_idle("x");
+    EXPECT_THROW(send_patch_command(machine, deaf_channel, names), TransferCut);
+    EXPECT_EQ(names, NameTable{});
+}
+
+TEST_F(PatchCommandTest, TheMenuShowsACutShortTransferAndReturns) {
+    type_lines({"5"});
+    console.press_when_idle("xy");  // the second key dismisses the notice
+    dispatch_choice(machine, '1', deaf_channel, names);
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_FALSE(console.row(24).empty());
+    EXPECT_EQ(console.row(25), "Press any key to go on.");
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+}
+
+TEST_F(PatchCommandTest, AFailedBackupStoresNothing) {
+    std::filesystem::create_symlink("/dev/full", patch_backup_file);
+    type_lines({"5"});
+    type_after_transfer({"4"});
+    EXPECT_THROW(get_patch_command(machine, channel, names), FileError);
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+}
+
+TEST_F(PatchCommandTest, ABankThatCannotBeOpenedIsReported) {
+    std::filesystem::remove(patch_file);
+    std::filesystem::create_directory(patch_file);
+    type_lines({"5"});
+    EXPECT_THROW(get_patch_command(machine, channel, names), FileError);
+    EXPECT_THROW(send_patch_command(machine, channel, names), FileError);
+    EXPECT_EQ(cz1.counts().uploads, 0);
+}
+
+}  // namespace
+}  // namespace czlib
