@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "commands/verbs.h"
+
 namespace czlib {
 
 namespace {
@@ -35,7 +37,8 @@ std::variant<CommandLine, UsageError> parse_command_line(const std::vector<std::
             line.help = true;
         } else if (arg == "--version") {
             line.version = true;
-        } else if (arg.starts_with("--")) {
+        } else if (arg.starts_with("--") && (line.arguments.empty() || !is_verb(line.arguments[0]))) {
+            // After a verb the other options are the verb's own to judge.
             return UsageError{"unknown option " + arg};
         } else {
             line.arguments.push_back(arg);
@@ -60,6 +63,7 @@ std::variant<StartupRequest, UsageError> interpret_startup_arguments(const std::
 
 std::string usage_text() {
     return "Usage: czlib [OPTIONS] [CHANNEL] [/load]\n"
+           "       czlib [OPTIONS] VERB [ARGUMENTS]\n"
            "Keeps the tones of a Casio CZ-1 over MIDI system exclusive.\n"
            "\n"
            "  CHANNEL          the instrument's MIDI channel, 1-16; stored in CZMIDICH.DAT\n"
@@ -67,7 +71,8 @@ std::string usage_text() {
            "  --midi=PORT      the MIDI port: sim, hw:C,D[,S] or a device path\n"
            "  --list-midi      list the raw MIDI ports found and exit\n"
            "  --help           show this text and exit\n"
-           "  --version        show the version and exit\n";
+           "  --version        show the version and exit\n" +
+           verb_usage_text();
 }
 
 }  // namespace czlib

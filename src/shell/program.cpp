@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 
+#include "commands/verbs.h"
 #include "link/mpu.h"
 #include "platform/errors.h"
 #include "platform/midi_ports.h"
@@ -44,6 +45,8 @@ int run_program(const std::vector<std::string>& args) {
     }
     try {
         if (line.list_midi) return list_ports();
+        if (!line.arguments.empty() && is_verb(line.arguments[0]))
+            return run_verb(line.arguments, *process_surroundings(line.midi_port));
 
         auto startup = interpret_startup_arguments(line.arguments);
         if (auto* failure = std::get_if<UsageError>(&startup)) return usage_failure(failure->message);

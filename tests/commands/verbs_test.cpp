@@ -1,0 +1,440 @@
+#include "commands/verbs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "link/mpu.h"
+#include "link/names.h"
+#include "platform/screen_console.h"
+#include "platform/sim_cz1.h"
+#include "platform/sim_mpu.h"
+#include "platform/stdin_keyboard.h"
+#include "shell/channel.h"
+#include "shell/command_line.h"
+#include "store/library.h"
+#include "store/patch_bank.h"
+#include "store/syx.h"
+#include "support/temp_dir.h"
+#include "store/patch_files.h"
+
+namespace czlib {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::bank_file_bytes;
+using testing::file_bytes;
+using testing::numbered_tone;
+using testing::put_file;
+using Bytes = std::vector<std::uint8_t>;
+
+// The simulated CZ-1 behind the simulated interface, an in-memory keyboard
+// and captured output streams.
+struct TestSurroundings : VerbSurroundings {
+    explicit TestSurroundings(int cz1_channel) : cz1(cz1_channel), sim(&cz1) {}
+
+    std::ostream& out() override { return out_text; }
+    std::ostream& err() override { return err_text; }
+    bool err_is_terminal() override { return false; }
+    Machine connect() override {
+        mpu_reset(sim);
+        return Machine{keyboard ? *keyboard : screen_keyboard, sim};
+    }
+
+    SimCz1 cz1;
+    SimMpu sim;
+    ScreenConsole screen_keyboard{20};
+    Console* keyboard = nullptr;  // another keyboard instead of screen_keyboard
+    std::ostringstream out_text, err_text;
+};
+
+struct Verbs : ::testing::Test {
+    int run(std::vector<std::string> arguments, int cz1_channel = 1) {
+        surroundings = std::make_unique<TestSurroundings>(cz1_channel);
+        prepare(*surroundings);
+        return run_verb(arguments, *surroundings);
+    }
+    std::string out() const { return surroundings->out_text.str(); }
+    std::string err() const { return surroundings->err_text.str(); }
+
+    // Called on the surroundings of the next run before it starts.
+    std::function<void(TestSurroundings&)> prepare = [](TestSurroundings&) {};
+    std::unique_ptr<TestSurroundings> surroundings;
+    testing::TempDir directory;
+};
+
+Bytes syx_of(const std::vector<Tone>& tones) {
+    Bytes file;
+    for (std::size_t i = 0; i < tones.size(); ++i) append_syx_tone(file, tones[i], 0, static_cast<std::uint8_t>(i));
+    return file;
+}
+
+Tone record(int index) {
+    Tone tone;
+    EXPECT_TRUE(read_patch(index, tone)) << "record " << index + 1;
+    return tone;
+}
+
+// --- the command line -------------------------------------------------------
+
+TEST(VerbCommandLine, AVerbsOwnOptionsReachIt) {
+    auto parsed = parse_command_line({"import", "--keep-duplicates", "--midi=sim", "a.syx"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    EXPECT_EQ(line.arguments, (std::vector<std::string>{"import", "--keep-duplicates", "a.syx"}));
+    EXPECT_EQ(line.midi_port, "sim");
+    EXPECT_TRUE(std::holds_alternative<UsageError>(parse_command_line({"--keep-duplicates", "import"})));
+    EXPECT_TRUE(std::holds_alternative<UsageError>(parse_command_line({"5", "--keep-duplicates"})));
+}
+
+TEST(VerbCommandLine, HelpListsTheVerbs) {
+    for (const char* verb : {"import", "export", "list", "pull"}) {
+        EXPECT_TRUE(is_verb(verb));
+        EXPECT_THAT(usage_text(), HasSubstr(std::string("  ") + verb + " "));
+    }
+    EXPECT_FALSE(is_verb("5"));
+    EXPECT_FALSE(is_verb("/load"));
+}
+
+TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
+    put_file(patch_file, bank_file_bytes(3));
+    const std::vector<std::vector<std::string>> lines = {
+        {"import"},
+        {"import", "--bogus", "a.syx"},
+        {"export", "a.syx"},
+        {"export", "a.syx", "0"},
+        {"export", "a.syx", "3-1"},
+        {"export", "a.syx", "1-65"},
+        {"export", "a.syx", "bank:"},
+        {"export", "a.syx", "lib:65"},
+        {"export", "a.syx", "x"},
+        {"export", "CZPATCH.DAT", "1"},
+        {"export", "sub/czpbak.dat", "1"},
+        {"list", "bank:0"},
+        {"list", "1"},
+        {"list", "bank:1", "bank:2"},
+        {"pull", "17"},
+        {"pull", "1", "2"},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(line.size() > 1 ? line[0] + " " + line[1] : line[0]);
+        EXPECT_EQ(run(line), verb_usage_error);
+        EXPECT_THAT(err(), HasSubstr("Usage: czlib " + line[0]));
+        EXPECT_FALSE(surroundings->sim.in_uart_mode()) << "no port opened";
+    }
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+    EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
+    EXPECT_FALSE(std::filesystem::exists("a.syx"));
+}
+
+// --- import -----------------------------------------------------------------
+
+TEST_F(Verbs, ImportAppendsEveryToneAfterOneBackup) {
+    put_file(patch_file, bank_file_bytes(3));
+    Bytes first = syx_of({numbered_tone(10), numbered_tone(11)});
+    first.insert(first.end(), {0xF0, 0x44, 0x00, 0x00, 0x70, 0x21, 0x60, 0x01});  // cut short by the file's end
+    put_file("first.syx", first);
+    put_file("second.syx", syx_of({numbered_tone(12)}));
+
+    EXPECT_EQ(run({"import", "first.syx", "second.syx"}), verb_done);
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
+    ASSERT_EQ(record_count(), 6u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(record(3 + i), numbered_tone(10 + i));
+    EXPECT_THAT(out(), HasSubstr("    4  TONE 10           from first.syx\n"));
+    EXPECT_THAT(out(), HasSubstr("    6  TONE 12           from second.syx\n"));
+    EXPECT_THAT(out(), HasSubstr("3 tones added to CZPATCH.DAT as records 4-6; 1 broken message skipped."));
+    EXPECT_THAT(err(), HasSubstr("first.syx: offset 592: tone message cut short"));
+}
+
+TEST_F(Verbs, ImportLeavesOutTonesAlreadyInTheBankUnlessTold) {
+    put_file(patch_file, bank_file_bytes(3));
+    put_file("some.syx", syx_of({numbered_tone(2), numbered_tone(7), numbered_tone(7)}));
+
+    EXPECT_EQ(run({"import", "some.syx"}), verb_done);
+    EXPECT_EQ(record_count(), 4u);
+    EXPECT_EQ(record(3), numbered_tone(7));
+    EXPECT_THAT(out(), HasSubstr("    =  TONE 2            from some.syx, already record 2\n"));
+    EXPECT_THAT(out(), HasSubstr("already record 4\n")) << "a tone twice in the files is added once";
+    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 4; 2 were already there"));
+
+    EXPECT_EQ(run({"import", "--keep-duplicates", "some.syx"}), verb_done);
+    EXPECT_EQ(record_count(), 7u);
+    EXPECT_EQ(record(4), numbered_tone(2));
+
+    // All of them there already: nothing is written, not even the backup.
+    std::filesystem::remove(patch_backup_file);
+    EXPECT_EQ(run({"import", "some.syx"}), verb_done);
+    EXPECT_EQ(record_count(), 7u);
+    EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
+    EXPECT_THAT(out(), HasSubstr("No tone added to CZPATCH.DAT; 3 were already there"));
+}
+
+TEST_F(Verbs, ImportWithoutATonePutsNothingOnDisk) {
+    put_file(patch_file, bank_file_bytes(3));
+    put_file("empty.syx", {});
+    put_file("other.syx", {0xF0, 0x44, 0x00, 0x00, 0x70, 0x4D, 0x00, 0xF7});
+    std::filesystem::create_directory("folder.syx");
+    struct Case {
+        std::vector<std::string> files;
+        const char* says;
+    };
+    for (const Case& c : {Case{{"empty.syx", "other.syx"}, "no tone found in empty.syx, other.syx; nothing was changed"},
+                          Case{{"other.syx", "missing.syx"}, "missing.syx: cannot open: No such file or directory"},
+                          Case{{"folder.syx"}, "folder.syx: cannot read"}}) {
+        std::vector<std::string> line{"import"};
+        line.insert(line.end(), c.files.begin(), c.files.end());
+        EXPECT_EQ(run(line), verb_failed);
+        EXPECT_THAT(err(), HasSubstr(c.says));
+    }
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+    EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
+}
+
+TEST_F(Verbs, ImportStopsBeforeAFailedBackup) {
+    put_file(patch_file, bank_file_bytes(3));
+    std::filesystem::create_directory(patch_backup_file);
+    put_file("some.syx", syx_of({numbered_tone(9)}));
+    EXPECT_EQ(run({"import", "some.syx"}), verb_failed);
+    EXPECT_THAT(err(), HasSubstr(patch_backup_file));
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+}
+
+// --- export -----------------------------------------------------------------
+
+TEST_F(Verbs, ExportsOneRecordForTheEditBuffer) {
+    put_file(patch_file, bank_file_bytes(3));
+    write_channel(4);
+    EXPECT_EQ(run({"export", "one.syx", "2"}), verb_done);
+    Bytes file = file_bytes("one.syx");
+    ASSERT_EQ(file.size(), syx_tone_message_size);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x74, 0x21, 0x60}));
+    SyxContents read = read_syx(file);
+    ASSERT_EQ(read.tones.size(), 1u);
+    EXPECT_EQ(read.tones[0].tone, numbered_tone(2));
+    EXPECT_THAT(out(), HasSubstr("1 tone of record 2 written to one.syx on MIDI channel 5, for the edit buffer."));
+}
+
+TEST_F(Verbs, ExportsABankOrALibraryAsAMemoryImage) {
+    Bytes bank = bank_file_bytes(70);
+    std::fill(bank.begin() + 66 * tone_size, bank.begin() + 67 * tone_size, 0);  // record 67 emptied
+    put_file(patch_file, bank);
+    Library library{};
+    library[0] = 5;
+    library[9] = 67;
+    library[63] = 70;
+    write_library(1, library);
+
+    struct Expected {
+        std::size_t index;  // among the tones of the file
+        int record;
+        std::uint8_t location;
+    };
+    struct Case {
+        const char* what;
+        std::size_t tones;
+        std::vector<Expected> expected;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"bank:2", 5, {{0, 65, 0}, {1, 66, 1}, {2, 68, 3}, {4, 70, 5}},
+         "5 tones of bank 2 written to image.syx on MIDI channel 1, for memories in order; left out: 1 emptied slot, "
+         "58 records past the end of the bank file."},
+        {"lib:2", 2, {{0, 5, 0}, {1, 70, 63}},
+         "2 tones of library 2 written to image.syx on MIDI channel 1, for memories in order; left out: 1 emptied slot, "
+         "61 library entries of 0."},
+        {"3-6", 4, {{0, 3, 0}, {3, 6, 3}}, "4 tones of records 3-6 written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(run({"export", "image.syx", c.what}), verb_done) << err();
+        SyxContents read = read_syx(file_bytes("image.syx"));
+        EXPECT_TRUE(read.reports.empty());
+        ASSERT_EQ(read.tones.size(), c.tones);
+        for (const Expected& e : c.expected) {
+            EXPECT_EQ(read.tones[e.index].tone, numbered_tone(e.record)) << "tone " << e.index;
+            EXPECT_EQ(read.tones[e.index].location, e.location) << "tone " << e.index;
+        }
+        EXPECT_THAT(out(), HasSubstr(c.summary));
+    }
+}
+
+TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {
+    Bytes bank = bank_file_bytes(66);
+    std::fill(bank.begin() + 65 * tone_size, bank.end(), 0);  // record 66 emptied
+    put_file(patch_file, bank);
+    Library stale{};
+    stale[4] = 67;
+    write_library(0, stale);
+    struct Case {
+        const char* what;
+        const char* says;
+    };
+    for (const Case& c : {Case{"67", "there is no record 67: CZPATCH.DAT holds 66 records; nothing was written"},
+                          Case{"60-67", "there is no record 67"},
+                          Case{"bank:3", "there is no bank 3"},
+                          Case{"66", "record 66 holds no tone (emptied slots only)"},
+                          Case{"lib:1", "library 1 gives memory 5 record 67, but CZPATCH.DAT holds 66 records"},
+                          Case{"lib:2", "library 2 holds no tone (no record assigned)"}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(run({"export", "out.syx", c.what}), verb_failed);
+        EXPECT_THAT(err(), HasSubstr(c.says));
+        EXPECT_FALSE(std::filesystem::exists("out.syx"));
+    }
+    std::filesystem::create_directory("folder.syx");
+    EXPECT_EQ(run({"export", "folder.syx", "1"}), verb_failed);
+    EXPECT_THAT(err(), HasSubstr("folder.syx: cannot open"));
+}
+
+// --- round trips ------------------------------------------------------------
+
+TEST_F(Verbs, ABankExportedAndImportedIntoAnEmptyDirectoryIsTheSame) {
+    put_file(patch_file, bank_file_bytes(64));
+    ASSERT_EQ(run({"export", "bank.syx", "bank:1"}), verb_done);
+    Bytes image = file_bytes("bank.syx");
+
+    testing::TempDir elsewhere;
+    put_file("bank.syx", image);
+    ASSERT_EQ(run({"import", "bank.syx"}), verb_done) << err();
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(64));
+}
+
+TEST_F(Verbs, ExportThenImportGivesTheSameRecords) {
+    put_file(patch_file, bank_file_bytes(10));
+    ASSERT_EQ(run({"export", "some.syx", "4-8"}), verb_done);
+    Bytes exported = file_bytes("some.syx");
+
+    testing::TempDir elsewhere;
+    put_file(patch_file, bank_file_bytes(2));
+    put_file("some.syx", exported);
+    ASSERT_EQ(run({"import", "some.syx"}), verb_done) << err();
+    ASSERT_EQ(record_count(), 7u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(record(2 + i), numbered_tone(4 + i));
+}
+
+// --- list -------------------------------------------------------------------
+
+TEST_F(Verbs, ListsRecordsOneALine) {
+    Bytes bank = bank_file_bytes(66, 50);
+    std::fill(bank.begin() + tone_size, bank.begin() + 2 * tone_size, 0);  // record 2 emptied
+    bank[64 * tone_size + name_offset + 2] = 0x01;                          // record 65's name holds a control byte
+    put_file(patch_file, bank);
+
+    EXPECT_EQ(run({"list"}), verb_done);
+    std::string listing = out();
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 66);
+    EXPECT_THAT(listing, ::testing::StartsWith("    1  TONE 1\n    2  (emptied slot)\n    3  TONE 3\n"));
+
+    EXPECT_EQ(run({"list", "bank:2"}), verb_done);
+    EXPECT_EQ(out(), "   65  TO.E 65\n   66  TONE 66\n");
+
+    EXPECT_EQ(run({"list", "bank:3"}), verb_failed);
+    EXPECT_THAT(err(), HasSubstr("there is no bank 3: CZPATCH.DAT holds 66 records"));
+    std::filesystem::remove(patch_file);
+    EXPECT_EQ(run({"list"}), verb_failed);
+    EXPECT_THAT(err(), HasSubstr("CZPATCH.DAT: cannot open: No such file or directory"));
+}
+
+// --- pull -------------------------------------------------------------------
+
+std::map<std::string, Bytes> every_file() {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        files[entry.path().filename().string()] = file_bytes(entry.path().string());
+    return files;
+}
+
+TEST_F(Verbs, PullFillsTheNextWholeBankAndRebuildsTheNames) {
+    put_file(patch_file, bank_file_bytes(70));
+    put_file(names_file, Bytes(1024, 'x'));
+    write_channel(2);  // channel 3
+    ASSERT_EQ(run({"pull"}, 3), verb_done) << err();
+
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(70));
+    ASSERT_EQ(record_count(), 192u);
+    for (int i = 70; i < 128; ++i) EXPECT_EQ(record(i), Tone{}) << "record " << i + 1 << " pads to the bank";
+    Bytes names;
+    for (int location = 0; location < memory_locations; ++location) {
+        const Tone pulled = SimCz1::generated_tone(location);
+        EXPECT_EQ(record(128 + location), pulled);
+        auto name = tone_name(pulled);
+        names.insert(names.end(), name.begin(), name.end());
+    }
+    EXPECT_EQ(file_bytes(names_file), names);
+    EXPECT_THAT(out(), HasSubstr("64 tones pulled from the CZ-1 on MIDI channel 3 into bank 3 of CZPATCH.DAT "
+                                 "(records 129-192), after 58 emptied slots to reach the bank; CZPATCH.NAM rebuilt."));
+    EXPECT_THAT(err(), HasSubstr("Pulling [################################] 64/64\n"));
+    EXPECT_EQ(surroundings->cz1.counts().downloads, 64);
+}
+
+TEST_F(Verbs, PullIntoAnEmptyDirectoryMakesBankOne) {
+    ASSERT_EQ(run({"pull", "7"}, 7), verb_done) << err();
+    ASSERT_EQ(record_count(), 64u);
+    EXPECT_EQ(record(63), SimCz1::generated_tone(63));
+    EXPECT_FALSE(std::filesystem::exists(channel_file)) << "the channel given is for this pull only";
+    EXPECT_THAT(out(), HasSubstr("into bank 1 of CZPATCH.DAT (records 1-64); CZPATCH.NAM"));
+}
+
+TEST_F(Verbs, APullCutShortLeavesEveryFileAsItWas) {
+    put_file(patch_file, bank_file_bytes(5, 20));
+    put_file(names_file, Bytes(1024, 'x'));
+    const auto before = every_file();
+
+    struct Case {
+        const char* what;
+        int cz1_channel;
+        std::function<void(TestSurroundings&)> prepare;
+        int status;
+        const char* says;
+    };
+    StdinKeyboard* signal_keyboard = nullptr;
+    const Case cases[] = {
+        {"a key press while the instrument keeps silent", 2,
+         [](TestSurroundings& s) { s.screen_keyboard.press_when_idle(" "); }, verb_failed,
+         "memory 1: Transfer cancelled by a key press"},
+        {"a key press part way", 1,
+         [](TestSurroundings& s) {
+             s.sim.on_status_read = [&s, pressed = false]() mutable {
+                 if (s.cz1.counts().downloads == 10 && !pressed) {
+                     s.screen_keyboard.press(' ');
+                     pressed = true;
+                 }
+             };
+         },
+         verb_failed, "memory 11: Transfer cancelled by a key press"},
+        {"Ctrl-C part way", 1,
+         [&signal_keyboard](TestSurroundings& s) {
+             s.keyboard = signal_keyboard;
+             s.sim.on_status_read = [&s, raised = false]() mutable {
+                 if (s.cz1.counts().downloads == 20 && !raised) raised = ::raise(SIGINT) == 0;
+             };
+         },
+         128 + SIGINT, "interrupted at memory 21; nothing was stored."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StdinKeyboard keyboard;
+        signal_keyboard = &keyboard;
+        prepare = c.prepare;
+        EXPECT_EQ(run({"pull"}, c.cz1_channel), c.status);
+        EXPECT_THAT(err(), HasSubstr(c.says));
+        EXPECT_THAT(err(), HasSubstr("nothing was stored"));
+        EXPECT_TRUE(out().empty());
+        EXPECT_EQ(every_file(), before);
+    }
+}
+
+TEST_F(Verbs, PullRefusesABankPastTheLastRecordNumber) {
+    put_file(patch_file, {});
+    std::filesystem::resize_file(patch_file, static_cast<std::uintmax_t>(32705) * tone_size);
+    EXPECT_EQ(run({"pull"}), verb_failed);
+    EXPECT_THAT(err(), HasSubstr("would grow to 32832 records, past 32767"));
+    EXPECT_FALSE(surroundings->sim.in_uart_mode()) << "refused before the port is opened";
+}
+
+}  // namespace
+}  // namespace czlib
