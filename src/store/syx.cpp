@@ -82,7 +82,7 @@ bool starts_like_tone(std::span<const std::uint8_t> bytes, const Message& messag
 }
 
 std::string cut_short_reason(const Message& message, const std::string& where_cut) {
-    std::string cause = message.interrupted_at ? "a new message begins at offset " + hex(*message.interrupted_at)
+    std::string cause = message.interrupted_at ? "a new message begins at offset " + std::to_string(*message.interrupted_at)
                                                : std::string("the file ends");
     return "tone message cut short " + where_cut + ": " + cause;
 }
@@ -123,7 +123,7 @@ SyxContents read_syx(std::span<const std::uint8_t> bytes) {
         auto bad = std::find_if(nibble_positions.begin(), nibble_positions.end(),
                                 [&](std::size_t position) { return bytes[position] > 0x0F; });
         if (bad != nibble_positions.end()) {
-            report("nibble byte " + hex(bytes[*bad]) + " above 0x0F at offset " + hex(*bad));
+            report("nibble byte " + hex(bytes[*bad]) + " above 0x0F at offset " + std::to_string(*bad));
             continue;
         }
 

@@ -120,7 +120,7 @@ TEST(ReadSyx, ReportsBrokenToneMessagesAndReadsOnAfterThem) {
     const Case cases[] = {
         {"cut short by the end of the file", cut_in_data, "cut short after 100 nibble bytes: the file ends"},
         {"cut short in its header", {0xF0, 0x44, 0x00, 0x00, 0x70}, "cut short in its header: the file ends"},
-        {"a nibble byte above 0x0F", bad_nibble, "nibble byte 0x1F above 0x0F at offset 0x2F"},
+        {"a nibble byte above 0x0F", bad_nibble, "nibble byte 0x1F above 0x0F at offset 47"},
         {"a length that fits no form", message({0x70, 0x21, 0x60}, Bytes(100, 0x01)),
          "100 nibble bytes fits no form (288 or 256)"},
         {"too long for any form", message({0x70, 0x30}, Bytes(290, 0x01)), "290 nibble bytes fits no form"},
@@ -150,7 +150,7 @@ TEST(ReadSyx, AMessageCutByTheNextOneSaysWhere) {
     cut.resize(200);
     SyxContents read = read_syx(joined({cut, cz1_message(sample_tone(2))}));
     ASSERT_EQ(read.reports.size(), 1u);
-    EXPECT_THAT(read.reports[0].reason, HasSubstr("a new message begins at offset 0xC8"));
+    EXPECT_THAT(read.reports[0].reason, HasSubstr("a new message begins at offset 200"));
     ASSERT_EQ(read.tones.size(), 1u);
     EXPECT_EQ(read.tones[0].offset, 200u);
 }
