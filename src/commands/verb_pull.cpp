@@ -5,6 +5,7 @@
 #include "commands/verb_common.h"
 #include "link/names.h"
 #include "link/transfer.h"
+#include "platform/mpu_port.h"
 #include "shell/channel.h"
 #include "store/patch_bank.h"
 
@@ -71,7 +72,8 @@ int pull_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     save_names(names);
 
     const std::uint64_t bank = first / records_per_bank + 1;
-    surroundings.out() << "64 tones pulled from the CZ-1 on MIDI channel " << channel + 1 << " into bank " << bank << " of "
+    surroundings.out() << "64 tones pulled from the CZ-1 on MIDI channel " << channel + 1 << " through "
+                       << machine.port.name() << " into bank " << bank << " of "
                        << patch_file << " (records " << first + 1 << "-" << first + records_per_bank << ")"
                        << (first > count ? ", after " + count_of(first - count, "emptied slot") + " to reach the bank" : "")
                        << "; " << names_file << " rebuilt.\n";

@@ -11,6 +11,7 @@
 #include "link/mpu.h"
 #include "platform/files.h"
 #include "platform/midi_ports.h"
+#include "platform/sim_port.h"
 #include "platform/stdin_keyboard.h"
 #include "store/patch_bank.h"
 
@@ -50,6 +51,10 @@ public:
 
     Machine connect() override {
         port_ = midi_port_ ? open_midi_port(*midi_port_) : open_default_midi_port();
+        // The menu shows the stand-in in its banner; a verb would store made-up tones unnoticed.
+        if (!midi_port_ && is_sim_port_name(port_->name()))
+            throw PortError("no raw MIDI port found (--list-midi lists them); give --midi=PORT, or --midi=sim "
+                            "for the simulated CZ-1");
         mpu_reset(*port_);
         keyboard_ = std::make_unique<StdinKeyboard>();
         return Machine{*keyboard_, *port_};

@@ -365,7 +365,7 @@ TEST_F(Verbs, PullFillsTheNextWholeBankAndRebuildsTheNames) {
         names.insert(names.end(), name.begin(), name.end());
     }
     EXPECT_EQ(file_bytes(names_file), names);
-    EXPECT_THAT(out(), HasSubstr("64 tones pulled from the CZ-1 on MIDI channel 3 into bank 3 of CZPATCH.DAT "
+    EXPECT_THAT(out(), HasSubstr("64 tones pulled from the CZ-1 on MIDI channel 3 through sim into bank 3 of CZPATCH.DAT "
                                  "(records 129-192), after 58 emptied slots to reach the bank; CZPATCH.NAM rebuilt."));
     EXPECT_THAT(err(), HasSubstr("Pulling [################################] 64/64\n"));
     EXPECT_EQ(surroundings->cz1.counts().downloads, 64);
