@@ -3,7 +3,6 @@
 // do on the in-memory screen.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,37 +13,29 @@
 #include "analysis/tone_screen.h"
 #include "e2e/terminal.h"
 #include "platform/screen_console.h"
+#include "support/temp_dir.h"
 
 namespace czlib::e2e {
 namespace {
 
-namespace fs = std::filesystem;
-
 class AnalysisEndToEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "czlib-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(directory_); }
-
     void store_records(std::initializer_list<Tone> tones) const {
-        std::ofstream out(directory_ / "CZPATCH.DAT", std::ios::binary);
+        std::ofstream out(directory_.path() / "CZPATCH.DAT", std::ios::binary);
         for (const Tone& tone : tones) out.write(reinterpret_cast<const char*>(tone.data()), tone.size());
         ASSERT_TRUE(out.good());
     }
 
     std::unique_ptr<Terminal> start_at_menu() const {
         TerminalRun run;
-        run.directory = directory_;
+        run.directory = directory_.path();
         run.args = {"--midi=sim"};
         auto terminal = std::make_unique<Terminal>(run);
         EXPECT_TRUE(terminal->wait_for_row(18, "Choice:")) << terminal->screen();
         return terminal;
     }
 
-    fs::path directory_;
+    testing::TempDir directory_;
 };
 
 TEST_F(AnalysisEndToEnd, ChoiceThreeShowsAStoredRecord) {
