@@ -29,6 +29,7 @@ struct Selection {
     bool single = false;
     std::uint64_t past_the_end = 0;  // records of a bank that the file does not reach
     std::uint64_t unassigned = 0;    // library entries of 0
+    std::vector<std::string> dangling;  // library entries naming no record, as choice 5 skips them
 };
 
 std::string holds(std::uint64_t count) { return std::string(patch_file) + " holds " + count_of(count, "record"); }
@@ -67,8 +68,8 @@ Selection library_selection(std::int32_t number, std::uint64_t count) {
         if (record == 0) {
             ++selection.unassigned;
         } else if (record < 0 || static_cast<std::uint64_t>(record) > count) {
-            throw Error("library " + std::to_string(number) + " gives memory " + std::to_string(location + 1) + " record " +
-                        std::to_string(record) + ", but " + holds(count) + "; nothing was written");
+            selection.dangling.push_back("memory " + std::to_string(location + 1) + " names record " + std::to_string(record) +
+                                         ", but " + holds(count));
         } else {
             selection.entries.push_back({record, static_cast<std::uint8_t>(location)});
         }
@@ -132,9 +133,10 @@ int export_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
         append_syx_tone(file, tone, channel, entry.location);
     }
     const std::uint64_t written = file.size() / syx_tone_message_size;
-    if (written == 0)
-        throw Error(selection.what + " holds no tone (" + (selection.unassigned ? "no record assigned" : "emptied slots only") +
-                    "); nothing was written");
+    std::ostream& err = surroundings.err();
+    for (const std::string& dangling : selection.dangling)
+        err << "czlib export: " << selection.what << ": " << dangling << "; left out\n";
+    if (written == 0) throw Error(selection.what + " holds no tone to write; nothing was written");
     write_whole(target, file);
 
     std::ostream& out = surroundings.out();
@@ -144,6 +146,8 @@ int export_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (emptied) left_out.push_back(count_of(emptied, "emptied slot"));
     if (selection.past_the_end) left_out.push_back(count_of(selection.past_the_end, "record") + " past the end of the bank file");
     if (selection.unassigned) left_out.push_back(count_of(selection.unassigned, "library entry", "library entries") + " of 0");
+    if (!selection.dangling.empty())
+        left_out.push_back(count_of(selection.dangling.size(), "library entry", "library entries") + " naming no record");
     for (std::size_t i = 0; i < left_out.size(); ++i) out << (i == 0 ? "; left out: " : ", ") << left_out[i];
     out << ".\n";
     return verb_done;

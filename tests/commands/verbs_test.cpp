@@ -227,6 +227,7 @@ TEST_F(Verbs, ExportsABankOrALibraryAsAMemoryImage) {
     library[0] = 5;
     library[9] = 67;
     library[63] = 70;
+    library[20] = 71;  // past the end: left out as choice 5 skips it
     write_library(1, library);
 
     struct Expected {
@@ -246,7 +247,7 @@ TEST_F(Verbs, ExportsABankOrALibraryAsAMemoryImage) {
          "58 records past the end of the bank file."},
         {"lib:2", 2, {{0, 5, 0}, {1, 70, 63}},
          "2 tones of library 2 written to image.syx on MIDI channel 1, for memories in order; left out: 1 emptied slot, "
-         "61 library entries of 0."},
+         "60 library entries of 0, 1 library entry naming no record."},
         {"3-6", 4, {{0, 3, 0}, {3, 6, 3}}, "4 tones of records 3-6 written"},
     };
     for (const Case& c : cases) {
@@ -277,9 +278,9 @@ TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {
     for (const Case& c : {Case{"67", "there is no record 67: CZPATCH.DAT holds 66 records; nothing was written"},
                           Case{"60-67", "there is no record 67"},
                           Case{"bank:3", "there is no bank 3"},
-                          Case{"66", "record 66 holds no tone (emptied slots only)"},
-                          Case{"lib:1", "library 1 gives memory 5 record 67, but CZPATCH.DAT holds 66 records"},
-                          Case{"lib:2", "library 2 holds no tone (no record assigned)"}}) {
+                          Case{"66", "record 66 holds no tone to write"},
+                          Case{"lib:1", "library 1: memory 5 names record 67, but CZPATCH.DAT holds 66 records; left out"},
+                          Case{"lib:2", "library 2 holds no tone to write"}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run({"export", "out.syx", c.what}), verb_failed);
         EXPECT_THAT(err(), HasSubstr(c.says));
