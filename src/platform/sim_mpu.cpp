@@ -21,6 +21,8 @@ timespec to_timespec(Clock::time_point t) {
     return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(nanos.count())};
 }
 
+constexpr auto delivery_frame = std::chrono::milliseconds(2);
+
 int timeout_until(std::optional<Clock::time_point> deadline) {
     if (!deadline) return -1;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
@@ -124,7 +126,19 @@ void SimMpu::queue_from_device(std::span<const std::uint8_t> bytes, Clock::time_
 void SimMpu::wait(WaitFor what, Console* keyboard, std::optional<Clock::time_point> deadline) {
     auto now = Clock::now();
     std::optional<Clock::time_point> change;
-    if (has(what, WaitFor::received) && !incoming_.empty()) change = incoming_.front().at;
+    if (has(what, WaitFor::received) && !incoming_.empty()) {
+        // Like a USB MIDI interface, the interface hands on what comes in
+        // during one frame together: a wait for a received byte lasts until
+        // the last byte that arrives within a frame of the first. A paced
+        // message then costs the host one wake-up for every few bytes rather
+        // than one for each, and its last byte is never held back.
+        Clock::time_point first = incoming_.front().at;
+        change = first;
+        for (const Arrival& arrival : incoming_) {
+            if (arrival.at > first + delivery_frame) break;
+            change = arrival.at;
+        }
+    }
     if (has(what, WaitFor::transmit_ready) && !options_.stays_busy) {
         if (busy_reads_ > 0) return;
         if (now < busy_until_) change = change ? std::min(*change, busy_until_) : busy_until_;
@@ -146,8 +160,7 @@ void SimMpu::wait(WaitFor what, Console* keyboard, std::optional<Clock::time_poi
     } else if (::poll(fds.data(), fds.size(), timeout_until(deadline)) < 0 && errno != EINTR) {
         throw PortError("sim: poll failed: " + system_reason(errno));
     }
-    std::uint64_t expirations;
-    if (change) (void)!::read(timer_fd_, &expirations, sizeof expirations);
+    // No read of the expirations: arming the timer again clears them.
 }
 
 }  // namespace czlib
