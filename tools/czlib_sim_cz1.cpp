@@ -1,0 +1,270 @@
+// The simulated CZ-1 on the far side of a pseudo-terminal, so that czlib's
+// --midi=PATH transport can be driven end to end:
+//
+//   czlib_sim_cz1 [--channel=N] [--paced] [--sensing[=MS]] [--path-file=FILE]
+//
+// Opens a pty in raw mode, announces the path of its terminal side (a line
+// on standard output, or FILE written whole once the pty is ready), and
+// answers the tone exchanges written to it until SIGTERM, SIGINT or SIGHUP,
+// or until the process that started it ends. The terminal side stays open
+// here as well, so a program may open and close it as often as it likes.
+//
+// --paced      bytes cross the wire no faster than MIDI carries them, in both directions
+// --sensing=MS an active sensing byte every MS milliseconds (300 without a value)
+//
+// On exit it prints what the instrument did to standard error.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/signalfd.h>
+#include <sys/timerfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/sim_cz1.h"
+#include "platform/sim_mpu.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    int channel = 1;
+    bool paced = false;
+    std::optional<std::chrono::milliseconds> sensing;
+    std::string path_file;
+};
+
+[[noreturn]] void die(const std::string& what) {
+    std::fprintf(stderr, "czlib_sim_cz1: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::fprintf(stderr,
+                 "czlib_sim_cz1: %s\n"
+                 "usage: czlib_sim_cz1 [--channel=N] [--paced] [--sensing[=MS]] [--path-file=FILE]\n",
+                 problem.c_str());
+    std::exit(2);
+}
+
+std::optional<int> whole_number(std::string_view text) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+Options parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--channel=")) {
+            auto channel = whole_number(arg.substr(10));
+            if (!channel || *channel < 1 || *channel > 16) usage("the channel is a number 1-16");
+            options.channel = *channel;
+        } else if (arg == "--paced") {
+            options.paced = true;
+        } else if (arg == "--sensing") {
+            options.sensing = std::chrono::milliseconds(300);
+        } else if (arg.starts_with("--sensing=")) {
+            auto ms = whole_number(arg.substr(10));
+            if (!ms || *ms < 1) usage("the sensing interval is a number of milliseconds");
+            options.sensing = std::chrono::milliseconds(*ms);
+        } else if (arg.starts_with("--path-file=")) {
+            options.path_file = std::string(arg.substr(12));
+        } else {
+            usage("unknown argument " + std::string(arg));
+        }
+    }
+    return options;
+}
+
+void announce(const std::string& path, const std::string& path_file) {
+    if (path_file.empty()) {
+        std::printf("%s\n", path.c_str());
+        if (std::fflush(stdout) != 0) die("standard output");
+        return;
+    }
+    // Written aside and renamed, so a reader never finds half a path.
+    std::string aside = path_file + ".part";
+    FILE* out = std::fopen(aside.c_str(), "w");
+    if (!out) die(aside);
+    bool written = std::fprintf(out, "%s\n", path.c_str()) > 0;
+    if (std::fclose(out) != 0 || !written) die(aside);
+    if (std::rename(aside.c_str(), path_file.c_str()) != 0) die(path_file);
+}
+
+struct Timed {
+    std::uint8_t byte;
+    Clock::time_point at;
+};
+
+timespec to_timespec(Clock::time_point t) {
+    auto since = t.time_since_epoch();
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds);
+    return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(nanos.count())};
+}
+
+// The two wires between the host and the instrument, each carrying one byte
+// at a time, and the instrument between them.
+class Wires {
+public:
+    Wires(czlib::SimCz1& cz1, bool paced) : cz1_(cz1), paced_(paced) {}
+
+    void from_host(std::span<const std::uint8_t> bytes, Clock::time_point now) {
+        for (std::uint8_t byte : bytes) towards_instrument_.push_back({byte, crossing(to_instrument_free_, now)});
+    }
+
+    void to_host(std::uint8_t byte, Clock::time_point now) {
+        towards_host_.push_back({byte, crossing(to_host_free_, now)});
+    }
+
+    // Hands the instrument what has crossed to it by `now`, and queues its answers.
+    void deliver(Clock::time_point now) {
+        std::vector<std::uint8_t> reply;
+        while (!towards_instrument_.empty() && towards_instrument_.front().at <= now) {
+            Clock::time_point heard = towards_instrument_.front().at;
+            cz1_.receive(towards_instrument_.front().byte, reply);
+            towards_instrument_.pop_front();
+            for (std::uint8_t byte : reply) to_host(byte, heard);
+            reply.clear();
+        }
+    }
+
+    // The bytes that have reached the host's side by `now`, not yet written to the pty.
+    std::deque<Timed>& towards_host() { return towards_host_; }
+
+    std::optional<Clock::time_point> next_event() const {
+        std::optional<Clock::time_point> next;
+        if (!towards_instrument_.empty()) next = towards_instrument_.front().at;
+        if (!towards_host_.empty() && (!next || towards_host_.front().at < *next)) next = towards_host_.front().at;
+        return next;
+    }
+
+private:
+    Clock::time_point crossing(Clock::time_point& wire_free, Clock::time_point sent) {
+        if (!paced_) return sent;
+        wire_free = std::max(sent, wire_free) + czlib::midi_byte_time;
+        return wire_free;
+    }
+
+    czlib::SimCz1& cz1_;
+    bool paced_;
+    std::deque<Timed> towards_instrument_;
+    std::deque<Timed> towards_host_;
+    Clock::time_point to_instrument_free_{};
+    Clock::time_point to_host_free_{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options = parse(argc, argv);
+    // A test that dies leaves no instrument behind.
+    pid_t starter = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, signal_number);
+    if (::sigprocmask(SIG_BLOCK, &ending, nullptr) != 0) die("sigprocmask");
+    int signals = ::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signals < 0) die("signalfd");
+    if (::getppid() != starter) return 0;  // the starter is already gone
+
+    int master = -1, terminal = -1;
+    if (::openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) die("openpty");
+    termios settings{};
+    if (::tcgetattr(terminal, &settings) != 0) die("tcgetattr");
+    ::cfmakeraw(&settings);
+    if (::tcsetattr(terminal, TCSANOW, &settings) != 0) die("tcsetattr");
+    if (::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK) != 0) die("fcntl");
+    char path[256];
+    if (::ttyname_r(terminal, path, sizeof path) != 0) die("ttyname_r");
+
+    int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (timer < 0) die("timerfd_create");
+
+    czlib::SimCz1 cz1(options.channel);
+    Wires wires(cz1, options.paced);
+    std::optional<Clock::time_point> next_sensing;
+    if (options.sensing) next_sensing = Clock::now() + *options.sensing;
+
+    announce(path, options.path_file);
+
+    for (;;) {
+        auto now = Clock::now();
+        if (next_sensing && *next_sensing <= now) {
+            wires.to_host(czlib::mpu::dropped_byte, now);
+            *next_sensing += *options.sensing;
+        }
+        wires.deliver(now);
+
+        // Writes what has reached the host's side; the rest waits for room.
+        auto& out = wires.towards_host();
+        std::vector<std::uint8_t> due;
+        for (const Timed& t : out) {
+            if (t.at > now) break;
+            due.push_back(t.byte);
+        }
+        bool blocked = false;
+        if (!due.empty()) {
+            ssize_t n = ::write(master, due.data(), due.size());
+            if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) die("write to the pty");
+            for (ssize_t i = 0; i < n; ++i) out.pop_front();
+            blocked = n < static_cast<ssize_t>(due.size());
+        }
+
+        std::optional<Clock::time_point> wake = wires.next_event();
+        if (next_sensing && (!wake || *next_sensing < *wake)) wake = next_sensing;
+        if (wake && !blocked) {
+            itimerspec when{};
+            when.it_value = to_timespec(std::max(*wake, now + std::chrono::microseconds(1)));
+            if (::timerfd_settime(timer, TFD_TIMER_ABSTIME, &when, nullptr) != 0) die("timerfd_settime");
+        }
+        pollfd fds[] = {
+            {master, static_cast<short>(POLLIN | (blocked ? POLLOUT : 0)), 0},
+            {signals, POLLIN, 0},
+            {timer, POLLIN, 0},
+        };
+        int ready = ::poll(fds, wake && !blocked ? 3 : 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            die("poll");
+        }
+        if (fds[1].revents & POLLIN) break;
+        if (fds[0].revents & POLLIN) {
+            std::uint8_t bytes[512];
+            ssize_t n = ::read(master, bytes, sizeof bytes);
+            if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) die("read from the pty");
+            if (n > 0) wires.from_host(std::span(bytes, static_cast<std::size_t>(n)), Clock::now());
+        }
+    }
+
+    const auto& counts = cz1.counts();
+    std::fprintf(stderr, "czlib_sim_cz1: %d downloads, %d uploads, %d requests for another channel, %d broken messages\n",
+                 counts.downloads, counts.uploads, counts.ignored_requests, counts.broken_messages);
+    ::close(master);
+    ::close(terminal);
+    return 0;
+}
