@@ -1,0 +1,301 @@
+// The MIDI port over a device path, tried on a pty pair: the test holds the
+// master side and plays the instrument, the port opens the slave by its path.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <numeric>
+#include <thread>
+#include <vector>
+
+#include "link/mpu.h"
+#include "platform/console.h"
+#include "platform/errors.h"
+#include "platform/midi_ports.h"
+
+namespace czlib {
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+// A keyboard whose keys come through a pipe, so that a wait on it blocks for
+// real until a key is written.
+class PipeKeyboard : public Console {
+public:
+    PipeKeyboard() {
+        if (::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    }
+    ~PipeKeyboard() override {
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    void press(char key) { (void)!::write(fds_[1], &key, 1); }
+
+    Key read_key() override {
+        char key = 0;
+        if (!key_waiting() || ::read(fds_[0], &key, 1) != 1) throw InputEnded("no key");
+        return Key{static_cast<unsigned char>(key)};
+    }
+    bool key_waiting() override {
+        pollfd fd{fds_[0], POLLIN, 0};
+        return ::poll(&fd, 1, 0) == 1;
+    }
+    void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override {
+        std::vector<pollfd> all(fds.begin(), fds.end());
+        all.push_back({fds_[0], POLLIN, 0});
+        ::poll(all.data(), all.size(), timeout_ms);
+        for (std::size_t i = 0; i < fds.size(); ++i) fds[i].revents = all[i].revents;
+    }
+
+private:
+    int fds_[2];
+};
+
+double thread_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+class RawMidiPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+        path_ = ::ttyname(slave_);
+        port_ = open_midi_port(path_);
+    }
+    void TearDown() override {
+        port_.reset();
+        if (master_ >= 0) ::close(master_);
+        ::close(slave_);
+    }
+
+    void reset_into_uart_mode() { mpu_reset(*port_); }
+
+    // What the instrument sends.
+    void device_sends(const Bytes& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+    // What has reached the instrument within `time`, stopping early once `expected` bytes are there.
+    Bytes device_receives(std::size_t expected, std::chrono::milliseconds time = 2s) {
+        Bytes got;
+        auto deadline = std::chrono::steady_clock::now() + time;
+        while (got.size() < expected && std::chrono::steady_clock::now() < deadline) {
+            pollfd fd{master_, POLLIN, 0};
+            if (::poll(&fd, 1, 50) <= 0) continue;
+            std::uint8_t chunk[4096];
+            ssize_t n = ::read(master_, chunk, sizeof chunk);
+            if (n > 0) got.insert(got.end(), chunk, chunk + n);
+        }
+        return got;
+    }
+
+    // Bytes the host takes from the port, waiting for each at most `time`.
+    Bytes host_receives(std::size_t count, std::chrono::milliseconds time = 2s) {
+        Bytes got;
+        while (got.size() < count) {
+            auto deadline = Clock::now() + time;
+            while (port_->read_status() & mpu::receive_empty) {
+                if (Clock::now() >= deadline) return got;
+                port_->wait(WaitFor::received, nullptr, deadline);
+            }
+            got.push_back(port_->read_data());
+        }
+        return got;
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+    std::unique_ptr<MpuPort> port_;
+};
+
+TEST_F(RawMidiPortTest, AnswersResetAndUartModeWithTheAcknowledge) {
+    EXPECT_EQ(port_->name(), path_);
+    EXPECT_NE(port_->description().find("raw mode"), std::string::npos) << port_->description();
+    EXPECT_TRUE(port_->read_status() & mpu::receive_empty);
+    port_->write_command(mpu::reset_command);
+    EXPECT_FALSE(port_->read_status() & mpu::receive_empty);
+    EXPECT_EQ(port_->read_data(), mpu::acknowledge);
+    EXPECT_TRUE(port_->read_status() & mpu::receive_empty);
+    port_->write_command(mpu::uart_mode_command);
+    EXPECT_EQ(port_->read_data(), mpu::acknowledge);
+    // In UART mode a further UART-mode command is not a command the interface takes.
+    port_->write_command(mpu::uart_mode_command);
+    EXPECT_TRUE(port_->read_status() & mpu::receive_empty);
+
+    auto started = Clock::now();
+    reset_into_uart_mode();
+    EXPECT_LT(Clock::now() - started, 500ms);
+}
+
+TEST_F(RawMidiPortTest, ResetDropsPendingInput) {
+    reset_into_uart_mode();
+    device_sends({0x90, 0x40, 0x7F});
+    ASSERT_EQ(host_receives(1), Bytes{0x90});
+    port_->write_command(mpu::reset_command);
+    EXPECT_EQ(port_->read_data(), mpu::acknowledge);
+    EXPECT_TRUE(port_->read_status() & mpu::receive_empty);
+    // Before UART mode the instrument's bytes are not passed on.
+    device_sends({0xF8});
+    EXPECT_EQ(host_receives(1, 200ms), Bytes{});
+}
+
+TEST_F(RawMidiPortTest, EveryByteValuePassesUnchangedBothWays) {
+    reset_into_uart_mode();
+    Bytes all(256);
+    std::iota(all.begin(), all.end(), 0);
+
+    for (std::uint8_t byte : all) {
+        ASSERT_FALSE(port_->read_status() & mpu::transmit_busy);
+        port_->write_data(byte);
+    }
+    EXPECT_EQ(device_receives(all.size()), all);
+
+    device_sends(all);
+    EXPECT_EQ(host_receives(all.size()), all);
+}
+
+TEST_F(RawMidiPortTest, TransmitBusyWhileTheDeviceTakesNoMore) {
+    reset_into_uart_mode();
+    std::size_t written = 0;
+    while (!(port_->read_status() & mpu::transmit_busy) && written < (1u << 22)) {
+        port_->write_data(static_cast<std::uint8_t>(written & 0x7F));
+        ++written;
+    }
+    ASSERT_TRUE(port_->read_status() & mpu::transmit_busy) << "never busy after " << written << " bytes";
+
+    // Once the instrument has taken the bytes the port is ready again, and
+    // none was lost on the way.
+    Bytes arrived = device_receives(written);
+    ASSERT_EQ(arrived.size(), written);
+    for (std::size_t i = 0; i < written; ++i) ASSERT_EQ(arrived[i], i & 0x7F) << "byte " << i;
+    auto deadline = Clock::now() + 2s;
+    while ((port_->read_status() & mpu::transmit_busy) && Clock::now() < deadline)
+        port_->wait(WaitFor::transmit_ready, nullptr, deadline);
+    EXPECT_FALSE(port_->read_status() & mpu::transmit_busy);
+}
+
+TEST_F(RawMidiPortTest, WaitSleepsUntilAByteArrivesOrTheDeadline) {
+    reset_into_uart_mode();
+    double cpu_before = thread_cpu_seconds();
+    auto started = Clock::now();
+    port_->wait(WaitFor::received, nullptr, started + 300ms);
+    EXPECT_GE(Clock::now() - started, 290ms);
+    EXPECT_TRUE(port_->read_status() & mpu::receive_empty);
+
+    std::thread instrument([this] {
+        std::this_thread::sleep_for(200ms);
+        device_sends({0x42});
+    });
+    started = Clock::now();
+    port_->wait(WaitFor::received, nullptr, started + 5s);
+    auto waited = Clock::now() - started;
+    instrument.join();
+    EXPECT_GE(waited, 150ms);
+    EXPECT_LT(waited, 4s);
+    EXPECT_EQ(host_receives(1), Bytes{0x42});
+    EXPECT_LT(thread_cpu_seconds() - cpu_before, 0.05);
+}
+
+TEST_F(RawMidiPortTest, MpuGetEndsOnAKeyOrHandsOnTheNextByte) {
+    reset_into_uart_mode();
+    PipeKeyboard keyboard;
+    Machine machine{keyboard, *port_};
+
+    std::thread person([&] {
+        std::this_thread::sleep_for(200ms);
+        keyboard.press('x');
+    });
+    auto started = Clock::now();
+    std::int16_t value = 0;
+    mpu_get(machine, value);
+    person.join();
+    EXPECT_EQ(value, -1);
+    EXPECT_GE(Clock::now() - started, 150ms);
+    (void)keyboard.read_key();
+
+    device_sends({0xFE, 0xF0, 0x44});
+    mpu_get(machine, value);
+    EXPECT_EQ(value, 0xF0);
+    mpu_get(machine, value);
+    EXPECT_EQ(value, 0x44);
+}
+
+TEST_F(RawMidiPortTest, TheOtherSideGoingAwayRaisesPortErrorNamingThePort) {
+    reset_into_uart_mode();
+    std::thread unplug([this] {
+        std::this_thread::sleep_for(100ms);
+        ::close(master_);
+    });
+    auto started = Clock::now();
+    try {
+        for (;;) {
+            port_->read_status();
+            port_->wait(WaitFor::received, nullptr, Clock::now() + 5s);
+        }
+    } catch (const PortError& failure) {
+        EXPECT_NE(std::string(failure.what()).find(path_), std::string::npos) << failure.what();
+    }
+    unplug.join();
+    master_ = -1;
+    EXPECT_LT(Clock::now() - started, 2s);
+    EXPECT_THROW(port_->read_status(), PortError);
+    EXPECT_THROW(port_->write_data(0x90), PortError);
+}
+
+TEST_F(RawMidiPortTest, GivesTheTerminalItsSettingsBackWhenClosed) {
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(slave_, &raw), 0);
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));
+    port_.reset();
+    termios restored{};
+    ASSERT_EQ(::tcgetattr(slave_, &restored), 0);
+    EXPECT_TRUE(restored.c_lflag & ICANON);
+}
+
+TEST(MidiPorts, APortThatCannotBeOpenedIsNamedWithTheReason) {
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"/nonexistent/midi1", std::strerror(ENOENT)},
+        {"/", std::strerror(EISDIR)},
+        {"hw:99,0", ""},
+    };
+    for (const Case& c : cases) {
+        try {
+            open_midi_port(c.name);
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const PortError& failure) {
+            std::string message = failure.what();
+            EXPECT_NE(message.find(c.name), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+            EXPECT_NE(message.find("cannot open"), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(MidiPorts, WithoutARawMidiPortTheDefaultIsTheSimulatedInterface) {
+    std::vector<MidiPortInfo> ports = list_midi_ports();
+    for (const MidiPortInfo& port : ports) EXPECT_TRUE(port.name.starts_with("hw:")) << port.name;
+    if (!ports.empty()) GTEST_SKIP() << "this machine has a raw MIDI port";
+    std::unique_ptr<MpuPort> port = open_default_midi_port();
+    EXPECT_EQ(port->name(), "sim");
+    EXPECT_NE(port->description().find("no raw MIDI port found"), std::string::npos) << port->description();
+    EXPECT_NE(port->description().find("simulated"), std::string::npos) << port->description();
+    mpu_reset(*port);
+}
+
+}  // namespace
+}  // namespace czlib
