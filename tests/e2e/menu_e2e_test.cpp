@@ -121,6 +121,21 @@ TEST_F(MenuEndToEnd, QuitClearsTheScreenAndRestoresTheTerminal) {
     EXPECT_EQ(terminal->screen(), std::string(25, '\n'));
 }
 
+TEST_F(MenuEndToEnd, RunsOverAPtyAsItsMidiPortAndNamesItInTheBanner) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    std::string path = ::ttyname(slave);
+    Terminal terminal(run({"--midi=" + path}));
+    EXPECT_TRUE(terminal.wait_for_row(18, "Choice:")) << terminal.screen();
+    EXPECT_EQ(terminal.row(4), "MIDI port: " + path + " (terminal device " + path + " in raw mode)");
+    terminal.send("q");
+    auto status = terminal.wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+    ::close(master);
+    ::close(slave);
+}
+
 TEST_F(MenuEndToEnd, ARedrawFollowsAResizeBelowTheSizeAndBack) {
     auto terminal = start_at_menu();
     terminal->resize(60, 20);
