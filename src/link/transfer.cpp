@@ -99,7 +99,8 @@ private:
     bool cut_ = false;
 };
 
-// Runs `exchange`, turning a failure of the MIDI port into a transfer cut short.
+// Runs the steps of an exchange, turning a failure of the MIDI port into a
+// transfer cut short.
 template <typename Steps>
 void guarded(Steps steps) {
     try {
