@@ -1,0 +1,158 @@
+// The names of the instrument's memory in a real terminal: czlib started with
+// /load reads them over a device path from the simulated CZ-1 behind a pty,
+// and choice 1 lists them.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/terminal.h"
+#include "link/tone.h"
+#include "platform/sim_cz1.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace czlib::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+// czlib_sim_cz1 running: the simulated CZ-1 behind a pty, until destroyed.
+class SimulatedInstrument {
+public:
+    SimulatedInstrument(const fs::path& directory, std::vector<std::string> options)
+        : log_(directory / "czlib_sim_cz1.log") {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::vector<std::string> args = {CZLIB_SIM_CZ1};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        int failed = ::posix_spawn(&pid_, CZLIB_SIM_CZ1, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        if (failed != 0) {
+            ::close(out[0]);
+            throw std::runtime_error("cannot start " + std::string(CZLIB_SIM_CZ1));
+        }
+        // Its first line is the path of the pty; it comes at once.
+        pollfd ready{out[0], POLLIN, 0};
+        char buffer[256];
+        std::size_t length = 0;
+        while (path_.empty() && ::poll(&ready, 1, 5000) > 0) {
+            ssize_t n = ::read(out[0], buffer + length, sizeof buffer - length);
+            if (n <= 0) break;
+            length += static_cast<std::size_t>(n);
+            std::string text(buffer, length);
+            if (auto end = text.find('\n'); end != std::string::npos) path_ = text.substr(0, end);
+        }
+        ::close(out[0]);
+    }
+    ~SimulatedInstrument() { (void)stop(); }
+
+    const std::string& path() const { return path_; }
+
+    // Ends it and returns what it reported about its work.
+    std::string stop() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+        }
+        std::ifstream in(log_);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+private:
+    fs::path log_;
+    pid_t pid_ = -1;
+    std::string path_;
+};
+
+std::string generated_name(int location) {
+    Tone tone = SimCz1::generated_tone(location);
+    auto name = tone_name(tone);
+    return std::string(name.begin(), name.end());
+}
+
+// The row of the list screen that holds cells `first`, +22 and +44 (0-based).
+std::string list_row(int first) {
+    std::string row;
+    for (int cell = first; cell < memory_locations; cell += 22) {
+        row.resize(static_cast<std::size_t>(26 * (cell / 22)), ' ');
+        char label[8];
+        std::snprintf(label, sizeof label, "#%02d: ", cell + 1);
+        row += label + generated_name(cell);
+    }
+    return row;
+}
+
+// The instrument's options: as fast as the pty goes, and at the MIDI wire
+// rate with active sensing among its bytes, as a real one sends them.
+struct Wire {
+    const char* name;
+    std::vector<std::string> options;
+};
+
+class NamesEndToEnd : public ::testing::TestWithParam<Wire> {
+protected:
+    testing::TempDir directory_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Wires, NamesEndToEnd,
+                         ::testing::Values(Wire{"fast", {}}, Wire{"paced_with_sensing", {"--paced", "--sensing=20"}}),
+                         [](const ::testing::TestParamInfo<Wire>& info) { return std::string(info.param.name); });
+
+TEST_P(NamesEndToEnd, LoadScansTheInstrumentAndChoiceOneListsItsNames) {
+    SimulatedInstrument cz1(directory_.path(), GetParam().options);
+    ASSERT_FALSE(cz1.path().empty()) << cz1.stop();
+
+    TerminalRun run;
+    run.directory = directory_.path();
+    run.args = {"--midi=" + cz1.path(), "/load"};
+    Terminal terminal(run);
+    ASSERT_TRUE(terminal.wait_for_row(18, "Choice:", 20s)) << terminal.screen();
+
+    // The scan has rewritten the names file with the 64 names.
+    std::ifstream in(directory_.path() / "CZPATCH.NAM", std::ios::binary);
+    std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(stored.size(), 1024u);
+    for (int location = 0; location < memory_locations; ++location)
+        EXPECT_EQ(stored.substr(static_cast<std::size_t>(16 * location), 16), generated_name(location));
+
+    terminal.send("1");
+    ASSERT_TRUE(terminal.wait_for_text("What CZ patch do you want to store to disk (1-64) or (0) to quit :"))
+        << terminal.screen();
+    EXPECT_EQ(terminal.row(1), "Patches in the memory of the CZ-1:");
+    for (int row = 2; row <= 23; ++row) EXPECT_EQ(terminal.row(row), list_row(row - 2)) << "row " << row;
+
+    terminal.send("0\r");
+    ASSERT_TRUE(terminal.wait_for_row(18, "Choice:")) << terminal.screen();
+    terminal.send("q");
+    auto status = terminal.wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, 0);
+    EXPECT_NE(cz1.stop().find("64 downloads, 0 uploads"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace czlib::e2e
