@@ -1,7 +1,8 @@
 #pragma once
 // czlib at its menu in a real terminal, in a fresh working directory, with
-// the simulated CZ-1 on MIDI channel 1: the setting for the end-to-end
-// runs of the transfer and library choices.
+// the simulated CZ-1 on MIDI channel 1 behind a pty that czlib opens as its
+// MIDI port: the setting for the end-to-end runs of the transfer and
+// library choices.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/simulated_instrument.h"
 #include "e2e/terminal.h"
 #include "link/tone.h"
 #include "support/temp_dir.h"
@@ -18,11 +20,13 @@ namespace czlib::e2e {
 
 class LibrarianSession : public ::testing::Test {
 protected:
-    // Starts czlib and waits for the choice prompt.
+    // Starts the instrument and czlib and waits for the choice prompt.
     void start() {
+        instrument_ = std::make_unique<SimulatedInstrument>(dir_.path(), std::vector<std::string>{});
+        ASSERT_FALSE(instrument_->path().empty()) << instrument_->stop();
         TerminalRun run;
         run.directory = dir_.path();
-        run.args = {"--midi=sim"};
+        run.args = {"--midi=" + instrument_->path()};
         terminal_ = std::make_unique<Terminal>(run);
         ASSERT_TRUE(terminal_->wait_for_row(18, "Choice:")) << terminal_->screen();
     }
@@ -48,11 +52,12 @@ protected:
         ADD_FAILURE() << "the scan did not end\n" << terminal_->screen();
     }
 
-    void quit() {
+    // Quits czlib; returns what the instrument says it did ("N downloads, M uploads").
+    std::string quit() {
         terminal_->send("q");
         auto status = terminal_->wait_for_exit();
-        ASSERT_TRUE(status);
-        EXPECT_EQ(status->code, 0);
+        EXPECT_TRUE(status && status->code == 0) << terminal_->screen();
+        return instrument_->stop();
     }
 
     // The text of list cell i (0-63) as the screen shows it, label included.
@@ -73,6 +78,7 @@ protected:
     std::string file(const std::string& name) const { return (dir_.path() / name).string(); }
 
     testing::TempDir dir_;
+    std::unique_ptr<SimulatedInstrument> instrument_;
     std::unique_ptr<Terminal> terminal_;
 };
 

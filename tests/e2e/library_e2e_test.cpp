@@ -1,6 +1,7 @@
-// Choices 7 and 5 in a real terminal: a disk bank set into a library, the
-// library sent, and the names in the list of choice 1 changing to the
-// bank's, also after the names have been read back from the instrument.
+// Choices 7 and 5 in a real terminal, with the simulated CZ-1 behind a pty:
+// a disk bank set into a library, the library sent, and the names in the
+// list of choice 1 changing to the bank's, also after the names have been
+// read back from the instrument.
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,8 @@ TEST_F(LibraryEndToEnd, ABankSetIntoALibraryAndSentRenamesTheMemory) {
         terminal_->send("0\r");
         back_at_menu();
     }
-    quit();
+    EXPECT_NE(quit().find("128 downloads, 64 uploads, 0 requests for another channel, 0 broken messages"),
+              std::string::npos);
 }
 
 }  // namespace

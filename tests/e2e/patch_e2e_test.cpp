@@ -1,6 +1,7 @@
-// Choices 1 and 2 in a real terminal: a tone from the instrument's memory
-// into a new record of the patch bank, from there into another memory
-// location, and its name in that location's cell of the list of choice 1.
+// Choices 1 and 2 in a real terminal, with the simulated CZ-1 behind a pty:
+// a tone from the instrument's memory into a new record of the patch bank,
+// from there into another memory location, and its name in that location's
+// cell of the list of choice 1.
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,8 @@ TEST_F(PatchEndToEnd, AToneGoesToDiskAndBackToAnotherLocation) {
     twice.insert(twice.end(), fifth.begin(), fifth.end());
     EXPECT_EQ(file_bytes(file(patch_file)), twice);
     EXPECT_EQ(file_bytes(file(patch_backup_file)), Bytes(fifth.begin(), fifth.end()));
-    quit();
+    EXPECT_NE(quit().find("2 downloads, 1 uploads, 0 requests for another channel, 0 broken messages"),
+              std::string::npos);
 }
 
 }  // namespace
