@@ -12,7 +12,13 @@ namespace czlib {
 SignalWatch::SignalWatch(std::initializer_list<int> signals) {
     sigset_t watched;
     sigemptyset(&watched);
-    for (int signal_number : signals) sigaddset(&watched, signal_number);
+    for (int signal_number : signals) {
+        // A signal the program was started with ignored (as under nohup)
+        // stays ignored: blocked, it would be queued all the same.
+        struct sigaction action {};
+        if (sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) continue;
+        sigaddset(&watched, signal_number);
+    }
     if (sigprocmask(SIG_BLOCK, &watched, &old_mask_) != 0) throw Error("cannot block signals: " + system_reason(errno));
     fd_ = signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC);
     if (fd_ < 0) {

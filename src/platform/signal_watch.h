@@ -13,7 +13,8 @@ namespace czlib {
 
 class SignalWatch {
 public:
-    // Throws Error when the signals cannot be blocked or watched.
+    // Signals ignored at the time are left alone. Throws Error when the
+    // signals cannot be blocked or watched.
     explicit SignalWatch(std::initializer_list<int> signals);
     // Unblocks the signals again: one still pending then takes its course.
     ~SignalWatch();

@@ -110,6 +110,34 @@ TEST_F(MenuEndToEnd, KeysWithoutCharacterAreRefusedAsOneKeyEach) {
     EXPECT_TRUE(terminal->wait_for_text("Current CZ MIDI channel is channel #1."));
 }
 
+// Tone names are data: every byte shows as its code page 437 glyph (as '?'
+// where the terminal's character set has none), and none reaches the
+// terminal as a control code.
+TEST_F(MenuEndToEnd, NamesShowAsDosGlyphsAndNeverAsControlCodes) {
+    std::string names(1024, ' ');
+    names.replace(0, 16, std::string("\x01\x81\x1b[2J\x07\x0d\x0a\xdb\x00\xe1\x7f\xff!", 16));
+    std::ofstream(directory_ / "CZPATCH.NAM", std::ios::binary) << names;
+    struct Case {
+        const char* locale;
+        const char* row;  // the name's last byte is a zero
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "#01: \u263A\u00FC\u2190[2J\u2022\u266A\u25D9\u2588 \u00DF\u2302 !      #23:"},
+        {"C", "#01: ???[2J???? ??" "?!      #23:"},
+    };
+    for (const Case& c : cases) {
+        TerminalRun in_locale = run();
+        in_locale.env = {{"LANG", c.locale}};
+        Terminal terminal(in_locale);
+        ASSERT_TRUE(terminal.wait_for_row(18, "Choice:")) << terminal.screen();
+        terminal.send("1");
+        ASSERT_TRUE(terminal.wait_for_text("#64:")) << terminal.screen();
+        terminal.settle(100ms);
+        EXPECT_EQ(terminal.row(1), "Patches in the memory of the CZ-1:") << c.locale;
+        EXPECT_TRUE(terminal.row(2).starts_with(c.row)) << c.locale << ": " << terminal.row(2);
+    }
+}
+
 TEST_F(MenuEndToEnd, QuitClearsTheScreenAndRestoresTheTerminal) {
     auto terminal = start_at_menu();
     terminal->send("q");
@@ -160,14 +188,25 @@ TEST_F(MenuEndToEnd, ATerminalTooSmallAtStartIsRefused) {
     EXPECT_EQ(status->code, 1);
 }
 
+// The hang-up comes as SIGHUP, or, where that is ignored, as the end of the
+// terminal's input.
 TEST_F(MenuEndToEnd, AHangUpEndsTheRunWithoutSpinning) {
-    auto terminal = start_at_menu();
-    terminal->hang_up();
-    auto status = terminal->wait_for_exit(3s);
-    ASSERT_TRUE(status) << "czlib still runs after its terminal hung up";
-    bool failed = (status->code && *status->code != 0) || status->signal;
-    EXPECT_TRUE(failed);
-    EXPECT_LT(status->cpu_seconds, 1.0);
+    struct Case {
+        std::vector<int> ignored;
+        int status;
+    };
+    const Case cases[] = {{{}, 128 + SIGHUP}, {{SIGHUP}, 1}};
+    for (const Case& c : cases) {
+        TerminalRun hung = run();
+        hung.ignored_signals = c.ignored;
+        Terminal terminal(hung);
+        ASSERT_TRUE(terminal.wait_for_row(18, "Choice:")) << terminal.screen();
+        terminal.hang_up();
+        auto status = terminal.wait_for_exit(3s);
+        ASSERT_TRUE(status) << "czlib still runs after its terminal hung up";
+        EXPECT_EQ(status->code, c.status);
+        EXPECT_LT(status->cpu_seconds, 1.0);
+    }
 }
 
 TEST_F(MenuEndToEnd, TerminationSignalsEndTheRunWithTheTerminalRestored) {

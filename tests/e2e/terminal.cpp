@@ -109,6 +109,7 @@ Terminal::Terminal(const TerminalRun& run) : rows_(run.rows), columns_(run.colum
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string directory = run.directory.string();
+    std::vector<int> ignored = run.ignored_signals;
 
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows_);
@@ -119,6 +120,7 @@ Terminal::Terminal(const TerminalRun& run) : rows_(run.rows), columns_(run.colum
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int signal_number : ignored) ::signal(signal_number, SIG_IGN);
         if (::chdir(directory.c_str()) != 0) _exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);

@@ -32,6 +32,8 @@ struct TerminalRun {
     // Added to (or replacing in) the environment; TERM is xterm-256color and
     // LANG C.UTF-8 unless given here.
     std::vector<std::pair<std::string, std::string>> env;
+    // Signals the program starts with ignored, as under nohup.
+    std::vector<int> ignored_signals;
     int columns = 80;
     int rows = 25;
     std::string program = CZLIB_BINARY;
