@@ -177,6 +177,11 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
         const char* term = std::getenv("TERM");
         throw Error(std::string("cannot use the terminal (TERM=") + (term ? term : "unset") + ")");
     }
+    char* cursor_address = tigetstr("cup");
+    if (!cursor_address || cursor_address == reinterpret_cast<char*>(-1)) {
+        const char* term = std::getenv("TERM");
+        throw Error(std::string("the terminal (TERM=") + (term ? term : "unset") + ") cannot place the cursor");
+    }
     if (LINES < ScreenBuffer::rows || COLS < ScreenBuffer::columns)
         throw Error("the terminal has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) +
                 " rows; czlib needs at least 80 x 25");

@@ -178,14 +178,30 @@ TEST_F(MenuEndToEnd, ARedrawFollowsAResizeBelowTheSizeAndBack) {
     ASSERT_TRUE(terminal->wait_for_exit());
 }
 
-TEST_F(MenuEndToEnd, ATerminalTooSmallAtStartIsRefused) {
-    TerminalRun small = run();
-    small.columns = 79;
-    Terminal terminal(small);
-    EXPECT_TRUE(terminal.wait_for_text("80 x 25")) << terminal.screen();
-    auto status = terminal.wait_for_exit();
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->code, 1);
+TEST_F(MenuEndToEnd, ATerminalItCannotDrawOnIsRefused) {
+    struct Case {
+        int columns;
+        int rows;
+        const char* term;
+        const char* message;
+    };
+    const Case cases[] = {
+        {79, 25, "xterm-256color", "czlib needs at least 80 x 25"},
+        {80, 24, "xterm-256color", "czlib needs at least 80 x 25"},
+        {80, 25, "dumb", "cannot place the cursor"},
+        {80, 25, "no-such-terminal", "cannot use the terminal (TERM=no-such-terminal)"},
+    };
+    for (const Case& c : cases) {
+        TerminalRun refused = run();
+        refused.columns = c.columns;
+        refused.rows = c.rows;
+        refused.env = {{"TERM", c.term}};
+        Terminal terminal(refused);
+        EXPECT_TRUE(terminal.wait_for_text(c.message)) << c.term << "\n" << terminal.screen();
+        auto status = terminal.wait_for_exit();
+        ASSERT_TRUE(status) << c.term;
+        EXPECT_EQ(status->code, 1) << c.term;
+    }
 }
 
 // The hang-up comes as SIGHUP, or, where that is ignored, as the end of the
