@@ -35,27 +35,6 @@ private:
     int exchanges_left_;
 };
 
-// An interface that breaks down after taking `bytes` data bytes.
-class BreaksDown : public MpuPort {
-public:
-    BreaksDown(MpuPort& port, int bytes) : port_(port), bytes_left_(bytes) {}
-    std::uint8_t read_status() override { return port_.read_status(); }
-    std::uint8_t read_data() override { return port_.read_data(); }
-    void write_data(std::uint8_t byte) override {
-        if (bytes_left_-- <= 0) throw PortError("MIDI port broken: cannot write: Input/output error");
-        port_.write_data(byte);
-    }
-    void write_command(std::uint8_t command) override { port_.write_command(command); }
-    void wait(WaitFor what, Console* keyboard, std::optional<Clock::time_point> deadline) override {
-        port_.wait(what, keyboard, deadline);
-    }
-    std::string name() const override { return "broken"; }
-    std::string description() const override { return "an interface that breaks down"; }
-
-private:
-    MpuPort& port_;
-    int bytes_left_;
-};
 
 struct CommandTest : ::testing::Test {
     void SetUp() override { mpu_reset(sim); }

@@ -10,6 +10,7 @@
 #include "store/library.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
+#include "support/failing_port.h"
 
 namespace czlib {
 namespace {
@@ -200,7 +201,7 @@ TEST_F(LibraryCommandTest, ASendCutShortStopsThereAndSaysWhatWasNotSent) {
 }
 
 TEST_F(LibraryCommandTest, APortFailureStopsTheSendAndIsShownWithItsReason) {
-    testing::BreaksDown port(sim, 7 + 288 + 3);  // part way into the second upload
+    testing::FailingPort port(sim, 7 + 288 + 3);  // part way into the second upload
     Machine breaking{console, port};
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}, {2, 2}, {3, 3}});
@@ -211,7 +212,7 @@ TEST_F(LibraryCommandTest, APortFailureStopsTheSendAndIsShownWithItsReason) {
         ADD_FAILURE() << "the port failure was not passed on";
     } catch (const TransferCut& failure) {
         EXPECT_EQ(failure.cause, TransferCut::Cause::port_failure);
-        EXPECT_NE(std::string(failure.what()).find("Input/output error"), std::string::npos) << failure.what();
+        EXPECT_NE(std::string(failure.what()).find("No such device"), std::string::npos) << failure.what();
     }
     EXPECT_EQ(console.row(24), "Sent 1 tone. MIDI port failed at 2; not sent: 2-3.");
     EXPECT_EQ(cz1.counts().uploads, 1);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "link/link_fixture.h"
+#include "support/failing_port.h"
 #include "platform/errors.h"
 
 namespace czlib {
@@ -271,32 +272,7 @@ TEST_F(PacedLink, KeyBeforeTheUploadIsConfirmedLeavesTheNameAsItWas) {
     EXPECT_EQ(console.keys_left(), 0u);
 }
 
-// An interface that fails after so many data bytes in either direction.
-class FailingPort : public MpuPort {
-public:
-    FailingPort(SimMpu& inner, int writes_left, int reads_left)
-        : inner_(inner), writes_left_(writes_left), reads_left_(reads_left) {}
-    std::uint8_t read_status() override { return inner_.read_status(); }
-    std::uint8_t read_data() override {
-        if (reads_left_-- == 0) throw PortError("MIDI port fake: read failed: Input/output error");
-        return inner_.read_data();
-    }
-    void write_data(std::uint8_t byte) override {
-        if (writes_left_-- == 0) throw PortError("MIDI port fake: write failed: No such device");
-        inner_.write_data(byte);
-    }
-    void write_command(std::uint8_t command) override { inner_.write_command(command); }
-    void wait(WaitFor what, Console* keyboard, std::optional<Clock::time_point> deadline) override {
-        inner_.wait(what, keyboard, deadline);
-    }
-    std::string name() const override { return "fake"; }
-    std::string description() const override { return "a failing port"; }
-
-private:
-    SimMpu& inner_;
-    int writes_left_;
-    int reads_left_;
-};
+using testing::FailingPort;
 
 TEST_F(LinkTest, PortFailureEndsTheExchangeWithTheReason) {
     struct Case {
