@@ -48,9 +48,18 @@ Tone SimCz1::generated_tone(int location) {
         tone[first + 1] = static_cast<std::uint8_t>((dice.next() % 3 + 1) * 0x40);
     }
     tone[15] = static_cast<std::uint8_t>((tone[15] & 0xC0) | dice.pick(modulations));
-    // Envelope end steps 0-7 and velocities 0-15 share a byte.
-    for (std::size_t end_step : {20u, 37u, 54u, 77u, 94u, 111u})
-        tone[end_step] = static_cast<std::uint8_t>((dice.next() % 8) | (dice.next() % 16) << 4);
+    // Envelope end steps 1-7 and velocities 0-15 share the byte before each
+    // envelope; like an envelope set up on the panel, each has at most one
+    // sustain step, before its end.
+    for (std::size_t end_step : {20u, 37u, 54u, 77u, 94u, 111u}) {
+        int end = static_cast<int>(dice.next() % 7) + 1;
+        tone[end_step] = static_cast<std::uint8_t>(end | (dice.next() % 16) << 4);
+        int sustain = static_cast<int>(dice.next() % 8);  // past the end: none
+        for (int step = 0; step < 8; ++step) {
+            std::uint8_t& level = tone[end_step + 2 + 2 * static_cast<std::size_t>(step)];
+            level = static_cast<std::uint8_t>((level & 0x7F) | (step == sustain && sustain < end ? 0x80 : 0));
+        }
+    }
 
     // "BRIGHT STRING 10": distinct for every location, and 16 characters exactly.
     char name[name_length + 1];
