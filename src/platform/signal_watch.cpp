@@ -29,6 +29,11 @@ SignalWatch::SignalWatch(std::initializer_list<int> signals) {
 }
 
 SignalWatch::~SignalWatch() {
+    // The watch ends as the program or the verb ends. A signal that came
+    // after the last look (a hang-up sends SIGHUP more than once) is dropped,
+    // so that the exit status stays the one the program chose.
+    while (take()) {
+    }
     ::close(fd_);
     sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
 }

@@ -16,7 +16,7 @@ public:
     // Signals ignored at the time are left alone. Throws Error when the
     // signals cannot be blocked or watched.
     explicit SignalWatch(std::initializer_list<int> signals);
-    // Unblocks the signals again: one still pending then takes its course.
+    // Drops the signals still waiting, then unblocks them again.
     ~SignalWatch();
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;

@@ -2,6 +2,7 @@
 // ways a run can be ended from outside.
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -205,13 +206,14 @@ TEST_F(MenuEndToEnd, ATerminalItCannotDrawOnIsRefused) {
 }
 
 // The hang-up comes as SIGHUP, or, where that is ignored, as the end of the
-// terminal's input.
+// terminal's input. The kernel reports the two in either order, so with
+// SIGHUP watched the run may end by either.
 TEST_F(MenuEndToEnd, AHangUpEndsTheRunWithoutSpinning) {
     struct Case {
         std::vector<int> ignored;
-        int status;
+        std::vector<int> statuses;
     };
-    const Case cases[] = {{{}, 128 + SIGHUP}, {{SIGHUP}, 1}};
+    const Case cases[] = {{{}, {128 + SIGHUP, 1}}, {{SIGHUP}, {1}}};
     for (const Case& c : cases) {
         TerminalRun hung = run();
         hung.ignored_signals = c.ignored;
@@ -220,7 +222,8 @@ TEST_F(MenuEndToEnd, AHangUpEndsTheRunWithoutSpinning) {
         terminal.hang_up();
         auto status = terminal.wait_for_exit(3s);
         ASSERT_TRUE(status) << "czlib still runs after its terminal hung up";
-        EXPECT_EQ(status->code, c.status);
+        ASSERT_TRUE(status->code) << "czlib was killed by signal " << status->signal.value_or(0);
+        EXPECT_THAT(c.statuses, ::testing::Contains(*status->code));
         EXPECT_LT(status->cpu_seconds, 1.0);
     }
 }
