@@ -4,7 +4,7 @@
 set -euo pipefail
 
 czlib_packages=(cmake ninja-build g++ pkg-config libncurses-dev libasound2-dev)
-czlib_test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-14-dev)
+czlib_test_packages=(libgtest-dev libgmock-dev libvterm-dev clang libclang-rt-dev)
 
 czlib_install_missing() {
     local missing=()
