@@ -38,10 +38,12 @@
 
 #include "platform/sim_cz1.h"
 #include "platform/sim_mpu.h"
+#include "platform/wait_time.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using czlib::Clock;
+using czlib::to_timespec;
 
 struct Options {
     int channel = 1;
@@ -117,13 +119,6 @@ struct Timed {
     std::uint8_t byte;
     Clock::time_point at;
 };
-
-timespec to_timespec(Clock::time_point t) {
-    auto since = t.time_since_epoch();
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds);
-    return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(nanos.count())};
-}
 
 // The two wires between the host and the instrument, each carrying one byte
 // at a time, and the instrument between them.

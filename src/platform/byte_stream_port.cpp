@@ -18,12 +18,6 @@ constexpr short failure_events = POLLERR | POLLHUP | POLLNVAL;
 // byte is written over it.
 constexpr int held_byte_limit_ms = 2000;
 
-int milliseconds_until(std::optional<Clock::time_point> deadline) {
-    if (!deadline) return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-    return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
-}
-
 }  // namespace
 
 ByteStreamPort::ByteStreamPort(std::string name, std::string description)
@@ -84,7 +78,7 @@ void ByteStreamPort::write_data(std::uint8_t byte) {
         // bounded time rather than lose the earlier byte.
         auto deadline = Clock::now() + std::chrono::milliseconds(held_byte_limit_ms);
         while (held_byte_ && Clock::now() < deadline) {
-            poll_device(POLLOUT, milliseconds_until(deadline));
+            poll_device(POLLOUT, poll_timeout_until(deadline));
             flush_held_byte();
         }
         if (held_byte_) fail("cannot write", "the device takes no more bytes");
@@ -120,7 +114,7 @@ void ByteStreamPort::wait(WaitFor what, Console* keyboard, std::optional<Clock::
         events |= POLLOUT;
     }
     std::vector<pollfd> fds = device_descriptors(events);
-    int timeout_ms = milliseconds_until(deadline);
+    int timeout_ms = poll_timeout_until(deadline);
     if (keyboard) {
         keyboard->wait_for_key_or(fds, timeout_ms);
     } else if (::poll(fds.data(), fds.size(), timeout_ms) < 0) {

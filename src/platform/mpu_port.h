@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/wait_time.h"
+
 namespace czlib {
 
 class Console;
@@ -23,7 +25,6 @@ inline constexpr std::uint16_t uart_mode_command = 0x3F;
 inline constexpr std::uint16_t dropped_byte = 0xFE;  // MIDI active sensing
 }  // namespace mpu
 
-using Clock = std::chrono::steady_clock;
 
 enum class WaitFor : unsigned {
     received = 1,        // the receive-empty bit may have cleared

@@ -14,26 +14,12 @@ namespace czlib {
 
 namespace {
 
-timespec to_timespec(Clock::time_point t) {
-    auto since = t.time_since_epoch();
-    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-    auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds);
-    return timespec{static_cast<time_t>(seconds.count()), static_cast<long>(nanos.count())};
-}
-
 constexpr auto delivery_frame = std::chrono::milliseconds(2);
-
-int timeout_until(std::optional<Clock::time_point> deadline) {
-    if (!deadline) return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-    return static_cast<int>(std::max<long long>(left, 0));
-}
 
 }  // namespace
 
 SimMpu::SimMpu(MidiDevice* device, Options options)
     : device_(device), options_(options), wrong_answers_left_(options.wrong_answers_to_reset) {
-    // steady_clock is CLOCK_MONOTONIC on Linux, so its time points arm the timer directly.
     timer_fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (timer_fd_ < 0) throw PortError("sim: cannot create a timer: " + system_reason(errno));
 }
@@ -156,8 +142,8 @@ void SimMpu::wait(WaitFor what, Console* keyboard, std::optional<Clock::time_poi
         fds = std::span<pollfd>(&timer, 1);
     }
     if (keyboard) {
-        keyboard->wait_for_key_or(fds, timeout_until(deadline));
-    } else if (::poll(fds.data(), fds.size(), timeout_until(deadline)) < 0 && errno != EINTR) {
+        keyboard->wait_for_key_or(fds, poll_timeout_until(deadline));
+    } else if (::poll(fds.data(), fds.size(), poll_timeout_until(deadline)) < 0 && errno != EINTR) {
         throw PortError("sim: poll failed: " + system_reason(errno));
     }
     // No read of the expirations: arming the timer again clears them.

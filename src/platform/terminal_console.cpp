@@ -21,6 +21,7 @@
 
 #include "platform/errors.h"
 #include "platform/signal_watch.h"
+#include "platform/wait_time.h"
 
 namespace czlib {
 
@@ -271,13 +272,10 @@ void TerminalConsole::wait_for_key_or(std::span<pollfd> fds, int timeout_ms) {
     const std::size_t keyboard = all.size();
     all.push_back({STDIN_FILENO, POLLIN, 0});
     all.push_back({s.signals.fd(), POLLIN, 0});
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    std::optional<Clock::time_point> deadline;
+    if (timeout_ms >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        int wait_ms = key_waiting() ? 0 : timeout_ms;
-        if (wait_ms > 0) {
-            auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            wait_ms = static_cast<int>(std::max<long long>(left.count(), 0));
-        }
+        int wait_ms = key_waiting() ? 0 : poll_timeout_until(deadline);
         int ready = ::poll(all.data(), all.size(), wait_ms);
         if (ready < 0) {
             if (errno == EINTR) continue;

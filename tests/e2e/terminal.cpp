@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "platform/wait_time.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -22,14 +24,7 @@ namespace czlib::e2e {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 [[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
-
-int milliseconds_until(Clock::time_point deadline) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return static_cast<int>(std::max<long long>(left, 0));
-}
 
 std::vector<std::string> environment_for(const TerminalRun& run) {
     std::vector<std::pair<std::string, std::string>> settings = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
@@ -167,7 +162,7 @@ bool Terminal::pump(std::chrono::milliseconds timeout) {
 void Terminal::settle(std::chrono::milliseconds time) {
     auto deadline = Clock::now() + time;
     while (Clock::now() < deadline)
-        if (!pump(std::chrono::milliseconds(milliseconds_until(deadline)))) break;
+        if (!pump(std::chrono::milliseconds(poll_timeout_until(deadline)))) break;
 }
 
 bool Terminal::wait_for_text(std::string_view text, std::chrono::milliseconds timeout) {
@@ -175,7 +170,7 @@ bool Terminal::wait_for_text(std::string_view text, std::chrono::milliseconds ti
     for (;;) {
         if (screen().find(text) != std::string::npos) return true;
         if (Clock::now() >= deadline) return false;
-        if (!pump(std::chrono::milliseconds(milliseconds_until(deadline))))
+        if (!pump(std::chrono::milliseconds(poll_timeout_until(deadline))))
             return screen().find(text) != std::string::npos;
     }
 }
@@ -185,7 +180,7 @@ bool Terminal::wait_for_row(int r, std::string_view text, std::chrono::milliseco
     for (;;) {
         if (row(r) == text) return true;
         if (Clock::now() >= deadline) return false;
-        if (!pump(std::chrono::milliseconds(milliseconds_until(deadline)))) return row(r) == text;
+        if (!pump(std::chrono::milliseconds(poll_timeout_until(deadline)))) return row(r) == text;
     }
 }
 
@@ -274,7 +269,7 @@ std::optional<ExitStatus> Terminal::wait_for_exit(std::chrono::milliseconds time
         // Sleep until the program ends or writes; keep reading its output so
         // that it never blocks on a full pty.
         pollfd fds[2] = {{pid_fd_, POLLIN, 0}, {master_, POLLIN, 0}};
-        int slice = pid_fd_ >= 0 ? milliseconds_until(deadline) : std::min(milliseconds_until(deadline), 20);
+        int slice = pid_fd_ >= 0 ? poll_timeout_until(deadline) : std::min(poll_timeout_until(deadline), 20);
         if (master_ < 0 || !pump(0ms)) fds[1].fd = -1;
         if (::poll(fds, 2, slice) < 0 && errno != EINTR) fail("poll for the program's end");
         if (fds[1].revents) pump(0ms);
