@@ -22,7 +22,7 @@
 
 #include "link/mpu.h"
 #include "platform/console.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/midi_ports.h"
 #include "platform/sim_port.h"
 

@@ -38,7 +38,7 @@
 
 #include "platform/sim_cz1.h"
 #include "platform/sim_mpu.h"
-#include "platform/wait_time.h"
+#include "core/clock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/tone.h"
+#include "core/tone.h"
 
 namespace czlib {
 

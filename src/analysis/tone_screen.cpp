@@ -8,7 +8,7 @@
 #include "link/names.h"
 #include "link/transfer.h"
 #include "platform/console.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "shell/console_routines.h"
 #include "store/patch_bank.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/tone.h"
+#include "core/tone.h"
 #include "platform/machine.h"
 
 namespace czlib {

@@ -6,7 +6,7 @@
 
 #include "link/transfer.h"
 #include "platform/console.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "shell/console_routines.h"
 #include "store/library.h"
 #include "store/patch_bank.h"

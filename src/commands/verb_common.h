@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "commands/verbs.h"
-#include "link/tone.h"
-#include "platform/errors.h"
+#include "core/tone.h"
+#include "core/errors.h"
 
 namespace czlib::verbs {
 

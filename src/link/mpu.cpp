@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "platform/console.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/mpu_port.h"
 
 namespace czlib {

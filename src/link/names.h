@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "link/tone.h"
+#include "core/tone.h"
 #include "platform/machine.h"
 
 namespace czlib {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "link/tone.h"
-#include "platform/errors.h"
+#include "core/tone.h"
+#include "core/errors.h"
 #include "platform/machine.h"
 
 namespace czlib {

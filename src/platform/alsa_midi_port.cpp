@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/byte_stream_port.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 
 namespace czlib {
 

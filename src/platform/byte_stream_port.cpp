@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "platform/console.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 
 namespace czlib {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 
 namespace czlib {
 

@@ -1,7 +1,7 @@
 #include "platform/midi_ports.h"
 
 #include "platform/alsa_midi_port.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/raw_midi_port.h"
 #include "platform/sim_port.h"
 

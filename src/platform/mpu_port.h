@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/wait_time.h"
+#include "core/clock.h"
 
 namespace czlib {
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/byte_stream_port.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 
 namespace czlib {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 
 namespace czlib {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "link/tone.h"
+#include "core/tone.h"
 #include "platform/sim_mpu.h"
 
 namespace czlib {

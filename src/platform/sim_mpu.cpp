@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "platform/console.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 
 namespace czlib {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/sim_cz1.h"
 #include "platform/sim_mpu.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/signal_watch.h"
 
 namespace czlib {

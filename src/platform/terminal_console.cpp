@@ -19,9 +19,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/signal_watch.h"
-#include "platform/wait_time.h"
+#include "core/clock.h"
 
 namespace czlib {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/files.h"
 #include "shell/console_routines.h"
 

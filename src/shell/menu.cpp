@@ -5,7 +5,7 @@
 #include "commands/patch_commands.h"
 #include "link/names.h"
 #include "platform/console.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/mpu_port.h"
 #include "shell/channel.h"
 #include "shell/console_routines.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link/tone.h"
+#include "core/tone.h"
 #include "platform/machine.h"
 #include "shell/command_line.h"
 

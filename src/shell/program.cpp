@@ -7,7 +7,7 @@
 
 #include "commands/verbs.h"
 #include "link/mpu.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/midi_ports.h"
 #include "platform/terminal_console.h"
 #include "shell/command_line.h"

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "link/tone.h"
+#include "core/tone.h"
 
 namespace czlib {
 

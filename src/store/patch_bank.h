@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "link/tone.h"
+#include "core/tone.h"
 
 namespace czlib {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "link/tone.h"
+#include "core/tone.h"
 
 namespace czlib {
 

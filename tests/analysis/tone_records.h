@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "link/tone.h"
+#include "core/tone.h"
 
 namespace czlib::testing {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "link/mpu.h"
-#include "link/tone.h"
-#include "platform/errors.h"
+#include "core/tone.h"
+#include "core/errors.h"
 #include "platform/screen_console.h"
 #include "platform/sim_cz1.h"
 #include "platform/sim_mpu.h"

@@ -6,7 +6,7 @@
 
 #include "commands/command_fixture.h"
 #include "link/transfer.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "shell/menu.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"

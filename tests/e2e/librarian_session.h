@@ -13,7 +13,7 @@
 
 #include "e2e/simulated_instrument.h"
 #include "e2e/terminal.h"
-#include "link/tone.h"
+#include "core/tone.h"
 #include "support/temp_dir.h"
 
 namespace czlib::e2e {

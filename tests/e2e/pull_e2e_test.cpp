@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "e2e/simulated_instrument.h"
-#include "link/tone.h"
+#include "core/tone.h"
 #include "platform/sim_cz1.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
-#include "platform/wait_time.h"
+#include "core/clock.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "link/mpu.h"
-#include "link/tone.h"
+#include "core/tone.h"
 #include "platform/screen_console.h"
 #include "platform/sim_cz1.h"
 #include "platform/sim_mpu.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/screen_console.h"
 #include "platform/sim_mpu.h"
 

@@ -8,7 +8,7 @@
 
 #include "link/link_fixture.h"
 #include "link/transfer.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "support/temp_dir.h"
 
 namespace czlib {

@@ -9,7 +9,7 @@
 
 #include "link/link_fixture.h"
 #include "support/failing_port.h"
-#include "platform/errors.h"
+#include "core/errors.h"
 
 namespace czlib {
 namespace {

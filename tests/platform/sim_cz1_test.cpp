@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/sim_port.h"
 
 namespace czlib {

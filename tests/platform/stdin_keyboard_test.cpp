@@ -7,7 +7,7 @@
 #include <chrono>
 #include <csignal>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 
 namespace czlib {
 namespace {

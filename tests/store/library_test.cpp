@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/screen_console.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/screen_console.h"
 #include "platform/sim_mpu.h"
 #include "shell/menu.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "link/tone.h"
+#include "core/tone.h"
 
 namespace czlib::testing {
 

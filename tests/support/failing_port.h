@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/errors.h"
+#include "core/errors.h"
 #include "platform/mpu_port.h"
 
 namespace czlib::testing {
