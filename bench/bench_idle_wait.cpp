@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "link/mpu.h"
-#include "platform/console.h"
+#include "core/console.h"
 #include "core/errors.h"
-#include "platform/midi_ports.h"
-#include "platform/sim_port.h"
+#include "shell/ports.h"
+#include "sim/sim_port.h"
 
 namespace {
 

@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/screen_console.h"
+#include "platform/files/files.h"
+#include "support/screen_console.h"
+#include "commands/patch_commands.h"
+#include "commands/pickers.h"
 #include "store/patch_bank.h"
 
 namespace {

@@ -15,10 +15,13 @@
 #include <string>
 
 #include "link/mpu.h"
-#include "link/names.h"
-#include "platform/screen_console.h"
-#include "platform/sim_cz1.h"
-#include "platform/sim_mpu.h"
+#include "store/names_file.h"
+#include "link/name_scan.h"
+#include "commands/names_command.h"
+#include "commands/pickers.h"
+#include "support/screen_console.h"
+#include "sim/sim_cz1.h"
+#include "sim/sim_mpu.h"
 
 namespace {
 

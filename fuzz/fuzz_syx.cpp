@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "core/wire.h"
 #include "store/syx.h"
 
 namespace {
@@ -20,7 +21,7 @@ void check(std::span<const std::uint8_t> file) {
     std::vector<std::uint8_t> rewritten;
     for (const czlib::SyxTone& found : contents.tones) {
         if (found.offset >= file.size() || file[found.offset] != 0xF0) std::abort();
-        czlib::append_syx_tone(rewritten, found.tone, 0, found.location.value_or(czlib::syx_edit_buffer));
+        czlib::cz::append_tone_message(rewritten, found.tone, 0, found.location.value_or(czlib::cz::edit_buffer));
     }
     czlib::SyxContents again = czlib::read_syx(rewritten);
     if (!again.reports.empty() || again.tones.size() != contents.tones.size()) std::abort();

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "analysis/tone_screen.h"
-#include "platform/screen_console.h"
+#include "support/screen_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     czlib::Tone tone{};

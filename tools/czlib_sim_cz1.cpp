@@ -36,8 +36,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/sim_cz1.h"
-#include "platform/sim_mpu.h"
+#include "sim/sim_cz1.h"
+#include "sim/sim_mpu.h"
 #include "core/clock.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "analysis/envelope.h"
 
-#include "platform/console.h"
+#include "core/console.h"
 
 namespace czlib {
 

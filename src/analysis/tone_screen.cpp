@@ -5,12 +5,7 @@
 #include <string_view>
 
 #include "analysis/envelope.h"
-#include "link/names.h"
-#include "link/transfer.h"
-#include "platform/console.h"
-#include "core/errors.h"
-#include "shell/console_routines.h"
-#include "store/patch_bank.h"
+#include "core/console.h"
 
 namespace czlib {
 
@@ -177,31 +172,6 @@ void show_tone(Console& console, const Tone& tone) {
         show_envelope(console, envelope.first, tone, envelope.column, envelope.kind);
 
     (void)console.read_key();
-}
-
-void analyze_command(Machine& machine, std::int16_t channel, const NameTable& names) {
-    Console& console = machine.console;
-    console.print("\nDo you want to show a (D)isk patch, a patch from (C)Z memory, or (Q)uit : ");
-    char source = get_choice(console, 'C', 'D');
-    Tone tone{};
-    if (source == 'D') {
-        std::int16_t record = choose_disk_patch(console, false);
-        if (record == 0) return;
-        // The file can have shrunk since its bank was listed; zero bytes
-        // in place of the missing ones would pass for a tone.
-        if (!read_patch(record - 1, tone))
-            throw Error(std::string(patch_file) + " holds no whole record " + std::to_string(record));
-    } else if (source == 'C') {
-        show_cz_names(console, names);
-        clear_prompt(console);
-        console.print("What CZ patch do you want to show (1-64) or (0) to quit : ");
-        std::int16_t location = read_number(console, 0, memory_locations);
-        if (location == 0) return;
-        cz_request_tone(machine, channel, static_cast<std::int16_t>(location - 1), tone);
-    } else {
-        return;
-    }
-    show_tone(console, tone);
 }
 
 }  // namespace czlib

@@ -1,13 +1,15 @@
 #include "commands/library_commands.h"
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/pickers.h"
 #include "link/transfer.h"
-#include "platform/console.h"
+#include "core/console.h"
 #include "core/errors.h"
-#include "shell/console_routines.h"
+#include "ui/console_routines.h"
 #include "store/library.h"
 #include "store/patch_bank.h"
 
@@ -110,12 +112,12 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
             continue;
         }
         try {
-            Tone tone;
-            if (!read_patch(entry - 1, tone)) {
+            std::optional<Tone> tone = read_patch(entry - 1);
+            if (!tone) {
                 account.no_record.push_back(location + 1);
                 continue;
             }
-            cz_send_tone(machine, channel, static_cast<std::int16_t>(location), tone, names);
+            cz_send_tone(machine, channel, static_cast<std::int16_t>(location), *tone, names);
             ++account.sent;
         } catch (const Error& error) {
             account.stopped_at = location + 1;

@@ -4,14 +4,18 @@
 #include <cstdint>
 
 #include "core/tone.h"
-#include "platform/machine.h"
+#include "core/machine.h"
 
 namespace czlib {
 
 class Console;
 
+// Menu choice 5: picks a library and uploads each of its tones to its memory,
+// then gives an account of what was sent and what was not.
 void send_library_command(Machine& machine, std::int16_t channel, NameTable& names);
+// Menu choice 6: picks a library and changes its entries one at a time.
 void edit_library_command(Console& console);
+// Menu choice 7: fills a chosen library with the 64 records of one disk bank.
 void set_library_command(Console& console);
 
 }  // namespace czlib

@@ -1,10 +1,10 @@
 #include "commands/patch_commands.h"
 
-#include "link/names.h"
+#include "commands/pickers.h"
+#include "core/console.h"
 #include "link/transfer.h"
-#include "platform/console.h"
-#include "shell/console_routines.h"
 #include "store/patch_bank.h"
+#include "ui/console_routines.h"
 
 namespace czlib {
 
@@ -28,12 +28,18 @@ void send_patch_command(Machine& machine, std::int16_t channel, NameTable& names
     Console& console = machine.console;
     std::int16_t record = choose_disk_patch(console, false);
     if (record == 0) return;
-    Tone tone = read_offered_patch(record - 1);
+    Tone tone = read_chosen_record(record);
     clear_prompt(console);
     console.print("What CZ memory location do you want to send to (1-64) or (0) to quit : ");
     std::int16_t location = read_number(console, 0, memory_locations);
     if (location == 0) return;
     cz_send_tone(machine, channel, static_cast<std::int16_t>(location - 1), tone, names);
+}
+
+void delete_patch(Console& console) {
+    std::int16_t record = choose_disk_patch(console, false);
+    if (record == 0) return;
+    delete_record(record);
 }
 
 }  // namespace czlib

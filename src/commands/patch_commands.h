@@ -1,15 +1,26 @@
 #pragma once
-// Menu choices 1 and 2: a tone from the instrument to the patch bank file,
-// and one from the file to a memory location.
+// Menu choices 1, 2 and 4: a tone from the instrument to the patch bank file,
+// one from the file to a memory location, and one deleted from the file.
 
 #include <cstdint>
 
+#include "core/machine.h"
 #include "core/tone.h"
-#include "platform/machine.h"
 
 namespace czlib {
 
+class Console;
+
+// Menu choice 1: picks a memory, downloads its tone and stores it into a
+// chosen record of the patch bank (the one past the last appends).
 void get_patch_command(Machine& machine, std::int16_t channel, NameTable& names);
+
+// Menu choice 2: picks a record and uploads it to a chosen memory, whose
+// name-table entry then names it.
 void send_patch_command(Machine& machine, std::int16_t channel, NameTable& names);
+
+// Menu choice 4: picks a record and deletes it. The last whole record is cut
+// off the file; any other becomes an emptied slot of zero bytes.
+void delete_patch(Console& console);
 
 }  // namespace czlib

@@ -18,6 +18,11 @@ struct FileError : Error {
     FileError(const std::string& file, const std::string& what);
 };
 
+// A command line czlib cannot take: exit status 2 and the synopsis.
+struct UsageError : Error {
+    using Error::Error;
+};
+
 // A MIDI port failed or the interface behind it did not answer.
 // The message names the port.
 struct PortError : Error {

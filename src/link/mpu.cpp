@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "platform/console.h"
+#include "core/console.h"
 #include "core/errors.h"
-#include "platform/mpu_port.h"
+#include "core/mpu_port.h"
 
 namespace czlib {
 

@@ -6,22 +6,15 @@
 #include <optional>
 
 #include "link/mpu.h"
-#include "platform/console.h"
-#include "platform/mpu_port.h"
+#include "core/console.h"
+#include "core/mpu_port.h"
+#include "core/wire.h"
 
 namespace czlib {
 
 namespace {
 
-constexpr std::int16_t sysex_start = 0xF0;
-constexpr std::int16_t casio = 0x44;
-constexpr std::int16_t channel_base = 0x70;
-constexpr std::int16_t send_request = 0x11;
-constexpr std::int16_t take_request = 0x21;
-constexpr std::int16_t go_ahead = 0x31;
-constexpr std::int16_t sysex_end = 0xF7;
-constexpr int answer_length = 6;
-constexpr int nibble_bytes = 2 * tone_size;
+constexpr int answer_length = 6;  // F0 44 00 00 7n 30
 
 // How long the instrument must keep quiet before what it sent for a cut
 // exchange counts as all there; and the most time spent waiting for that.
@@ -60,7 +53,7 @@ void let_instrument_finish(MpuPort& port) {
 class Exchange {
 public:
     Exchange(Machine& machine, std::int16_t channel)
-        : machine_(machine), channel_byte_(static_cast<std::int16_t>(channel_base + channel)) {}
+        : machine_(machine), channel_byte_(cz::channel_byte(channel)) {}
 
     void put(std::int16_t byte) { mpu_put(machine_, byte); }
 
@@ -75,13 +68,13 @@ public:
         for (int i = 0; i < count; ++i) (void)get();
     }
 
-    void request(std::int16_t code, std::int16_t location) {
+    void request(std::uint8_t code, std::int16_t location) {
         discard_waiting(machine_.port);
-        for (std::int16_t byte : {sysex_start, casio, std::int16_t{0}, std::int16_t{0}, channel_byte_, code, location})
+        for (std::uint8_t byte : cz::message_header(channel_byte_ - cz::channel_base, code, static_cast<std::uint8_t>(location)))
             put(byte);
     }
 
-    std::int16_t channel_byte() const { return channel_byte_; }
+    std::uint8_t channel_byte() const { return channel_byte_; }
 
     bool cut() const { return cut_; }
 
@@ -95,7 +88,7 @@ public:
 
 private:
     Machine& machine_;
-    std::int16_t channel_byte_;
+    std::uint8_t channel_byte_;
     bool cut_ = false;
 };
 
@@ -113,37 +106,31 @@ void guarded(Steps steps) {
 
 }  // namespace
 
-std::uint8_t decode_nibble_pair(std::int16_t low, std::int16_t high) {
-    auto low_bits = static_cast<std::uint8_t>(low & 0xFF);
-    auto high_bits = static_cast<std::uint8_t>((high & 0xFF) << 4);
-    return static_cast<std::uint8_t>(low_bits + high_bits);
-}
-
 void cz_request_tone(Machine& machine, std::int16_t channel, std::int16_t location, Tone& tone) {
     guarded([&] {
         Exchange exchange(machine, channel);
-        exchange.request(send_request, location);
+        exchange.request(cz::send_request, location);
         exchange.ignore(answer_length);
         exchange.put(exchange.channel_byte());
-        exchange.put(go_ahead);
-        std::array<std::int16_t, nibble_bytes + 1> raw;
+        exchange.put(cz::go_ahead);
+        std::array<std::int16_t, cz::named_nibbles + 1> raw;
         for (std::int16_t& value : raw) value = exchange.get();
-        exchange.put(sysex_end);
+        exchange.put(cz::sysex_end);
         exchange.finish();
-        for (std::size_t i = 0; i < tone_size; ++i) tone[i] = decode_nibble_pair(raw[2 * i], raw[2 * i + 1]);
+        for (std::size_t i = 0; i < tone_size; ++i) tone[i] = cz::decode_nibble_pair(static_cast<std::uint8_t>(raw[2 * i]), static_cast<std::uint8_t>(raw[2 * i + 1]));
     });
 }
 
 void cz_send_tone(Machine& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names) {
     guarded([&] {
         Exchange exchange(machine, channel);
-        exchange.request(take_request, location);
+        exchange.request(cz::take_request, location);
         exchange.ignore(answer_length);
         // Cancelled before the instrument answered: the tone is not sent after
         // all, and the end of exclusive closes the message unfinished, so the
         // instrument drops it and keeps its memory as it was.
         if (exchange.cut()) {
-            exchange.put(sysex_end);
+            exchange.put(cz::sysex_end);
             exchange.finish();
         }
         for (std::uint8_t byte : tone) {
@@ -151,7 +138,7 @@ void cz_send_tone(Machine& machine, std::int16_t channel, std::int16_t location,
             exchange.put((byte & 0xF0) / 16);
         }
         // The host's end of exclusive closes the message; the instrument answers it.
-        exchange.put(sysex_end);
+        exchange.put(cz::sysex_end);
         exchange.ignore(1);
         exchange.finish(unconfirmed_message);
     });

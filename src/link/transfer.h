@@ -6,7 +6,7 @@
 
 #include "core/tone.h"
 #include "core/errors.h"
-#include "platform/machine.h"
+#include "core/machine.h"
 
 namespace czlib {
 
@@ -17,10 +17,6 @@ struct TransferCut : Error {
     TransferCut(Cause cause, const std::string& message) : Error(message), cause(cause) {}
     Cause cause;
 };
-
-// One tone byte from the two values received for it, low nibble first: the
-// low 8 bits of each, the second shifted left by 4, summed in 8 bits.
-std::uint8_t decode_nibble_pair(std::int16_t low, std::int16_t high);
 
 // Downloads the tone in memory `location` (0-63) into `tone`. Throws
 // TransferCut, after the exchange has run to its end, when it was cut short;

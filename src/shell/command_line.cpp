@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "commands/verbs.h"
+#include "commands/verbs/verbs.h"
+#include "core/errors.h"
 
 namespace czlib {
 
@@ -25,12 +26,12 @@ std::optional<std::int16_t> channel_number(const std::string& text) {
 
 }  // namespace
 
-std::variant<CommandLine, UsageError> parse_command_line(const std::vector<std::string>& args) {
+CommandLine parse_command_line(const std::vector<std::string>& args) {
     CommandLine line;
     for (const std::string& arg : args) {
         if (arg.starts_with("--midi=")) {
             line.midi_port = arg.substr(7);
-            if (line.midi_port->empty()) return UsageError{"--midi= needs a port name"};
+            if (line.midi_port->empty()) throw UsageError("--midi= needs a port name");
         } else if (arg == "--list-midi") {
             line.list_midi = true;
         } else if (arg == "--help") {
@@ -39,7 +40,7 @@ std::variant<CommandLine, UsageError> parse_command_line(const std::vector<std::
             line.version = true;
         } else if (arg.starts_with("--") && (line.arguments.empty() || !is_verb(line.arguments[0]))) {
             // After a verb the other options are the verb's own to judge.
-            return UsageError{"unknown option " + arg};
+            throw UsageError("unknown option " + arg);
         } else {
             line.arguments.push_back(arg);
         }
@@ -47,7 +48,7 @@ std::variant<CommandLine, UsageError> parse_command_line(const std::vector<std::
     return line;
 }
 
-std::variant<StartupRequest, UsageError> interpret_startup_arguments(const std::vector<std::string>& arguments) {
+StartupRequest interpret_startup_arguments(const std::vector<std::string>& arguments) {
     StartupRequest request;
     if (arguments.empty()) return request;
     if (arguments.size() == 1 && is_load_option(arguments[0])) {
@@ -55,7 +56,7 @@ std::variant<StartupRequest, UsageError> interpret_startup_arguments(const std::
         return request;
     }
     auto channel = channel_number(arguments[0]);
-    if (!channel) return UsageError{"the MIDI channel must be a whole number from 1 to 16, not '" + arguments[0] + "'"};
+    if (!channel) throw UsageError("the MIDI channel must be a whole number from 1 to 16, not '" + arguments[0] + "'");
     request.channel = static_cast<std::int16_t>(*channel - 1);
     request.scan_names = arguments.size() > 1 && is_load_option(arguments[1]);
     return request;

@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace czlib {
-
-struct UsageError {
-    std::string message;
-};
 
 struct CommandLine {
     std::optional<std::string> midi_port;  // --midi=PORT
@@ -23,7 +18,8 @@ struct CommandLine {
 };
 
 // Takes czlib's options out of the arguments (program name excluded).
-std::variant<CommandLine, UsageError> parse_command_line(const std::vector<std::string>& args);
+// Throws UsageError for an option it cannot take.
+CommandLine parse_command_line(const std::vector<std::string>& args);
 
 struct StartupRequest {
     // The channel index given on the command line, to be stored; none: read it from the file.
@@ -32,8 +28,9 @@ struct StartupRequest {
     bool scan_names = false;
 };
 
-// Reads the DOS forms. A channel that is not a whole number 1-16 is refused.
-std::variant<StartupRequest, UsageError> interpret_startup_arguments(const std::vector<std::string>& arguments);
+// Reads the DOS forms. A channel that is not a whole number 1-16 is refused
+// with UsageError.
+StartupRequest interpret_startup_arguments(const std::vector<std::string>& arguments);
 
 // The text of --help.
 std::string usage_text();

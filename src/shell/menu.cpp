@@ -1,15 +1,16 @@
 #include "shell/menu.h"
 
-#include "analysis/tone_screen.h"
+#include "commands/analyze_command.h"
+#include "commands/channel_command.h"
 #include "commands/library_commands.h"
+#include "commands/names_command.h"
 #include "commands/patch_commands.h"
-#include "link/names.h"
-#include "platform/console.h"
+#include "core/console.h"
 #include "core/errors.h"
-#include "platform/mpu_port.h"
-#include "shell/channel.h"
-#include "shell/console_routines.h"
-#include "store/patch_bank.h"
+#include "core/mpu_port.h"
+#include "store/channel_file.h"
+#include "store/names_file.h"
+#include "ui/console_routines.h"
 
 namespace czlib {
 
@@ -65,10 +66,7 @@ void dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameT
         case '5': send_library_command(machine, channel, names); break;
         case '6': edit_library_command(console); break;
         case '7': set_library_command(console); break;
-        case '8':
-            console.print("\nLoading data from CZ");
-            scan_cz_names(machine, channel, names);
-            break;
+        case '8': update_names_command(machine, channel, names); break;
         case '9': change_channel(console, channel); break;
         default: break;
         }
@@ -86,7 +84,7 @@ void run_menu(Machine& machine, const StartupRequest& request) {
     if (request.channel) reporting_failures(console, [&] { write_channel(channel); });
     reporting_failures(console, [&] {
         if (request.scan_names)
-            scan_cz_names(machine, channel, names);
+            scan_and_save_names(machine, channel, names);
         else
             load_names(names);
     });

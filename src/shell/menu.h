@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/tone.h"
-#include "platform/machine.h"
+#include "core/machine.h"
 #include "shell/command_line.h"
 
 namespace czlib {

@@ -6,7 +6,8 @@
 
 namespace czlib {
 
-// Exit statuses: 0 done, 1 a failure, 2 a usage error, 128 + N a signal N.
+// Runs czlib with its arguments (program name excluded) and returns the exit
+// status (core/exit_status.h).
 int run_program(const std::vector<std::string>& args);
 
 }  // namespace czlib

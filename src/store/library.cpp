@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/files.h"
-#include "shell/console_routines.h"
+#include "platform/files/files.h"
 #include "store/patch_bank.h"
 
 namespace czlib {
@@ -32,34 +30,6 @@ void write_library(int index, const Library& entries) {
         bytes[2 * k + 1] = static_cast<std::uint8_t>(value >> 8);
     }
     write_at(library_file, library_offset(index), bytes);
-}
-
-void show_library(Console& console, int index) {
-    console.clear_screen();
-    Library entries = read_library(index);
-    console.printf("Library #%d:", index + 1);
-    for (int i = 0; i < memory_locations; ++i) {
-        grid_label(console, i, 0);
-        console.printf("%d", entries[i]);
-    }
-}
-
-std::int16_t choose_library(Console& console) {
-    show_library(console, 0);
-    std::int16_t library = 0;
-    std::int16_t shown = 0;
-    do {
-        clear_prompt(console);
-        console.print("Choose a library to use (1-64) or (0) to change library displays or quit : ");
-        library = read_number(console, 0, libraries_offered);
-        if (library == 0) {
-            clear_prompt(console);
-            console.print("Choose which library to look at (1-64) or (0) to quit : ");
-            shown = read_number(console, 0, libraries_offered);
-            if (shown != 0) show_library(console, shown - 1);
-        }
-    } while (library == 0 && shown != 0);
-    return library;
 }
 
 void backup_libraries() { back_up(library_file, library_backup_file); }

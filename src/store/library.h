@@ -12,8 +12,6 @@
 
 namespace czlib {
 
-class Console;
-
 inline constexpr char library_file[] = "CZPATCH.LIB";
 inline constexpr char library_backup_file[] = "CZPBAK.LIB";
 
@@ -30,12 +28,6 @@ Library read_library(int index);
 // Writes library index + 1; a write past the end fills the bytes between
 // with zeros (empty libraries).
 void write_library(int index, const Library& entries);
-
-// Clears the screen and lists library index + 1.
-void show_library(Console& console, int index);
-
-// The library dialogue: the chosen library number 1-64, or 0 to quit.
-std::int16_t choose_library(Console& console);
 
 // Copies CZPATCH.LIB to CZPBAK.LIB; see back_up.
 void backup_libraries();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/tone_records.h"
-#include "platform/screen_console.h"
+#include "support/screen_console.h"
 
 namespace czlib {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "analysis/tone_records.h"
-#include "platform/screen_console.h"
+#include "support/screen_console.h"
 
 namespace czlib {
 namespace {

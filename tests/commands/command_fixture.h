@@ -12,9 +12,9 @@
 #include "link/mpu.h"
 #include "core/tone.h"
 #include "core/errors.h"
-#include "platform/screen_console.h"
-#include "platform/sim_cz1.h"
-#include "platform/sim_mpu.h"
+#include "support/screen_console.h"
+#include "sim/sim_cz1.h"
+#include "support/probed_sim_mpu.h"
 #include "support/temp_dir.h"
 
 namespace czlib::testing {
@@ -25,7 +25,7 @@ class FallsSilent : public MidiDevice {
 public:
     FallsSilent(MidiDevice& device, int exchanges) : device_(device), exchanges_left_(exchanges) {}
     void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) override {
-        if (byte == cz1::start) --exchanges_left_;
+        if (byte == cz::sysex_start) --exchanges_left_;
         if (exchanges_left_ >= 0) device_.receive(byte, reply);
     }
     std::string description() const override { return "an instrument that falls silent"; }
@@ -51,7 +51,7 @@ struct CommandTest : ::testing::Test {
     // The memory locations (0-63) that the host sent an upload request for, in order.
     std::vector<int> upload_locations() const {
         const std::vector<std::uint8_t>& sent = sim.record().sent;
-        const std::vector<std::uint8_t> request{cz1::start, cz1::casio, 0, 0, cz1::channel_base, cz1::take_request};
+        const std::vector<std::uint8_t> request{cz::sysex_start, cz::casio, 0, 0, cz::channel_base, cz::take_request};
         std::vector<int> locations;
         for (auto at = sent.begin(); (at = std::search(at, sent.end(), request.begin(), request.end())) != sent.end();) {
             at += static_cast<std::ptrdiff_t>(request.size());
@@ -62,7 +62,7 @@ struct CommandTest : ::testing::Test {
 
     TempDir dir;
     SimCz1 cz1;
-    SimMpu sim{&cz1};
+    ProbedSimMpu sim{&cz1};
     // Idle after a short wait, so that keys meant to cut a stalled exchange come soon.
     ScreenConsole console{100};
     Machine machine{console, sim};

@@ -1,3 +1,4 @@
+#include "support/probed_sim_mpu.h"
 #include "commands/library_commands.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include "commands/command_fixture.h"
 #include "link/transfer.h"
 #include "core/errors.h"
+#include "commands/pickers.h"
 #include "store/library.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
@@ -184,7 +186,7 @@ TEST_F(LibraryCommandTest, QuittingTheLibraryDialogueSendsNothingAndShowsNoAccou
 
 TEST_F(LibraryCommandTest, ASendCutShortStopsThereAndSaysWhatWasNotSent) {
     testing::FallsSilent instrument(cz1, 2);
-    SimMpu port(&instrument);
+    ProbedSimMpu port(&instrument);
     mpu_reset(port);
     Machine falling_silent{console, port};
     put_file(patch_file, bank_file_bytes(3));

@@ -8,6 +8,7 @@
 #include "link/transfer.h"
 #include "core/errors.h"
 #include "shell/menu.h"
+#include "commands/pickers.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 

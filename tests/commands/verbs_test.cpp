@@ -1,4 +1,4 @@
-#include "commands/verbs.h"
+#include "commands/verbs/verbs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,15 +10,22 @@
 #include <sstream>
 
 #include "link/mpu.h"
-#include "link/names.h"
-#include "platform/screen_console.h"
-#include "platform/sim_cz1.h"
-#include "platform/sim_mpu.h"
-#include "platform/stdin_keyboard.h"
-#include "shell/channel.h"
+#include "store/names_file.h"
+#include "link/name_scan.h"
+#include "commands/names_command.h"
+#include "commands/pickers.h"
+#include "support/screen_console.h"
+#include "sim/sim_cz1.h"
+#include "support/probed_sim_mpu.h"
+#include "platform/terminal/stdin_keyboard.h"
+#include "store/channel_file.h"
+#include "commands/channel_command.h"
 #include "shell/command_line.h"
 #include "store/library.h"
 #include "store/patch_bank.h"
+#include "core/errors.h"
+#include "core/exit_status.h"
+#include "core/wire.h"
 #include "store/syx.h"
 #include "support/temp_dir.h"
 #include "store/patch_files.h"
@@ -47,7 +54,7 @@ struct TestSurroundings : VerbSurroundings {
     }
 
     SimCz1 cz1;
-    SimMpu sim;
+    ProbedSimMpu sim;
     ScreenConsole screen_keyboard{20};
     Console* keyboard = nullptr;  // another keyboard instead of screen_keyboard
     std::ostringstream out_text, err_text;
@@ -70,26 +77,24 @@ struct Verbs : ::testing::Test {
 
 Bytes syx_of(const std::vector<Tone>& tones) {
     Bytes file;
-    for (std::size_t i = 0; i < tones.size(); ++i) append_syx_tone(file, tones[i], 0, static_cast<std::uint8_t>(i));
+    for (std::size_t i = 0; i < tones.size(); ++i) cz::append_tone_message(file, tones[i], 0, static_cast<std::uint8_t>(i));
     return file;
 }
 
 Tone record(int index) {
-    Tone tone;
-    EXPECT_TRUE(read_patch(index, tone)) << "record " << index + 1;
-    return tone;
+    std::optional<Tone> tone = read_patch(index);
+    EXPECT_TRUE(tone) << "record " << index + 1;
+    return tone.value_or(Tone{});
 }
 
 // --- the command line -------------------------------------------------------
 
 TEST(VerbCommandLine, AVerbsOwnOptionsReachIt) {
-    auto parsed = parse_command_line({"import", "--keep-duplicates", "--midi=sim", "a.syx"});
-    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
-    const CommandLine& line = std::get<CommandLine>(parsed);
+    CommandLine line = parse_command_line({"import", "--keep-duplicates", "--midi=sim", "a.syx"});
     EXPECT_EQ(line.arguments, (std::vector<std::string>{"import", "--keep-duplicates", "a.syx"}));
     EXPECT_EQ(line.midi_port, "sim");
-    EXPECT_TRUE(std::holds_alternative<UsageError>(parse_command_line({"--keep-duplicates", "import"})));
-    EXPECT_TRUE(std::holds_alternative<UsageError>(parse_command_line({"5", "--keep-duplicates"})));
+    EXPECT_THROW(parse_command_line({"--keep-duplicates", "import"}), UsageError);
+    EXPECT_THROW(parse_command_line({"5", "--keep-duplicates"}), UsageError);
 }
 
 TEST(VerbCommandLine, HelpListsTheVerbs) {
@@ -123,7 +128,7 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
     };
     for (const auto& line : lines) {
         SCOPED_TRACE(line.size() > 1 ? line[0] + " " + line[1] : line[0]);
-        EXPECT_EQ(run(line), verb_usage_error);
+        EXPECT_EQ(run(line), exit_status::usage_error);
         EXPECT_THAT(err(), HasSubstr("Usage: czlib " + line[0]));
         EXPECT_FALSE(surroundings->sim.in_uart_mode()) << "no port opened";
     }
@@ -141,7 +146,7 @@ TEST_F(Verbs, ImportAppendsEveryToneAfterOneBackup) {
     put_file("first.syx", first);
     put_file("second.syx", syx_of({numbered_tone(12)}));
 
-    EXPECT_EQ(run({"import", "first.syx", "second.syx"}), verb_done);
+    EXPECT_EQ(run({"import", "first.syx", "second.syx"}), exit_status::done);
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
     ASSERT_EQ(record_count(), 6u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(record(3 + i), numbered_tone(10 + i));
@@ -155,20 +160,20 @@ TEST_F(Verbs, ImportLeavesOutTonesAlreadyInTheBankUnlessTold) {
     put_file(patch_file, bank_file_bytes(3));
     put_file("some.syx", syx_of({numbered_tone(2), numbered_tone(7), numbered_tone(7)}));
 
-    EXPECT_EQ(run({"import", "some.syx"}), verb_done);
+    EXPECT_EQ(run({"import", "some.syx"}), exit_status::done);
     EXPECT_EQ(record_count(), 4u);
     EXPECT_EQ(record(3), numbered_tone(7));
     EXPECT_THAT(out(), HasSubstr("    =  TONE 2            from some.syx, already record 2\n"));
     EXPECT_THAT(out(), HasSubstr("already record 4\n")) << "a tone twice in the files is added once";
     EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 4; 2 were already there"));
 
-    EXPECT_EQ(run({"import", "--keep-duplicates", "some.syx"}), verb_done);
+    EXPECT_EQ(run({"import", "--keep-duplicates", "some.syx"}), exit_status::done);
     EXPECT_EQ(record_count(), 7u);
     EXPECT_EQ(record(4), numbered_tone(2));
 
     // All of them there already: nothing is written, not even the backup.
     std::filesystem::remove(patch_backup_file);
-    EXPECT_EQ(run({"import", "some.syx"}), verb_done);
+    EXPECT_EQ(run({"import", "some.syx"}), exit_status::done);
     EXPECT_EQ(record_count(), 7u);
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
     EXPECT_THAT(out(), HasSubstr("No tone added to CZPATCH.DAT; 3 were already there"));
@@ -188,7 +193,7 @@ TEST_F(Verbs, ImportWithoutATonePutsNothingOnDisk) {
                           Case{{"folder.syx"}, "folder.syx: cannot read"}}) {
         std::vector<std::string> line{"import"};
         line.insert(line.end(), c.files.begin(), c.files.end());
-        EXPECT_EQ(run(line), verb_failed);
+        EXPECT_EQ(run(line), exit_status::failed);
         EXPECT_THAT(err(), HasSubstr(c.says));
     }
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
@@ -199,7 +204,7 @@ TEST_F(Verbs, ImportStopsBeforeAFailedBackup) {
     put_file(patch_file, bank_file_bytes(3));
     std::filesystem::create_directory(patch_backup_file);
     put_file("some.syx", syx_of({numbered_tone(9)}));
-    EXPECT_EQ(run({"import", "some.syx"}), verb_failed);
+    EXPECT_EQ(run({"import", "some.syx"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr(patch_backup_file));
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
 }
@@ -209,9 +214,9 @@ TEST_F(Verbs, ImportStopsBeforeAFailedBackup) {
 TEST_F(Verbs, ExportsOneRecordForTheEditBuffer) {
     put_file(patch_file, bank_file_bytes(3));
     write_channel(4);
-    EXPECT_EQ(run({"export", "one.syx", "2"}), verb_done);
+    EXPECT_EQ(run({"export", "one.syx", "2"}), exit_status::done);
     Bytes file = file_bytes("one.syx");
-    ASSERT_EQ(file.size(), syx_tone_message_size);
+    ASSERT_EQ(file.size(), cz::tone_message_size);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x74, 0x21, 0x60}));
     SyxContents read = read_syx(file);
     ASSERT_EQ(read.tones.size(), 1u);
@@ -252,7 +257,7 @@ TEST_F(Verbs, ExportsABankOrALibraryAsAMemoryImage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(run({"export", "image.syx", c.what}), verb_done) << err();
+        ASSERT_EQ(run({"export", "image.syx", c.what}), exit_status::done) << err();
         SyxContents read = read_syx(file_bytes("image.syx"));
         EXPECT_TRUE(read.reports.empty());
         ASSERT_EQ(read.tones.size(), c.tones);
@@ -282,12 +287,12 @@ TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {
                           Case{"lib:1", "library 1: memory 5 names record 67, but CZPATCH.DAT holds 66 records; left out"},
                           Case{"lib:2", "library 2 holds no tone to write"}}) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(run({"export", "out.syx", c.what}), verb_failed);
+        EXPECT_EQ(run({"export", "out.syx", c.what}), exit_status::failed);
         EXPECT_THAT(err(), HasSubstr(c.says));
         EXPECT_FALSE(std::filesystem::exists("out.syx"));
     }
     std::filesystem::create_directory("folder.syx");
-    EXPECT_EQ(run({"export", "folder.syx", "1"}), verb_failed);
+    EXPECT_EQ(run({"export", "folder.syx", "1"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("folder.syx: cannot open"));
 }
 
@@ -295,24 +300,24 @@ TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {
 
 TEST_F(Verbs, ABankExportedAndImportedIntoAnEmptyDirectoryIsTheSame) {
     put_file(patch_file, bank_file_bytes(64));
-    ASSERT_EQ(run({"export", "bank.syx", "bank:1"}), verb_done);
+    ASSERT_EQ(run({"export", "bank.syx", "bank:1"}), exit_status::done);
     Bytes image = file_bytes("bank.syx");
 
     testing::TempDir elsewhere;
     put_file("bank.syx", image);
-    ASSERT_EQ(run({"import", "bank.syx"}), verb_done) << err();
+    ASSERT_EQ(run({"import", "bank.syx"}), exit_status::done) << err();
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(64));
 }
 
 TEST_F(Verbs, ExportThenImportGivesTheSameRecords) {
     put_file(patch_file, bank_file_bytes(10));
-    ASSERT_EQ(run({"export", "some.syx", "4-8"}), verb_done);
+    ASSERT_EQ(run({"export", "some.syx", "4-8"}), exit_status::done);
     Bytes exported = file_bytes("some.syx");
 
     testing::TempDir elsewhere;
     put_file(patch_file, bank_file_bytes(2));
     put_file("some.syx", exported);
-    ASSERT_EQ(run({"import", "some.syx"}), verb_done) << err();
+    ASSERT_EQ(run({"import", "some.syx"}), exit_status::done) << err();
     ASSERT_EQ(record_count(), 7u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(record(2 + i), numbered_tone(4 + i));
 }
@@ -325,18 +330,18 @@ TEST_F(Verbs, ListsRecordsOneALine) {
     bank[64 * tone_size + name_offset + 2] = 0x01;                          // record 65's name holds a control byte
     put_file(patch_file, bank);
 
-    EXPECT_EQ(run({"list"}), verb_done);
+    EXPECT_EQ(run({"list"}), exit_status::done);
     std::string listing = out();
     EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 66);
     EXPECT_THAT(listing, ::testing::StartsWith("    1  TONE 1\n    2  (emptied slot)\n    3  TONE 3\n"));
 
-    EXPECT_EQ(run({"list", "bank:2"}), verb_done);
+    EXPECT_EQ(run({"list", "bank:2"}), exit_status::done);
     EXPECT_EQ(out(), "   65  TO.E 65\n   66  TONE 66\n");
 
-    EXPECT_EQ(run({"list", "bank:3"}), verb_failed);
+    EXPECT_EQ(run({"list", "bank:3"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("there is no bank 3: CZPATCH.DAT holds 66 records"));
     std::filesystem::remove(patch_file);
-    EXPECT_EQ(run({"list"}), verb_failed);
+    EXPECT_EQ(run({"list"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("CZPATCH.DAT: cannot open: No such file or directory"));
 }
 
@@ -353,7 +358,7 @@ TEST_F(Verbs, PullFillsTheNextWholeBankAndRebuildsTheNames) {
     put_file(patch_file, bank_file_bytes(70));
     put_file(names_file, Bytes(1024, 'x'));
     write_channel(2);  // channel 3
-    ASSERT_EQ(run({"pull"}, 3), verb_done) << err();
+    ASSERT_EQ(run({"pull"}, 3), exit_status::done) << err();
 
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(70));
     ASSERT_EQ(record_count(), 192u);
@@ -373,7 +378,7 @@ TEST_F(Verbs, PullFillsTheNextWholeBankAndRebuildsTheNames) {
 }
 
 TEST_F(Verbs, PullIntoAnEmptyDirectoryMakesBankOne) {
-    ASSERT_EQ(run({"pull", "7"}, 7), verb_done) << err();
+    ASSERT_EQ(run({"pull", "7"}, 7), exit_status::done) << err();
     ASSERT_EQ(record_count(), 64u);
     EXPECT_EQ(record(63), SimCz1::generated_tone(63));
     EXPECT_FALSE(std::filesystem::exists(channel_file)) << "the channel given is for this pull only";
@@ -395,7 +400,7 @@ TEST_F(Verbs, APullCutShortLeavesEveryFileAsItWas) {
     StdinKeyboard* signal_keyboard = nullptr;
     const Case cases[] = {
         {"a key press while the instrument keeps silent", 2,
-         [](TestSurroundings& s) { s.screen_keyboard.press_when_idle(" "); }, verb_failed,
+         [](TestSurroundings& s) { s.screen_keyboard.press_when_idle(" "); }, exit_status::failed,
          "memory 1: Transfer cancelled by a key press"},
         {"a key press part way", 1,
          [](TestSurroundings& s) {
@@ -406,7 +411,7 @@ TEST_F(Verbs, APullCutShortLeavesEveryFileAsItWas) {
                  }
              };
          },
-         verb_failed, "memory 11: Transfer cancelled by a key press"},
+         exit_status::failed, "memory 11: Transfer cancelled by a key press"},
         {"Ctrl-C part way", 1,
          [&signal_keyboard](TestSurroundings& s) {
              s.keyboard = signal_keyboard;
@@ -432,7 +437,7 @@ TEST_F(Verbs, APullCutShortLeavesEveryFileAsItWas) {
 TEST_F(Verbs, PullRefusesABankPastTheLastRecordNumber) {
     put_file(patch_file, {});
     std::filesystem::resize_file(patch_file, static_cast<std::uintmax_t>(32705) * tone_size);
-    EXPECT_EQ(run({"pull"}), verb_failed);
+    EXPECT_EQ(run({"pull"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("would grow to 32832 records, past 32767"));
     EXPECT_FALSE(surroundings->sim.in_uart_mode()) << "refused before the port is opened";
 }

@@ -12,7 +12,7 @@
 #include "analysis/tone_records.h"
 #include "analysis/tone_screen.h"
 #include "e2e/terminal.h"
-#include "platform/screen_console.h"
+#include "support/screen_console.h"
 #include "support/temp_dir.h"
 
 namespace czlib::e2e {

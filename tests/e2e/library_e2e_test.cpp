@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/librarian_session.h"
-#include "platform/sim_cz1.h"
+#include "sim/sim_cz1.h"
 #include "store/library.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"

@@ -16,7 +16,7 @@
 
 #include "e2e/simulated_instrument.h"
 #include "core/tone.h"
-#include "platform/sim_cz1.h"
+#include "sim/sim_cz1.h"
 #include "support/temp_dir.h"
 
 namespace czlib::e2e {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/screen_buffer.h"
+#include "core/screen_buffer.h"
 
 struct VTerm;
 

@@ -8,9 +8,9 @@
 
 #include "link/mpu.h"
 #include "core/tone.h"
-#include "platform/screen_console.h"
-#include "platform/sim_cz1.h"
-#include "platform/sim_mpu.h"
+#include "support/screen_console.h"
+#include "sim/sim_cz1.h"
+#include "support/probed_sim_mpu.h"
 
 namespace czlib::testing {
 
@@ -19,7 +19,7 @@ struct LinkTest : ::testing::Test {
         mpu_reset(sim);
     }
     SimCz1 cz1;
-    SimMpu sim;
+    ProbedSimMpu sim;
     ScreenConsole console{20};
     Machine machine{console, sim};
 };

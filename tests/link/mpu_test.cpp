@@ -4,21 +4,21 @@
 #include <sys/resource.h>
 
 #include "core/errors.h"
-#include "platform/screen_console.h"
-#include "platform/sim_mpu.h"
+#include "support/screen_console.h"
+#include "support/probed_sim_mpu.h"
 
 namespace czlib {
 namespace {
 
 struct ResetMpu : ::testing::Test {
     void SetUp() override { mpu_reset(sim); }
-    SimMpu sim;
+    ProbedSimMpu sim;
     ScreenConsole console;
     Machine machine{console, sim};
 };
 
 TEST(MpuReset, PutsTheInterfaceIntoUartMode) {
-    SimMpu sim;
+    ProbedSimMpu sim;
     mpu_reset(sim);
     EXPECT_TRUE(sim.in_uart_mode());
     EXPECT_EQ(sim.record().reset_commands, 1);
@@ -28,7 +28,7 @@ TEST(MpuReset, PutsTheInterfaceIntoUartMode) {
 TEST(MpuReset, WritesTheResetAgainAfterAnyOtherAnswer) {
     SimMpu::Options options;
     options.wrong_answers_to_reset = 3;
-    SimMpu sim(nullptr, options);
+    ProbedSimMpu sim(nullptr, options);
     mpu_reset(sim);
     EXPECT_EQ(sim.record().reset_commands, 4);
     EXPECT_EQ(sim.record().uart_commands, 1) << "the UART-mode command is not sent again";
@@ -36,7 +36,7 @@ TEST(MpuReset, WritesTheResetAgainAfterAnyOtherAnswer) {
 }
 
 TEST(MpuReset, WaitsForTheInterfaceToBeReadyBeforeEachCommand) {
-    SimMpu sim;
+    ProbedSimMpu sim;
     sim.hold_busy_for_status_reads(5);
     mpu_reset(sim);
     EXPECT_EQ(sim.record().reset_commands, 1);
@@ -53,7 +53,7 @@ TEST(MpuReset, GivesUpOnAnInterfaceThatNeverAnswers) {
     SimMpu::Options busy;
     busy.stays_busy = true;
     for (const Case& c : {Case{silent, "did not acknowledge the reset"}, Case{busy, "did not acknowledge the reset"}}) {
-        SimMpu sim(nullptr, c.options);
+        ProbedSimMpu sim(nullptr, c.options);
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         auto start = Clock::now();
@@ -132,7 +132,7 @@ TEST_F(ResetMpu, PutDiscardsAWaitingByteAndEachThatArrivesWhileBusy) {
 TEST_F(ResetMpu, PutWaitsOutThePacedWire) {
     SimMpu::Options options;
     options.paced = true;
-    SimMpu paced(nullptr, options);
+    ProbedSimMpu paced(nullptr, options);
     mpu_reset(paced);
     Machine wire{console, paced};
     auto start = Clock::now();
@@ -142,7 +142,7 @@ TEST_F(ResetMpu, PutWaitsOutThePacedWire) {
 }
 
 TEST(MpuPut, GivesUpOnAnInterfaceThatStaysBusy) {
-    SimMpu sim;
+    ProbedSimMpu sim;
     mpu_reset(sim);
     ScreenConsole console;
     Machine machine{console, sim};

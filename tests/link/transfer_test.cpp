@@ -1,3 +1,4 @@
+#include "support/probed_sim_mpu.h"
 #include "link/transfer.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ struct WireTest : ::testing::Test {
     }
     SimCz1 cz1{3};
     Recorder recorder{cz1};
-    SimMpu sim{&recorder};
+    ProbedSimMpu sim{&recorder};
     ScreenConsole console{20};
     Machine machine{console, sim};
 };
@@ -88,7 +89,7 @@ TEST_F(WireTest, DownloadBytesInBothDirections) {
         {0xF7, 295},                                                                 // the closing byte
     };
     EXPECT_EQ(recorder.sent, sent);
-    EXPECT_EQ(taken(), concat({answer, SimCz1::wire_nibbles(cz1.memory(5)), {0xF7}}));
+    EXPECT_EQ(taken(), concat({answer, cz::nibbles_of(cz1.memory(5)), {0xF7}}));
     EXPECT_EQ(tone, cz1.memory(5));
     EXPECT_EQ(cz1.counts().downloads, 1);
 }
@@ -100,7 +101,7 @@ TEST_F(WireTest, UploadBytesInBothDirections) {
     cz_send_tone(machine, 2, 9, tone, names);
 
     std::vector<SentByte> sent = {{0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {0x21, 0}, {0x09, 0}};
-    for (std::uint8_t nibble : SimCz1::wire_nibbles(tone)) sent.push_back({nibble, 6});
+    for (std::uint8_t nibble : cz::nibbles_of(tone)) sent.push_back({nibble, 6});
     sent.push_back({0xF7, 6});
     EXPECT_EQ(recorder.sent, sent);
     EXPECT_EQ(sent[7], (SentByte{0x0A, 6}));
@@ -108,20 +109,6 @@ TEST_F(WireTest, UploadBytesInBothDirections) {
     EXPECT_EQ(taken(), concat({answer, {0xF7}}));
     EXPECT_EQ(cz1.memory(9), tone);
     EXPECT_EQ(cz1.counts().uploads, 1);
-}
-
-TEST(NibblePair, DecodesLowNibbleFirstInEightBits) {
-    struct Case {
-        std::int16_t low, high;
-        std::uint8_t byte;
-    };
-    const Case cases[] = {
-        {0x01, 0x04, 0x41}, {0x00, 0x05, 0x50}, {0x0F, 0x0F, 0xFF}, {0x00, 0x00, 0x00},
-        {0x1F, 0x01, 0x2F},  // a value past a nibble carries into the high half
-        {0x00, 0x10, 0x00},  // the shifted high value is kept to 8 bits
-        {-1, -1, 0xEF},      // what a cut exchange would have made of a byte
-    };
-    for (const Case& c : cases) EXPECT_EQ(decode_nibble_pair(c.low, c.high), c.byte) << c.low << "," << c.high;
 }
 
 TEST_F(LinkTest, DownloadOfANameArrivesAsItsNibblePairs) {
@@ -207,7 +194,7 @@ TEST_F(OtherChannel, ExchangeStallsUntilAKeyCutsItShort) {
 
 // Presses a key once the interface has handed the host `after` bytes: the
 // receive after the next yields -1.
-void press_after_taking(SimMpu& sim, ScreenConsole& console, std::size_t after) {
+void press_after_taking(ProbedSimMpu& sim, ScreenConsole& console, std::size_t after) {
     std::size_t goal = sim.record().received.size() + after;
     sim.on_status_read = [&sim, &console, goal] {
         if (sim.record().received.size() < goal) return;

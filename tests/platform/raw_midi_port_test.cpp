@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "link/mpu.h"
-#include "platform/console.h"
+#include "core/console.h"
 #include "core/errors.h"
-#include "platform/midi_ports.h"
+#include "shell/ports.h"
 
 namespace czlib {
 namespace {

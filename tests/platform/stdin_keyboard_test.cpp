@@ -1,4 +1,4 @@
-#include "platform/stdin_keyboard.h"
+#include "platform/terminal/stdin_keyboard.h"
 
 #include <gtest/gtest.h>
 #include <sys/eventfd.h>

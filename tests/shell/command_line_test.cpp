@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
+#include "core/errors.h"
+
 namespace czlib {
 namespace {
 
-std::variant<StartupRequest, UsageError> startup(std::vector<std::string> args) {
-    auto line = parse_command_line(args);
-    if (auto* failure = std::get_if<UsageError>(&line)) return *failure;
-    return interpret_startup_arguments(std::get<CommandLine>(line).arguments);
+// The request, or the message of the usage error raised.
+std::variant<StartupRequest, std::string> startup(std::vector<std::string> args) {
+    try {
+        return interpret_startup_arguments(parse_command_line(args).arguments);
+    } catch (const UsageError& failure) {
+        return std::string(failure.what());
+    }
 }
 
 TEST(StartupArguments, TheDosForms) {
@@ -22,7 +29,7 @@ TEST(StartupArguments, TheDosForms) {
                           Case{{"16"}, 15, false}, Case{{"1"}, 0, false}, Case{{"3", "other"}, 2, false},
                           Case{{"--midi=sim", "7", "/Load"}, 6, true}, Case{{"2", "--midi=hw:1,0"}, 1, false}}) {
         auto result = startup(c.args);
-        ASSERT_TRUE(std::holds_alternative<StartupRequest>(result)) << std::get<UsageError>(result).message;
+        ASSERT_TRUE(std::holds_alternative<StartupRequest>(result)) << std::get<std::string>(result);
         const auto& request = std::get<StartupRequest>(result);
         EXPECT_EQ(request.channel, c.channel);
         EXPECT_EQ(request.scan_names, c.scan);
@@ -33,15 +40,13 @@ TEST(StartupArguments, RefusesAChannelThatIsNotOneToSixteen) {
     for (std::vector<std::string> args : {std::vector<std::string>{"0"}, {"17"}, {"abc"}, {"-1"}, {"5x"}, {""},
                                           {"/load", "5"}, {"+3"}, {"007"}}) {
         auto result = startup(args);
-        ASSERT_TRUE(std::holds_alternative<UsageError>(result)) << args[0];
-        EXPECT_NE(std::get<UsageError>(result).message.find("1 to 16"), std::string::npos);
+        ASSERT_TRUE(std::holds_alternative<std::string>(result)) << args[0];
+        EXPECT_NE(std::get<std::string>(result).find("1 to 16"), std::string::npos);
     }
 }
 
 TEST(CommandLine, OwnOptionsStandAnywhere) {
-    auto parsed = parse_command_line({"--list-midi", "4", "--midi=/dev/midi1", "--help", "--version"});
-    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
-    const auto& line = std::get<CommandLine>(parsed);
+    CommandLine line = parse_command_line({"--list-midi", "4", "--midi=/dev/midi1", "--help", "--version"});
     EXPECT_EQ(line.midi_port, "/dev/midi1");
     EXPECT_TRUE(line.list_midi && line.help && line.version);
     EXPECT_EQ(line.arguments, std::vector<std::string>{"4"});
@@ -49,7 +54,7 @@ TEST(CommandLine, OwnOptionsStandAnywhere) {
 
 TEST(CommandLine, RefusesUnknownOptions) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--frobnicate"}, {"4", "--midi"}, {"--midi="}}) {
-        EXPECT_TRUE(std::holds_alternative<UsageError>(parse_command_line(args))) << args.back();
+        EXPECT_THROW(parse_command_line(args), UsageError) << args.back();
     }
 }
 

@@ -6,9 +6,10 @@
 
 #include "link/mpu.h"
 #include "core/errors.h"
-#include "platform/screen_console.h"
-#include "platform/sim_mpu.h"
-#include "shell/channel.h"
+#include "support/screen_console.h"
+#include "support/probed_sim_mpu.h"
+#include "store/channel_file.h"
+#include "commands/channel_command.h"
 #include "support/temp_dir.h"
 
 namespace czlib {
@@ -20,7 +21,7 @@ using testing::put_file;
 struct MenuTest : ::testing::Test {
     void SetUp() override { mpu_reset(sim); }
     testing::TempDir dir;
-    SimMpu sim;
+    ProbedSimMpu sim;
     ScreenConsole console;
     Machine machine{console, sim};
 };

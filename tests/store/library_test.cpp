@@ -1,3 +1,4 @@
+#include "commands/pickers.h"
 #include "store/library.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <filesystem>
 
 #include "core/errors.h"
-#include "platform/screen_console.h"
+#include "support/screen_console.h"
 #include "support/temp_dir.h"
 
 namespace czlib {

@@ -1,3 +1,5 @@
+#include "commands/patch_commands.h"
+#include "commands/pickers.h"
 #include "store/patch_bank.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +8,8 @@
 #include <filesystem>
 
 #include "core/errors.h"
-#include "platform/screen_console.h"
-#include "platform/sim_mpu.h"
+#include "support/screen_console.h"
+#include "support/probed_sim_mpu.h"
 #include "shell/menu.h"
 #include "store/patch_files.h"
 #include "support/temp_dir.h"
@@ -34,9 +36,7 @@ void make_bank_of_records(std::uint64_t records) {
 }
 
 TEST_F(PatchBankTest, AMissingFileReadsAsEmptyAndIsCreatedByTheFirstStore) {
-    Tone tone = numbered_tone(9);
-    EXPECT_FALSE(read_patch(0, tone));
-    EXPECT_EQ(tone, Tone{});
+    EXPECT_FALSE(read_patch(0));
     EXPECT_EQ(record_count(), 0u);
     EXPECT_FALSE(std::filesystem::exists(patch_file)) << "reading creates nothing";
 
@@ -53,23 +53,17 @@ TEST_F(PatchBankTest, WritesReplaceOrAppendAndReadsBackWholeRecords) {
     std::copy(twenty.begin(), twenty.end(), expected.begin() + tone_size);
     EXPECT_EQ(file_bytes(patch_file), expected);
 
-    Tone tone;
-    ASSERT_TRUE(read_patch(3, tone));
-    EXPECT_EQ(tone, numbered_tone(4));
+    EXPECT_EQ(read_patch(3), numbered_tone(4));
     EXPECT_EQ(record_count(), 4u);
 }
 
 TEST_F(PatchBankTest, ReadsPastTheWholeRecordsReportNoRecord) {
     put_file(patch_file, bank_file_bytes(2, 50));
-    Tone tone;
-    EXPECT_FALSE(read_patch(2, tone)) << "the remainder is no record";
-    EXPECT_EQ(tone[0], 0xAA);
-    EXPECT_EQ(tone[50], 0) << "bytes not there read as zero";
-    EXPECT_FALSE(read_patch(40, tone));
-    EXPECT_FALSE(read_patch(-1, tone));
-    EXPECT_EQ(tone, Tone{});
+    EXPECT_FALSE(read_patch(2)) << "the remainder is no record";
+    EXPECT_FALSE(read_patch(40));
+    EXPECT_FALSE(read_patch(-1));
     EXPECT_EQ(record_count(), 2u);
-    EXPECT_THROW(write_patch(-1, tone), FileError);
+    EXPECT_THROW(write_patch(-1, Tone{}), FileError);
 }
 
 struct BankCase {
@@ -235,7 +229,7 @@ TEST_F(FailingBackupTest, StopsTheDeletionAndSaysWhy) {
 }
 
 TEST_F(FailingBackupTest, TheMenuShowsTheFailureAndGoesOn) {
-    SimMpu sim;
+    ProbedSimMpu sim;
     Machine machine{console, sim};
     NameTable names{};
     std::int16_t channel = 0;
@@ -259,7 +253,7 @@ TEST_F(PatchBankTest, ADirectoryInPlaceOfTheBankFailsEveryOperation) {
             EXPECT_NE(std::string(failure.what()).find("directory"), std::string::npos) << failure.what();
         }
     };
-    fails_naming_the_bank([&] { (void)read_patch(0, tone); });
+    fails_naming_the_bank([&] { (void)read_patch(0); });
     fails_naming_the_bank([&] { write_patch(0, tone); });
     fails_naming_the_bank([&] { show_bank(console, 0); });
     fails_naming_the_bank([&] { backup_patches(); });

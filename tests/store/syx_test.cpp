@@ -1,3 +1,4 @@
+#include "core/wire.h"
 #include "store/syx.h"
 
 #include <gmock/gmock.h>
@@ -159,8 +160,8 @@ TEST(WriteSyx, WritesTheCz1ToneMessage) {
     Tone tone = sample_tone(4);
     tone[0] = 0x5A;
     Bytes file;
-    append_syx_tone(file, tone, 5, 0x60);
-    ASSERT_EQ(file.size(), syx_tone_message_size);
+    cz::append_tone_message(file, tone, 5, 0x60);
+    ASSERT_EQ(file.size(), cz::tone_message_size);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x75, 0x21, 0x60, 0x0A, 0x05}));
     EXPECT_EQ(file.back(), 0xF7);
 }
@@ -170,7 +171,7 @@ TEST(WriteSyx, RoundTripsEveryFormAsACz1Message) {
     Bytes file;
     for (int location = 0; location < memory_locations; ++location) {
         sent.push_back(sample_tone(location));
-        append_syx_tone(file, sent.back(), 15, static_cast<std::uint8_t>(location));
+        cz::append_tone_message(file, sent.back(), 15, static_cast<std::uint8_t>(location));
     }
     SyxContents read = read_syx(file);
     EXPECT_TRUE(read.reports.empty());
@@ -183,7 +184,7 @@ TEST(WriteSyx, RoundTripsEveryFormAsACz1Message) {
     // A CZ-101 tone comes back with its space-filled name, now in a 296-byte message.
     Tone unnamed = read_syx(cz101_message(sample_tone(7))).tones.at(0).tone;
     Bytes rewritten;
-    append_syx_tone(rewritten, unnamed, 0, 0x60);
+    cz::append_tone_message(rewritten, unnamed, 0, 0x60);
     EXPECT_EQ(read_syx(rewritten).tones.at(0).tone, without_name(sample_tone(7)));
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
-#include "platform/mpu_port.h"
+#include "core/mpu_port.h"
 
 namespace czlib::testing {
 
@@ -25,7 +25,7 @@ public:
         inner_.write_data(byte);
     }
     void write_command(std::uint8_t command) override { inner_.write_command(command); }
-    void wait(WaitFor what, Console* keyboard, std::optional<Clock::time_point> deadline) override {
+    void wait(WaitFor what, KeySource* keyboard, std::optional<Clock::time_point> deadline) override {
         inner_.wait(what, keyboard, deadline);
     }
     std::string name() const override { return "fake"; }

@@ -1,0 +1,19 @@
+#pragma once
+// Menu choice 8 and the /load of start-up: the name table and CZPATCH.NAM
+// rebuilt from the instrument's 64 memories.
+
+#include <cstdint>
+
+#include "core/machine.h"
+#include "core/tone.h"
+
+namespace czlib {
+
+// Scans the names of all 64 memories into `names` and saves them to the names
+// file. Cut short, it saves the names that arrived whole and throws TransferCut.
+void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& names);
+
+// Menu choice 8: says that it loads, then scans and saves the names.
+void update_names_command(Machine& machine, std::int16_t channel, NameTable& names);
+
+}  // namespace czlib

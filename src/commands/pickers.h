@@ -1,0 +1,40 @@
+#pragma once
+// The list screens and choice dialogues the menu choices share: a disk bank
+// and the record dialogue, a library and the library dialogue, the names in
+// the instrument's memory.
+
+#include <cstdint>
+
+#include "core/tone.h"
+
+namespace czlib {
+
+class Console;
+
+// The bank prompt offers banks 1 to 32.
+inline constexpr std::int16_t banks_offered = 32;
+
+// Clears the screen and lists bank bank_index + 1 (names of whole records,
+// bare labels after the last). Returns the patch bank file's length in bytes.
+std::uint64_t show_bank(Console& console, int bank_index);
+
+// The record dialogue: the number of an existing record, with `allow_new`
+// also the one just past the last until the user picks a bank to look at,
+// or 0 when the user quits.
+std::int16_t choose_disk_patch(Console& console, bool allow_new);
+
+// The record the dialogue offered. The file can have shrunk since its bank
+// was listed: a record no longer there raises Error, since zero bytes in
+// place of the missing ones would pass for a tone.
+Tone read_chosen_record(std::int16_t record);
+
+// Clears the screen and lists library index + 1.
+void show_library(Console& console, int index);
+
+// The library dialogue: the chosen library number 1-64, or 0 to quit.
+std::int16_t choose_library(Console& console);
+
+// Clears the screen and lists the names of the instrument's 64 memories.
+void show_cz_names(Console& console, const NameTable& names);
+
+}  // namespace czlib

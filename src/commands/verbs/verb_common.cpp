@@ -1,0 +1,55 @@
+#include "commands/verbs/verb_common.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "store/patch_bank.h"
+
+namespace czlib::verbs {
+
+std::optional<std::int32_t> positive_number(std::string_view text) {
+    std::int32_t number = 0;
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (failure != std::errc() || end != text.data() + text.size() || number < 1) return std::nullopt;
+    return number;
+}
+
+std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_view prefix) {
+    if (!text.starts_with(prefix)) return std::nullopt;
+    return positive_number(text.substr(prefix.size()));
+}
+
+std::string printable_name(const Tone& tone) {
+    std::string name;
+    for (std::uint8_t byte : tone_name(tone)) name += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
+std::string count_of(std::uint64_t count, std::string_view thing, std::string_view plural) {
+    if (count == 1) return "1 " + std::string(thing);
+    return std::to_string(count) + " " + (plural.empty() ? std::string(thing) + "s" : std::string(plural));
+}
+
+std::string record_column(std::uint64_t number) {
+    std::string text = std::to_string(number);
+    return std::string(text.size() < 5 ? 5 - text.size() : 0, ' ') + text;
+}
+
+void check_room_for(std::uint64_t records) {
+    if (records > static_cast<std::uint64_t>(most_records_offered))
+        throw Error(std::string(patch_file) + " would grow to " + std::to_string(records) +
+                    " records, past 32767, the last record number a library can hold; nothing was changed");
+}
+
+void store_records(std::uint64_t first, const std::vector<Tone>& tones) {
+    backup_patches();
+    try {
+        for (std::size_t i = 0; i < tones.size(); ++i) write_patch(static_cast<std::int32_t>(first + i), tones[i]);
+    } catch (const FileError& failure) {
+        throw Error(std::string(failure.what()) + "; " + patch_backup_file + " holds the bank as it was before");
+    }
+}
+
+}  // namespace czlib::verbs

@@ -1,0 +1,49 @@
+#pragma once
+// What the verbs share: their usage failures, how they show tones in a line
+// of text, and how they add records to the patch bank.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/verbs/verbs.h"
+#include "core/tone.h"
+#include "core/errors.h"
+
+namespace czlib::verbs {
+
+using Arguments = std::vector<std::string>;
+
+// The verbs, each with the arguments after its word; they return the exit
+// status and raise UsageError for arguments they cannot take.
+int import_verb(const Arguments& arguments, VerbSurroundings& surroundings);
+int export_verb(const Arguments& arguments, VerbSurroundings& surroundings);
+int list_verb(const Arguments& arguments, VerbSurroundings& surroundings);
+int pull_verb(const Arguments& arguments, VerbSurroundings& surroundings);
+
+// A whole number from 1 up written in decimal digits only, or nothing.
+std::optional<std::int32_t> positive_number(std::string_view text);
+// The number after `prefix` ("bank:"), or nothing when `text` is not of that form.
+std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_view prefix);
+
+// A tone's name for a line of text: bytes outside printable ASCII as '.',
+// trailing spaces dropped.
+std::string printable_name(const Tone& tone);
+
+// "1 tone", "3 tones"; `plural` when adding an s will not do.
+std::string count_of(std::uint64_t count, std::string_view thing, std::string_view plural = {});
+
+// A record number right-aligned in a column of five.
+std::string record_column(std::uint64_t number);
+
+// Throws unless CZPATCH.DAT may grow to `records` records: the record numbers
+// of libraries and dialogues stop at 32767.
+void check_room_for(std::uint64_t records);
+
+// Backs up CZPATCH.DAT once, then writes `tones` as the records from index
+// `first` on. A failed write says that CZPBAK.DAT holds the bank as it was.
+void store_records(std::uint64_t first, const std::vector<Tone>& tones);
+
+}  // namespace czlib::verbs

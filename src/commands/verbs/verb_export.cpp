@@ -1,0 +1,157 @@
+// czlib export FILE.syx WHAT
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <ostream>
+
+#include "commands/verbs/verb_common.h"
+#include "core/exit_status.h"
+#include "store/names_file.h"
+#include "platform/files/files.h"
+#include "store/channel_file.h"
+#include "store/library.h"
+#include "store/patch_bank.h"
+#include "core/wire.h"
+#include "store/syx.h"
+
+namespace czlib::verbs {
+
+namespace {
+
+// One record to write, and the memory location its message is addressed to.
+struct Entry {
+    std::int32_t record;
+    std::uint8_t location;
+};
+
+struct Selection {
+    std::string what;  // as the summary names it
+    std::vector<Entry> entries;
+    bool single = false;
+    std::uint64_t past_the_end = 0;  // records of a bank that the file does not reach
+    std::uint64_t unassigned = 0;    // library entries of 0
+    std::vector<std::string> dangling;  // library entries naming no record, as choice 5 skips them
+};
+
+std::string holds(std::uint64_t count) { return std::string(patch_file) + " holds " + count_of(count, "record"); }
+
+Selection records_from(std::int32_t first, std::int32_t last, std::uint64_t count) {
+    if (static_cast<std::uint64_t>(last) > count)
+        throw Error("there is no record " + std::to_string(last) + ": " + holds(count) + "; nothing was written");
+    Selection selection;
+    selection.what = first == last ? "record " + std::to_string(first) : "records " + std::to_string(first) + "-" + std::to_string(last);
+    for (std::int32_t record = first; record <= last; ++record)
+        selection.entries.push_back({record, static_cast<std::uint8_t>(record - first)});
+    return selection;
+}
+
+Selection bank_selection(std::int32_t bank, std::uint64_t count) {
+    std::uint64_t first = static_cast<std::uint64_t>(bank - 1) * records_per_bank + 1;
+    if (first > count) throw Error("there is no bank " + std::to_string(bank) + ": " + holds(count) + "; nothing was written");
+    Selection selection;
+    selection.what = "bank " + std::to_string(bank);
+    for (int location = 0; location < records_per_bank; ++location) {
+        std::uint64_t record = first + location;
+        if (record > count)
+            ++selection.past_the_end;
+        else
+            selection.entries.push_back({static_cast<std::int32_t>(record), static_cast<std::uint8_t>(location)});
+    }
+    return selection;
+}
+
+Selection library_selection(std::int32_t number, std::uint64_t count) {
+    Library library = read_library(number - 1);
+    Selection selection;
+    selection.what = "library " + std::to_string(number);
+    for (int location = 0; location < memory_locations; ++location) {
+        std::int16_t record = library[static_cast<std::size_t>(location)];
+        if (record == 0) {
+            ++selection.unassigned;
+        } else if (record < 0 || static_cast<std::uint64_t>(record) > count) {
+            selection.dangling.push_back("memory " + std::to_string(location + 1) + " names record " + std::to_string(record) +
+                                         ", but " + holds(count));
+        } else {
+            selection.entries.push_back({record, static_cast<std::uint8_t>(location)});
+        }
+    }
+    return selection;
+}
+
+Selection select(const std::string& what, std::uint64_t count) {
+    if (auto bank = prefixed_number(what, "bank:")) return bank_selection(*bank, count);
+    if (auto library = prefixed_number(what, "lib:")) {
+        if (*library > libraries_offered) throw UsageError("libraries are numbered 1 to 64, not " + std::to_string(*library));
+        return library_selection(*library, count);
+    }
+    if (auto record = positive_number(what)) {
+        Selection selection = records_from(*record, *record, count);
+        selection.single = true;
+        selection.entries.front().location = cz::edit_buffer;
+        return selection;
+    }
+    std::size_t dash = what.find('-');
+    if (dash != std::string::npos) {
+        auto first = positive_number(std::string_view(what).substr(0, dash));
+        auto last = positive_number(std::string_view(what).substr(dash + 1));
+        if (first && last && *first <= *last) {
+            if (*last - *first >= memory_locations)
+                throw UsageError("a range holds at most 64 records, one memory image; export bank by bank");
+            return records_from(*first, *last, count);
+        }
+    }
+    throw UsageError("'" + what + "' is not a record N, a range FIRST-LAST, bank:B or lib:L");
+}
+
+// czlib's own files are never overwritten by an export.
+bool is_own_file(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::array<std::string_view, 6> own{patch_file, patch_backup_file, library_file, library_backup_file,
+                                              names_file, channel_file};
+    return std::find(own.begin(), own.end(), name) != own.end();
+}
+
+}  // namespace
+
+int export_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
+    if (arguments.size() != 2) throw UsageError("give the file to write and what to write into it");
+    const std::string& target = arguments[0];
+    if (is_own_file(target)) throw UsageError("'" + target + "' is one of czlib's own files; choose another name");
+    const std::uint64_t count = record_count();
+    Selection selection = select(arguments[1], count);
+    const std::int16_t channel = stored_channel_or_default();
+
+    std::vector<std::uint8_t> file;
+    std::uint64_t emptied = 0;
+    for (const Entry& entry : selection.entries) {
+        Tone tone = read_patch(entry.record - 1).value_or(Tone{});
+        if (is_emptied_slot(tone)) {
+            ++emptied;
+            continue;
+        }
+        cz::append_tone_message(file, tone, channel, entry.location);
+    }
+    const std::uint64_t written = file.size() / cz::tone_message_size;
+    std::ostream& err = surroundings.err();
+    for (const std::string& dangling : selection.dangling)
+        err << "czlib export: " << selection.what << ": " << dangling << "; left out\n";
+    if (written == 0) throw Error(selection.what + " holds no tone to write; nothing was written");
+    write_whole(target, file);
+
+    std::ostream& out = surroundings.out();
+    out << count_of(written, "tone") << " of " << selection.what << " written to " << target << " on MIDI channel "
+        << channel + 1 << (selection.single ? ", for the edit buffer" : ", for memories in order");
+    std::vector<std::string> left_out;
+    if (emptied) left_out.push_back(count_of(emptied, "emptied slot"));
+    if (selection.past_the_end) left_out.push_back(count_of(selection.past_the_end, "record") + " past the end of the bank file");
+    if (selection.unassigned) left_out.push_back(count_of(selection.unassigned, "library entry", "library entries") + " of 0");
+    if (!selection.dangling.empty())
+        left_out.push_back(count_of(selection.dangling.size(), "library entry", "library entries") + " naming no record");
+    for (std::size_t i = 0; i < left_out.size(); ++i) out << (i == 0 ? "; left out: " : ", ") << left_out[i];
+    out << ".\n";
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs

@@ -1,0 +1,84 @@
+// czlib pull [CHANNEL]
+
+#include <ostream>
+
+#include "commands/verbs/verb_common.h"
+#include "core/exit_status.h"
+#include "store/names_file.h"
+#include "link/transfer.h"
+#include "core/mpu_port.h"
+#include "store/channel_file.h"
+#include "store/patch_bank.h"
+
+namespace czlib::verbs {
+
+namespace {
+
+constexpr int bar_width = 32;
+
+// "Pulling [########........................] 16/64", redrawn in place on a
+// terminal; elsewhere a line at every quarter, so that a log stays short.
+void show_progress(VerbSurroundings& surroundings, int done) {
+    if (!surroundings.err_is_terminal() && done % (memory_locations / 4) != 0) return;
+    int filled = done * bar_width / memory_locations;
+    surroundings.err() << (surroundings.err_is_terminal() ? "\r" : "") << "Pulling [" << std::string(filled, '#')
+                       << std::string(bar_width - filled, '.') << "] " << done << "/" << memory_locations
+                       << (surroundings.err_is_terminal() && done < memory_locations ? "" : "\n") << std::flush;
+}
+
+std::int16_t channel_to_use(const Arguments& arguments) {
+    if (arguments.size() > 1) throw UsageError("too many arguments");
+    if (arguments.empty()) return stored_channel_or_default();
+    std::optional<std::int32_t> channel = positive_number(arguments[0]);
+    if (!channel || *channel > 16) throw UsageError("the MIDI channel must be a whole number from 1 to 16, not '" + arguments[0] + "'");
+    return static_cast<std::int16_t>(*channel - 1);
+}
+
+}  // namespace
+
+int pull_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
+    const std::int16_t channel = channel_to_use(arguments);
+    // The tones go to the next whole bank; emptied slots pad the file to its start.
+    const std::uint64_t count = record_count();
+    const std::uint64_t first = (count + records_per_bank - 1) / records_per_bank * records_per_bank;
+    check_room_for(first + records_per_bank);
+
+    Machine machine = surroundings.connect();
+    std::vector<Tone> tones(memory_locations);
+    int location = 0;
+    std::ostream& err = surroundings.err();
+    const char* line_end = surroundings.err_is_terminal() ? "\n" : "";  // after a bar drawn in place
+    try {
+        for (; location < memory_locations; ++location) {
+            show_progress(surroundings, location);
+            cz_request_tone(machine, channel, static_cast<std::int16_t>(location), tones[static_cast<std::size_t>(location)]);
+        }
+        show_progress(surroundings, memory_locations);
+    } catch (const TransferCut& cut) {
+        err << line_end << "czlib pull: memory " << location + 1 << ": " << cut.what() << "\nczlib pull: nothing was stored.\n";
+        return exit_status::failed;
+    } catch (const Interrupted& signal) {
+        err << line_end << "czlib pull: interrupted at memory " << location + 1 << "; nothing was stored.\n";
+        return exit_status::after_signal(signal.signal_number);
+    }
+
+    std::vector<Tone> records(first - count, Tone{});
+    records.insert(records.end(), tones.begin(), tones.end());
+    store_records(count, records);
+    NameTable names{};
+    for (int i = 0; i < memory_locations; ++i) {
+        auto name = tone_name(tones[static_cast<std::size_t>(i)]);
+        std::copy(name.begin(), name.end(), name_entry(names, i).begin());
+    }
+    save_names(names);
+
+    const std::uint64_t bank = first / records_per_bank + 1;
+    surroundings.out() << "64 tones pulled from the CZ-1 on MIDI channel " << channel + 1 << " through "
+                       << machine.port.name() << " into bank " << bank << " of "
+                       << patch_file << " (records " << first + 1 << "-" << first + records_per_bank << ")"
+                       << (first > count ? ", after " + count_of(first - count, "emptied slot") + " to reach the bank" : "")
+                       << "; " << names_file << " rebuilt.\n";
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs

@@ -1,0 +1,70 @@
+#include "commands/verbs/verbs.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "commands/verbs/verb_common.h"
+#include "core/exit_status.h"
+
+namespace czlib {
+
+namespace {
+
+using verbs::Arguments;
+
+struct Verb {
+    const char* word;
+    const char* synopsis;
+    const char* summary;
+    int (*run)(const Arguments&, VerbSurroundings&);
+};
+
+constexpr Verb verb_table[] = {
+    {"import", "import FILE... [--keep-duplicates]", "append the tones of .syx files to CZPATCH.DAT", verbs::import_verb},
+    {"export", "export FILE.syx WHAT", "write records as CZ-1 tone messages; WHAT is a record N,\n"
+                                       "                   a range FIRST-LAST, bank:B or lib:L", verbs::export_verb},
+    {"list", "list [bank:B]", "list the records of CZPATCH.DAT, number and name", verbs::list_verb},
+    {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", verbs::pull_verb},
+};
+
+const Verb* find_verb(std::string_view word) {
+    auto verb = std::find_if(std::begin(verb_table), std::end(verb_table), [&](const Verb& v) { return v.word == word; });
+    return verb == std::end(verb_table) ? nullptr : verb;
+}
+
+}  // namespace
+
+bool is_verb(std::string_view word) { return find_verb(word) != nullptr; }
+
+std::string verb_usage_text() {
+    std::string text = "\nVerbs, for the shell and for scripts (exit status 0 done, 1 failed, 2 usage):\n";
+    for (const Verb& verb : verb_table) {
+        std::string synopsis = std::string("  ") + verb.synopsis;
+        text += synopsis.size() < 19 ? synopsis + std::string(19 - synopsis.size(), ' ') : synopsis + "\n" + std::string(19, ' ');
+        text += std::string(verb.summary) + "\n";
+    }
+    return text;
+}
+
+int run_verb(const std::vector<std::string>& arguments, VerbSurroundings& surroundings) {
+    const Verb* verb = arguments.empty() ? nullptr : find_verb(arguments.front());
+    if (!verb) {
+        surroundings.err() << "czlib: no such verb" << (arguments.empty() ? "" : " '" + arguments.front() + "'") << "\n";
+        return exit_status::usage_error;
+    }
+    std::ostream& err = surroundings.err();
+    try {
+        return verb->run(Arguments(arguments.begin() + 1, arguments.end()), surroundings);
+    } catch (const UsageError& problem) {
+        err << "czlib " << verb->word << ": " << problem.what() << "\nUsage: czlib " << verb->synopsis << "\n";
+        return exit_status::usage_error;
+    } catch (const Interrupted& signal) {
+        err << "czlib " << verb->word << ": " << signal.what() << "\n";
+        return exit_status::after_signal(signal.signal_number);
+    } catch (const std::exception& failure) {
+        err << "czlib " << verb->word << ": " << failure.what() << "\n";
+        return exit_status::failed;
+    }
+}
+
+}  // namespace czlib

@@ -1,0 +1,41 @@
+#pragma once
+// The command line of its own beside the menu: `czlib VERB ARGUMENTS...`
+// imports and exports .syx files, lists the patch bank and pulls the whole
+// memory of the instrument, for scripts and for the shell. Each verb reports
+// on standard output, its failures on standard error, and ends with an exit
+// status from core/exit_status.h.
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/machine.h"
+
+namespace czlib {
+
+// Whether `word`, the first argument, names a verb.
+bool is_verb(std::string_view word);
+
+// The lines of --help that describe the verbs.
+std::string verb_usage_text();
+
+// What a verb reaches the world through; tests stand in for each part.
+class VerbSurroundings {
+public:
+    virtual ~VerbSurroundings() = default;
+    virtual std::ostream& out() = 0;
+    virtual std::ostream& err() = 0;
+    // Whether err() is a terminal, where a progress bar redraws itself.
+    virtual bool err_is_terminal() = 0;
+    // Opens the MIDI port, resets the interface and takes the keyboard that
+    // can cut an exchange short; both stay open as long as the surroundings.
+    // Throws PortError naming the port.
+    virtual Machine connect() = 0;
+};
+
+// Runs the verb arguments[0] with the rest of its arguments; the options
+// czlib takes anywhere (--midi=PORT) have been taken out already.
+int run_verb(const std::vector<std::string>& arguments, VerbSurroundings& surroundings);
+
+}  // namespace czlib

@@ -1,0 +1,52 @@
+#pragma once
+// The text console the whole user interface is drawn on: an 80 x 25 screen
+// with a cursor, and a keyboard that can be read, peeked at, and waited on
+// together with a MIDI device. Dialogues talk only to this interface; the
+// real terminal and the in-memory test screen implement it.
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/key_source.h"
+#include "core/screen_buffer.h"
+
+namespace czlib {
+
+class Console : public KeySource {
+public:
+    // Blanks the whole screen and puts the cursor at (1, 1).
+    void clear_screen();
+    // Blanks rows `first` to `last` across all 80 columns; the cursor stays.
+    void clear_rows(int first, int last);
+    // Puts the cursor at (column, row), pulled onto the screen when outside it.
+    void move_to(int column, int row);
+    // Where the next character will be printed.
+    Position cursor() const { return screen_.cursor(); }
+    // Prints text at the cursor; "\n" goes to column 1 of the next row.
+    void print(std::string_view text);
+    // Prints bytes as glyphs, one cell each, control bytes included: for data such as tone names.
+    void print_glyphs(std::string_view bytes);
+    // Prints formatted text at the cursor, as print does.
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Reads a line typed at the cursor with echo and backspace editing; at
+    // most `max_characters` are taken, further keys are refused. The line
+    // end is not stored; the cursor moves to the start of the next row.
+    std::string read_line(std::size_t max_characters);
+
+    // The cells as they stand, for the displays that mirror them and for tests.
+    const ScreenBuffer& screen() const { return screen_; }
+
+protected:
+    // Called after every change to the screen or the cursor, so that what was
+    // printed is visible before the next cursor move or key read.
+    virtual void show() {}
+    ScreenBuffer& buffer() { return screen_; }
+
+private:
+    ScreenBuffer screen_;
+};
+
+}  // namespace czlib

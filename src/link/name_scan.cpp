@@ -1,0 +1,18 @@
+#include "link/name_scan.h"
+
+#include <algorithm>
+
+#include "link/transfer.h"
+
+namespace czlib {
+
+void scan_cz_names(Machine& machine, std::int16_t channel, NameTable& names) {
+    Tone tone;
+    for (std::int16_t location = 0; location < memory_locations; ++location) {
+        cz_request_tone(machine, channel, location, tone);
+        auto name = tone_name(tone);
+        std::copy(name.begin(), name.end(), name_entry(names, location).begin());
+    }
+}
+
+}  // namespace czlib

@@ -1,0 +1,16 @@
+#pragma once
+// The name scan: the names of the tones in all 64 memories, downloaded one
+// tone after another.
+
+#include <cstdint>
+
+#include "core/machine.h"
+#include "core/tone.h"
+
+namespace czlib {
+
+// Downloads all 64 tones and puts their names into `names`. Cut short, it has
+// kept the names that arrived whole and throws TransferCut.
+void scan_cz_names(Machine& machine, std::int16_t channel, NameTable& names);
+
+}  // namespace czlib

@@ -1,0 +1,22 @@
+#pragma once
+// ALSA raw MIDI ports, named as amidi names them: hw:C,D or hw:C,D,S.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/ports.h"
+#include "core/mpu_port.h"
+
+namespace czlib {
+
+// Every raw MIDI port that can both send and receive; a device with several
+// subdevices gives one port per subdevice. Throws PortError when the sound
+// cards cannot be listed.
+std::vector<MidiPortInfo> list_alsa_midi_ports();
+
+// Opens an ALSA raw MIDI port for both directions, without blocking. Throws
+// PortError naming the port and ALSA's reason.
+std::unique_ptr<MpuPort> open_alsa_midi_port(const std::string& name);
+
+}  // namespace czlib

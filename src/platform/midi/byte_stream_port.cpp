@@ -1,0 +1,133 @@
+#include "platform/midi/byte_stream_port.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+
+#include "core/key_source.h"
+#include "core/errors.h"
+
+namespace czlib {
+
+namespace {
+
+constexpr short failure_events = POLLERR | POLLHUP | POLLNVAL;
+
+// How long a byte the device refused may take to go out before a further
+// byte is written over it.
+constexpr int held_byte_limit_ms = 2000;
+
+}  // namespace
+
+ByteStreamPort::ByteStreamPort(std::string name, std::string description)
+    : name_(std::move(name)), description_(std::move(description)) {}
+
+void ByteStreamPort::fail(const std::string& action, const std::string& reason) const {
+    throw PortError("MIDI port " + name_ + ": " + action + ": " + reason);
+}
+
+void ByteStreamPort::take_input() {
+    if (!received_.empty()) return;
+    std::array<std::uint8_t, 256> chunk;
+    std::size_t count = read_device(chunk);
+    if (uart_mode_) received_.insert(received_.end(), chunk.begin(), chunk.begin() + static_cast<long>(count));
+}
+
+short ByteStreamPort::poll_device(short events, int timeout_ms) {
+    std::vector<pollfd> fds = device_descriptors(events);
+    for (;;) {
+        int ready = ::poll(fds.data(), fds.size(), timeout_ms);
+        if (ready >= 0) break;
+        if (errno != EINTR) fail("cannot wait", system_reason(errno));
+    }
+    return device_events(fds);
+}
+
+bool ByteStreamPort::device_ready_for_output() {
+    short events = poll_device(POLLOUT, 0);
+    if (events & failure_events) fail("cannot write", events & POLLNVAL ? "the device is closed" : "the device has hung up");
+    return events & POLLOUT;
+}
+
+void ByteStreamPort::flush_held_byte() {
+    if (held_byte_ && write_device(*held_byte_)) held_byte_.reset();
+}
+
+std::uint8_t ByteStreamPort::read_status() {
+    take_input();
+    flush_held_byte();
+    std::uint8_t status = 0;
+    if (received_.empty()) status |= mpu::receive_empty;
+    if (held_byte_ || !device_ready_for_output()) status |= mpu::transmit_busy;
+    return status;
+}
+
+std::uint8_t ByteStreamPort::read_data() {
+    take_input();
+    if (received_.empty()) return 0xFF;  // nothing latched: the bus floats high
+    std::uint8_t byte = received_.front();
+    received_.pop_front();
+    return byte;
+}
+
+void ByteStreamPort::write_data(std::uint8_t byte) {
+    flush_held_byte();
+    if (held_byte_) {
+        // Written although the port reported itself busy: give the device a
+        // bounded time rather than lose the earlier byte.
+        auto deadline = Clock::now() + std::chrono::milliseconds(held_byte_limit_ms);
+        while (held_byte_ && Clock::now() < deadline) {
+            poll_device(POLLOUT, poll_timeout_until(deadline));
+            flush_held_byte();
+        }
+        if (held_byte_) fail("cannot write", "the device takes no more bytes");
+    }
+    if (!uart_mode_) return;  // the interface passes data on only in UART mode
+    if (!write_device(byte)) held_byte_ = byte;
+}
+
+void ByteStreamPort::write_command(std::uint8_t command) {
+    if (command == mpu::reset_command) {
+        uart_mode_ = false;
+        received_.clear();
+        std::array<std::uint8_t, 256> discarded;
+        while (read_device(discarded) > 0) {
+        }
+        received_.push_back(static_cast<std::uint8_t>(mpu::acknowledge));
+    } else if (command == mpu::uart_mode_command && !uart_mode_) {
+        uart_mode_ = true;
+        received_.push_back(static_cast<std::uint8_t>(mpu::acknowledge));
+    }
+}
+
+void ByteStreamPort::wait(WaitFor what, KeySource* keyboard, std::optional<Clock::time_point> deadline) {
+    short events = 0;
+    if (has(what, WaitFor::received)) {
+        take_input();
+        if (!received_.empty()) return;
+        events |= POLLIN;
+    }
+    if (has(what, WaitFor::transmit_ready)) {
+        flush_held_byte();
+        if (!held_byte_ && device_ready_for_output()) return;
+        events |= POLLOUT;
+    }
+    std::vector<pollfd> fds = device_descriptors(events);
+    int timeout_ms = poll_timeout_until(deadline);
+    if (keyboard) {
+        keyboard->wait_for_key_or(fds, timeout_ms);
+    } else if (::poll(fds.data(), fds.size(), timeout_ms) < 0) {
+        if (errno != EINTR) fail("cannot wait", system_reason(errno));
+        return;
+    }
+    short found = device_events(fds);
+    if (!(found & failure_events)) return;
+    // Bytes that came before the hang-up are still handed on; the read
+    // reports the system's own reason when it has one.
+    take_input();
+    if (!received_.empty()) return;
+    fail("cannot read", found & POLLNVAL ? "the device is closed" : "the device has hung up");
+}
+
+}  // namespace czlib

@@ -1,0 +1,89 @@
+#include "platform/midi/raw_midi_port.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "platform/midi/byte_stream_port.h"
+#include "core/errors.h"
+
+namespace czlib {
+
+namespace {
+
+class RawDevicePort : public ByteStreamPort {
+public:
+    explicit RawDevicePort(const std::string& path) : ByteStreamPort(path, "raw MIDI device " + path) {
+        do fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0) fail("cannot open", system_reason(errno));
+        if (::isatty(fd_)) make_raw();
+    }
+
+    ~RawDevicePort() override {
+        if (saved_settings_) ::tcsetattr(fd_, TCSANOW, &*saved_settings_);
+        ::close(fd_);
+    }
+
+    RawDevicePort(const RawDevicePort&) = delete;
+    RawDevicePort& operator=(const RawDevicePort&) = delete;
+
+protected:
+    std::size_t read_device(std::span<std::uint8_t> into) override {
+        for (;;) {
+            ssize_t n = ::read(fd_, into.data(), into.size());
+            if (n > 0) return static_cast<std::size_t>(n);
+            if (n == 0) fail("cannot read", "the device has hung up");
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+            fail("cannot read", system_reason(errno));
+        }
+    }
+
+    bool write_device(std::uint8_t byte) override {
+        for (;;) {
+            ssize_t n = ::write(fd_, &byte, 1);
+            if (n == 1) return true;
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return false;
+            fail("cannot write", system_reason(errno));
+        }
+    }
+
+    std::vector<pollfd> device_descriptors(short events) override { return {pollfd{fd_, events, 0}}; }
+
+    short device_events(std::span<pollfd> polled) override { return polled.empty() ? 0 : polled[0].revents; }
+
+private:
+    // No line editing, no echo, no translation of line ends or flow-control
+    // bytes, no signals: every byte passes as it is.
+    void make_raw() {
+        termios settings{};
+        if (::tcgetattr(fd_, &settings) != 0) fail_opening("cannot read the terminal settings");
+        saved_settings_ = settings;
+        ::cfmakeraw(&settings);
+        settings.c_cflag |= CLOCAL | CREAD;
+        settings.c_cc[VMIN] = 1;
+        settings.c_cc[VTIME] = 0;
+        if (::tcsetattr(fd_, TCSANOW, &settings) != 0) fail_opening("cannot put the terminal into raw mode");
+        set_description("terminal device " + name() + " in raw mode");
+    }
+
+    [[noreturn]] void fail_opening(const char* action) {
+        int reason = errno;
+        ::close(fd_);
+        fail(action, system_reason(reason));
+    }
+
+    int fd_ = -1;
+    std::optional<termios> saved_settings_;
+};
+
+}  // namespace
+
+std::unique_ptr<MpuPort> open_raw_midi_device(const std::string& path) { return std::make_unique<RawDevicePort>(path); }
+
+}  // namespace czlib

@@ -1,0 +1,17 @@
+#pragma once
+// A MIDI port reached through a device path (/dev/snd/midiC1D0, /dev/midi1,
+// a serial port, a pty), moved as a raw byte stream.
+
+#include <memory>
+#include <string>
+
+#include "core/mpu_port.h"
+
+namespace czlib {
+
+// Opens `path` read-write without blocking; a terminal device is put into raw
+// mode first (and given back its settings when the port closes). Throws
+// PortError naming the path and the system's reason.
+std::unique_ptr<MpuPort> open_raw_midi_device(const std::string& path);
+
+}  // namespace czlib

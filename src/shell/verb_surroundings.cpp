@@ -1,0 +1,49 @@
+#include "shell/verb_surroundings.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "core/errors.h"
+#include "core/mpu_port.h"
+#include "link/mpu.h"
+#include "platform/terminal/stdin_keyboard.h"
+#include "shell/ports.h"
+#include "sim/sim_port.h"
+
+namespace czlib {
+
+namespace {
+
+class ProcessSurroundings : public VerbSurroundings {
+public:
+    explicit ProcessSurroundings(std::optional<std::string> midi_port) : midi_port_(std::move(midi_port)) {}
+
+    std::ostream& out() override { return std::cout; }
+    std::ostream& err() override { return std::cerr; }
+    bool err_is_terminal() override { return ::isatty(STDERR_FILENO) == 1; }
+
+    Machine connect() override {
+        port_ = midi_port_ ? open_midi_port(*midi_port_) : open_default_midi_port();
+        // The menu shows the stand-in in its banner; a verb would store made-up tones unnoticed.
+        if (!midi_port_ && is_sim_port_name(port_->name()))
+            throw PortError("no raw MIDI port found (--list-midi lists them); give --midi=PORT, or --midi=sim "
+                            "for the simulated CZ-1");
+        mpu_reset(*port_);
+        keyboard_ = std::make_unique<StdinKeyboard>();
+        return Machine{*keyboard_, *port_};
+    }
+
+private:
+    std::optional<std::string> midi_port_;
+    std::unique_ptr<MpuPort> port_;
+    std::unique_ptr<StdinKeyboard> keyboard_;  // let go before the port
+};
+
+}  // namespace
+
+std::unique_ptr<VerbSurroundings> process_surroundings(std::optional<std::string> midi_port) {
+    return std::make_unique<ProcessSurroundings>(std::move(midi_port));
+}
+
+}  // namespace czlib

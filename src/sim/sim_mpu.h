@@ -1,0 +1,95 @@
+#pragma once
+// A simulated MPU-401 in UART mode, with whatever MIDI device is plugged into
+// it. It models the two status bits, the receive queue and transmit-busy, and
+// can pace both directions at the MIDI wire rate.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "core/mpu_port.h"
+
+namespace czlib {
+
+// What stands at the other end of the MIDI cables.
+class MidiDevice {
+public:
+    virtual ~MidiDevice() = default;
+    // A byte from the host has reached the device; what it sends in answer
+    // is appended to `reply`.
+    virtual void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) = 0;
+    virtual std::string description() const = 0;
+};
+
+// One byte on a MIDI wire: a start bit, eight data bits, a stop bit at 31,250 baud.
+inline constexpr std::chrono::microseconds midi_byte_time{320};
+
+class SimMpu : public MpuPort {
+public:
+    struct Options {
+        // Hold transmit-busy for a byte's time after each byte written, and
+        // let the device's bytes arrive no faster than the wire carries them.
+        bool paced = false;
+        // Put an active sensing byte (0xFE) among the device's bytes after
+        // every this many of them (0: never).
+        int active_sensing_every = 0;
+        // Answer this many reset commands with 0x00 instead of the acknowledge.
+        int wrong_answers_to_reset = 0;
+        // A broken interface: never acknowledges, or never stops being busy.
+        bool acknowledges = true;
+        bool stays_busy = false;
+    };
+
+    explicit SimMpu(MidiDevice* device, Options options);
+    explicit SimMpu(MidiDevice* device = nullptr) : SimMpu(device, Options{}) {}
+    ~SimMpu() override;
+    SimMpu(const SimMpu&) = delete;
+    SimMpu& operator=(const SimMpu&) = delete;
+
+    std::uint8_t read_status() override;
+    std::uint8_t read_data() override;
+    void write_data(std::uint8_t byte) override;
+    void write_command(std::uint8_t command) override;
+    void wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point> deadline) override;
+    std::string name() const override { return "sim"; }
+    std::string description() const override;
+
+    struct Record {
+        int status_reads = 0;
+        int data_reads = 0;
+        int reset_commands = 0;
+        int uart_commands = 0;
+        std::vector<std::uint8_t> sent;      // data bytes written in UART mode
+        std::vector<std::uint8_t> received;  // data bytes the host took
+    };
+    const Record& record() const { return record_; }
+    bool in_uart_mode() const { return uart_mode_; }
+    // The interface's behaviour, which may change part way through a run.
+    Options& options() { return options_; }
+
+protected:
+    // Bytes the device sends at `sent_at`, queued as the wire delivers them.
+    void queue_from_device(std::span<const std::uint8_t> bytes, Clock::time_point sent_at);
+
+private:
+    struct Arrival {
+        std::uint8_t byte;
+        Clock::time_point at;
+    };
+    bool byte_ready(Clock::time_point now) const;
+
+    MidiDevice* device_;
+    Options options_;
+    std::deque<Arrival> incoming_;
+    Clock::time_point busy_until_{};
+    Clock::time_point wire_free_{};  // when the device's wire towards the host is free
+    int device_bytes_since_sensing_ = 0;
+    int wrong_answers_left_;
+    bool uart_mode_ = false;
+    int timer_fd_ = -1;
+    Record record_;
+};
+
+}  // namespace czlib

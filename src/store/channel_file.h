@@ -1,0 +1,21 @@
+#pragma once
+// The channel file CZMIDICH.DAT: one character in DOS text mode, whose code
+// is the channel index (channel - 1). Index 10 is stored as CR LF.
+
+#include <cstdint>
+
+namespace czlib {
+
+inline constexpr char channel_file[] = "CZMIDICH.DAT";
+
+// The index stored in CZMIDICH.DAT, or -1 when the file is missing or empty.
+std::int16_t read_channel();
+
+// Stores the index; throws FileError when the file cannot be written.
+void write_channel(std::int16_t index);
+
+// The channel index to use when none is given: the file's, or channel 1
+// (index 0) when the file holds nothing usable. The file is not written.
+std::int16_t stored_channel_or_default();
+
+}  // namespace czlib

@@ -1,0 +1,18 @@
+#pragma once
+// The names file CZPATCH.NAM: the 1024 bytes of the name table (the names of
+// the tones in the instrument's 64 memories), entry 0 first, no header.
+
+#include "core/tone.h"
+
+namespace czlib {
+
+inline constexpr char names_file[] = "CZPATCH.NAM";
+
+// Fills the table from CZPATCH.NAM; a shorter file fills only the first part,
+// a missing one leaves the table as it is. Throws FileError.
+void load_names(NameTable& names);
+
+// Writes the table to CZPATCH.NAM, creating it when missing. Throws FileError.
+void save_names(const NameTable& names);
+
+}  // namespace czlib

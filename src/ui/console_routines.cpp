@@ -1,0 +1,73 @@
+#include "ui/console_routines.h"
+
+#include <cctype>
+#include <string>
+
+#include "core/console.h"
+
+namespace czlib {
+
+std::int16_t line_to_number(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+    std::uint16_t value = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(line[i] - '0'));
+    if (negative) value = static_cast<std::uint16_t>(0u - value);
+    return static_cast<std::int16_t>(value);
+}
+
+std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi) {
+    Position at = console.cursor();
+    for (;;) {
+        console.move_to(at.column, at.row);
+        console.print(std::string(81 - at.column, ' '));
+        console.move_to(at.column, at.row);
+        std::string line = console.read_line(number_line_length);
+        std::int16_t n = line_to_number(line);
+        bool zero_typed = !line.empty() && line[0] == '0';
+        if (n < lo || n > hi || (n == 0 && !zero_typed)) continue;
+        return n;
+    }
+}
+
+char get_choice(Console& console, char lo, char hi) {
+    Position at = console.cursor();
+    for (;;) {
+        Key key = console.read_key();
+        if (!key.has_character()) continue;  // no character code: one key, refused
+        int code = key.code;
+        if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+        // Control characters would move the cursor on a console; show a blank.
+        char shown = code < ' ' || code == 127 ? ' ' : static_cast<char>(code);
+        console.print_glyphs(std::string(1, shown));
+        console.move_to(at.column, at.row);
+        auto as_signed = static_cast<signed char>(code);
+        if (code == 'Q' || (as_signed >= static_cast<signed char>(lo) && as_signed <= static_cast<signed char>(hi)))
+            return static_cast<char>(code);
+    }
+}
+
+void clear_prompt(Console& console) {
+    console.clear_rows(24, 25);
+    console.move_to(1, 24);
+}
+
+void grid_label(Console& console, int i, int base) {
+    console.move_to(1 + 26 * (i / 22), 2 + i % 22);
+    console.print("#");
+    if (base + i < 9) console.print("0");
+    console.printf("%d: ", base + i + 1);
+}
+
+void show_notice(Console& console, std::string_view message) {
+    clear_prompt(console);
+    console.print(message.substr(0, 80));
+    console.move_to(1, 25);
+    console.print("Press any key to go on.");
+    (void)console.read_key();
+}
+
+}  // namespace czlib

@@ -1,0 +1,82 @@
+#include "store/channel_file.h"
+#include "commands/channel_command.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/screen_console.h"
+#include "support/temp_dir.h"
+
+namespace czlib {
+namespace {
+
+using testing::file_bytes;
+using testing::put_file;
+using testing::TempDir;
+
+TEST(ChannelFile, EveryIndexRoundTripsInDosTextForm) {
+    TempDir dir;
+    for (std::int16_t index = 0; index <= 15; ++index) {
+        write_channel(index);
+        std::vector<std::uint8_t> expected = index == 10 ? std::vector<std::uint8_t>{0x0D, 0x0A}
+                                                         : std::vector<std::uint8_t>{static_cast<std::uint8_t>(index)};
+        EXPECT_EQ(file_bytes(channel_file), expected) << index;
+        EXPECT_EQ(read_channel(), index);
+    }
+}
+
+TEST(ChannelFile, ReadsFilesAsTheDosProgramWroteThem) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::int16_t read, settled;
+    };
+    for (const Case& c : {Case{{0x0D, 0x0A}, 10, 10}, Case{{0x0D}, 13, 13}, Case{{0x04}, 4, 4},
+                          Case{{0xFF}, 255, 0},  // the index -1 a bad argument once stored
+                          Case{{0x1A}, -1, 0},   // Ctrl-Z ends a text file
+                          Case{{}, -1, 0}, Case{{0x10}, 16, 0}}) {
+        put_file(channel_file, c.bytes);
+        EXPECT_EQ(read_channel(), c.read);
+        EXPECT_EQ(stored_channel_or_default(), c.settled);
+        EXPECT_EQ(file_bytes(channel_file), c.bytes) << "settling the channel must not write the file";
+    }
+}
+
+TEST(ChannelFile, MissingFileGivesChannelOneWithoutCreatingIt) {
+    TempDir dir;
+    EXPECT_EQ(read_channel(), -1);
+    EXPECT_EQ(stored_channel_or_default(), 0);
+    EXPECT_FALSE(std::filesystem::exists(channel_file));
+}
+
+TEST(ChangeChannel, StoresTheTypedChannel) {
+    TempDir dir;
+    ScreenConsole console;
+    console.type_line("0");  // refused: below the range
+    console.type_line("11");
+    std::int16_t channel = 2;
+    change_channel(console, channel);
+    EXPECT_EQ(channel, 10);
+    EXPECT_EQ(file_bytes(channel_file), (std::vector<std::uint8_t>{0x0D, 0x0A}));
+    EXPECT_EQ(console.row(2), "Current CZ MIDI channel is channel #3.");
+    EXPECT_EQ(console.row(4), "Enter the MIDI channel is the CZ using (1-16) : 11");
+}
+
+TEST(ChangeChannel, AFileThatCannotBeWrittenIsReportedAndTheChannelStays) {
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/full", channel_file);
+    ScreenConsole console;
+    console.type_line("7");
+    console.type("x");  // dismisses the notice
+    std::int16_t channel = 0;
+    change_channel(console, channel);
+    EXPECT_EQ(channel, 6);
+    EXPECT_NE(console.row(24).find("CZMIDICH.DAT"), std::string::npos) << console.row(24);
+    EXPECT_NE(console.row(24).find("No space left on device"), std::string::npos) << console.row(24);
+    EXPECT_EQ(console.keys_left(), 0u);
+}
+
+}  // namespace
+}  // namespace czlib

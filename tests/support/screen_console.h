@@ -1,0 +1,43 @@
+#pragma once
+// An in-memory console: the 80 x 25 screen as cells, and keys scripted in
+// advance. Tests drive dialogues with it; benchmarks use it as a keyboard
+// nobody touches.
+
+#include <deque>
+#include <string_view>
+
+#include "core/console.h"
+
+namespace czlib {
+
+class ScreenConsole : public Console {
+public:
+    // How long a wait with nothing to show for it lasts before the console
+    // counts as idle (see press_when_idle).
+    explicit ScreenConsole(int idle_ms = 2000) : idle_ms_(idle_ms) {}
+
+    // Keys typed ahead: waiting at once.
+    void type(std::string_view keys);
+    void type_line(std::string_view line);
+    void press(int key_code);
+    // Keys a person presses only once the program sits waiting with nothing
+    // arriving from MIDI: the way to cut short an exchange that stalls.
+    void press_when_idle(std::string_view keys);
+
+    Key read_key() override;
+    bool key_waiting() override;
+    void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override;
+
+    std::string row(int row) const { return screen().row_text(row); }
+    std::string text() const { return screen().text(); }
+    std::size_t keys_left() const { return keys_.size() + idle_keys_.size(); }
+
+private:
+    bool release_idle_keys();
+
+    std::deque<Key> keys_;
+    std::deque<Key> idle_keys_;
+    int idle_ms_;
+};
+
+}  // namespace czlib
