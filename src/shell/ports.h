@@ -1,18 +1,14 @@
 #pragma once
-// Finding and opening the MIDI port czlib talks through.
+// Finding and opening the MIDI port a run talks through.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/mpu_port.h"
+#include "platform/midi/alsa_midi_port.h"
 
 namespace czlib {
-
-struct MidiPortInfo {
-    std::string name;         // as --midi=PORT takes it
-    std::string description;  // the device's own description
-};
 
 // Every raw MIDI port on the system. Throws PortError when the sound system
 // cannot be asked.

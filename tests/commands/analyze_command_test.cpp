@@ -138,16 +138,5 @@ TEST_F(AnalyzeCommandTest, AToneCutShortIsNotDrawn) {
     EXPECT_EQ(console.keys_left(), 0u);
 }
 
-TEST_F(AnalyzeCommandTest, TheMenuShowsWhyACutShortToneIsNotDrawn) {
-    std::int16_t channel = deaf_channel;
-    console.type("c1\n");
-    console.press_when_idle("xy");
-    dispatch_choice(machine, '3', channel, names);
-    EXPECT_FALSE(analysis_drawn(console));
-    EXPECT_NE(console.row(24), "");
-    EXPECT_EQ(console.row(25), "Press any key to go on.");
-    EXPECT_EQ(console.keys_left(), 0u);
-}
-
 }  // namespace
 }  // namespace czlib

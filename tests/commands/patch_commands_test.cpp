@@ -146,16 +146,6 @@ TEST_F(PatchCommandTest, AnUploadCutShortLeavesTheNameTable) {
     EXPECT_EQ(names, NameTable{});
 }
 
-TEST_F(PatchCommandTest, TheMenuShowsACutShortTransferAndReturns) {
-    type_lines({"5"});
-    console.press_when_idle("xy");  // the second key dismisses the notice
-    dispatch_choice(machine, '1', deaf_channel, names);
-    EXPECT_EQ(console.keys_left(), 0u);
-    EXPECT_FALSE(console.row(24).empty());
-    EXPECT_EQ(console.row(25), "Press any key to go on.");
-    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
-}
-
 TEST_F(PatchCommandTest, AFailedBackupStoresNothing) {
     std::filesystem::create_symlink("/dev/full", patch_backup_file);
     type_lines({"5"});

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -266,12 +268,12 @@ TEST_F(RawMidiPortTest, GivesTheTerminalItsSettingsBackWhenClosed) {
 TEST(MidiPorts, APortThatCannotBeOpenedIsNamedWithTheReason) {
     struct Case {
         std::string name;
-        std::string reason;
+        std::optional<std::string> reason;  // none: the sound system's own, whatever its words
     };
     const Case cases[] = {
         {"/nonexistent/midi1", std::strerror(ENOENT)},
         {"/", std::strerror(EISDIR)},
-        {"hw:99,0", ""},
+        {"hw:99,0", std::nullopt},
     };
     for (const Case& c : cases) {
         try {
@@ -279,9 +281,13 @@ TEST(MidiPorts, APortThatCannotBeOpenedIsNamedWithTheReason) {
             ADD_FAILURE() << c.name << " opened";
         } catch (const PortError& failure) {
             std::string message = failure.what();
-            EXPECT_NE(message.find(c.name), std::string::npos) << message;
-            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
-            EXPECT_NE(message.find("cannot open"), std::string::npos) << message;
+            const std::string lead = "MIDI port " + c.name + ": cannot open: ";
+            ASSERT_EQ(message.rfind(lead, 0), 0u) << message;
+            std::string reason = message.substr(lead.size());
+            if (c.reason)
+                EXPECT_EQ(reason, *c.reason);
+            else
+                EXPECT_GE(reason.size(), 3u) << "a reason is given: " << message;
         }
     }
 }

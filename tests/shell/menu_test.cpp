@@ -72,11 +72,18 @@ TEST_F(MenuTest, AChannelFromTheCommandLineIsStored) {
 
 TEST_F(MenuTest, AChannelFileThatCannotBeWrittenIsReportedAtStartUp) {
     std::filesystem::create_symlink("/dev/full", channel_file);
-    console.type(" ");  // dismisses the notice
     StartupRequest request;
     request.channel = 4;
+    // No key: the run ends while the notice waits for one.
     EXPECT_THROW(run_menu(machine, request), InputEnded);
-    EXPECT_EQ(console.row(1).substr(59), "CZ Midi Channel = 5") << "the channel stays in effect for the run";
+    EXPECT_EQ(console.row(24), "CZMIDICH.DAT: cannot write: No space left on device");
+    EXPECT_EQ(console.row(25), "Press any key to go on.");
+
+    ScreenConsole dismissing;
+    dismissing.type(" ");
+    Machine again{dismissing, sim};
+    EXPECT_THROW(run_menu(again, request), InputEnded);
+    EXPECT_EQ(dismissing.row(1).substr(59), "CZ Midi Channel = 5") << "the channel stays in effect for the run";
 }
 
 TEST_F(MenuTest, WithoutAFileTheChannelIsOne) {

@@ -27,7 +27,7 @@ TEST(ChannelFile, EveryIndexRoundTripsInDosTextForm) {
     }
 }
 
-TEST(ChannelFile, ReadsFilesAsTheDosProgramWroteThem) {
+TEST(ChannelFile, ReadsEveryFormTheFileCanHold) {
     TempDir dir;
     struct Case {
         std::vector<std::uint8_t> bytes;

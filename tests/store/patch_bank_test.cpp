@@ -228,19 +228,6 @@ TEST_F(FailingBackupTest, StopsTheDeletionAndSaysWhy) {
     }
 }
 
-TEST_F(FailingBackupTest, TheMenuShowsTheFailureAndGoesOn) {
-    ProbedSimMpu sim;
-    Machine machine{console, sim};
-    NameTable names{};
-    std::int16_t channel = 0;
-    console.type_line("2");
-    console.type("x");  // the key that dismisses the notice
-    dispatch_choice(machine, '4', channel, names);
-    EXPECT_EQ(console.row(24), "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write: No space left on device");
-    EXPECT_EQ(console.keys_left(), 0u);
-    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
-}
-
 TEST_F(PatchBankTest, ADirectoryInPlaceOfTheBankFailsEveryOperation) {
     std::filesystem::create_directory(patch_file);
     Tone tone;

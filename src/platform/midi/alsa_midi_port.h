@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "shell/ports.h"
 #include "core/mpu_port.h"
 
 namespace czlib {
+
+// A port as --list-midi shows it.
+struct MidiPortInfo {
+    std::string name;         // as --midi=PORT takes it
+    std::string description;  // the device's own description
+};
 
 // Every raw MIDI port that can both send and receive; a device with several
 // subdevices gives one port per subdevice. Throws PortError when the sound

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "link/mpu.h"
+#include "shell/menu.h"
+#include "sim/sim_cz1.h"
+#include "store/patch_bank.h"
+#include "store/patch_files.h"
+#include "support/probed_sim_mpu.h"
+#include "support/screen_console.h"
+#include "support/temp_dir.h"
+
+namespace czlib {
+namespace {
+
+using testing::bank_file_bytes;
+using testing::file_bytes;
+using testing::put_file;
+
+// Whatever a menu choice raises is shown in the prompt area, a key dismisses
+// it, and the menu goes on with nothing changed.
+TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
+    constexpr std::int16_t deaf_channel = 5;  // the simulated CZ-1 listens on channel 1
+    struct Case {
+        char choice;
+        std::string keys, idle_keys;
+        std::int16_t channel;
+        bool backup_fails;
+        std::string row24;  // empty: any message
+    };
+    const Case cases[] = {
+        {'4', "2\nx", "", 0, true, "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write: No space left on device"},
+        {'1', "5\n", "xy", deaf_channel, false, ""},
+        {'3', "c1\n", "xy", deaf_channel, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("choice ") + c.choice);
+        testing::TempDir dir;
+        put_file(patch_file, bank_file_bytes(3));
+        if (c.backup_fails) std::filesystem::create_symlink("/dev/full", patch_backup_file);
+        SimCz1 cz1;
+        ProbedSimMpu sim(&cz1);
+        mpu_reset(sim);
+        ScreenConsole console;
+        console.type(c.keys);
+        console.press_when_idle(c.idle_keys);
+        Machine machine{console, sim};
+        NameTable names{};
+        std::int16_t channel = c.channel;
+
+        dispatch_choice(machine, c.choice, channel, names);
+        if (c.row24.empty())
+            EXPECT_NE(console.row(24), "");
+        else
+            EXPECT_EQ(console.row(24), c.row24);
+        EXPECT_EQ(console.row(25), "Press any key to go on.");
+        EXPECT_EQ(console.keys_left(), 0u);
+        EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+        EXPECT_EQ(names, NameTable{});
+    }
+}
+
+}  // namespace
+}  // namespace czlib
