@@ -73,6 +73,7 @@ SyxContents read_syx(std::span<const std::uint8_t> bytes) {
             continue;
         }
         auto decoded = cz::decode_tone_message(data);
+        if (!decoded) continue;  // a message of the family too short to carry a code
         if (auto* fault = std::get_if<cz::ToneMessageFault>(&*decoded)) {
             report(fault->at ? fault->reason + " at offset " + std::to_string(message.data[*fault->at]) : fault->reason);
             continue;

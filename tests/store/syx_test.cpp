@@ -82,6 +82,7 @@ TEST(ReadSyx, ReadsEveryFormAndSkipsOtherMessages) {
          {8, 318}},
         {"real-time bytes inside a message", with_clock, {a}, {0}},
         {"CZ-1 tone sent with the CZ-101 code", message({0x70, 0x20, 0x60}, nibbles_of(a, 288)), {a}, {0}},
+        {"a message of the family too short for a code", joined({Bytes{0xF0, 0x44, 0xFF, 0xF7}, cz1_message(a)}), {a}, {4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
