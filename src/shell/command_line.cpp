@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cctype>
 
@@ -10,41 +12,145 @@ namespace czlib {
 
 namespace {
 
+// getopt_long's codes for the options without a short form, and the first
+// code of the options of the verb in hand.
+// Long forms never share a short form's code, so that an error's optopt tells
+// the two apart (0 or 0x100 up: a long option).
+enum : int { help_code = 0x100, version_code, midi_code, list_midi_code, first_verb_code = 0x200 };
+
+constexpr const char short_options[] = "-:hVm:";  // "-": operands come back in order, as code 1
+
+const std::vector<option> own_options{
+    {"help", no_argument, nullptr, help_code},
+    {"version", no_argument, nullptr, version_code},
+    {"midi", required_argument, nullptr, midi_code},
+    {"list-midi", no_argument, nullptr, list_midi_code},
+};
+
+// czlib's options, and those of `verb` when there is one, ended as getopt_long wants.
+std::vector<option> option_table(std::string_view verb) {
+    std::vector<option> table = own_options;
+    std::span<const VerbOption> verb_table = verb_options(verb);
+    for (std::size_t i = 0; i < verb_table.size(); ++i)
+        table.push_back({verb_table[i].name, verb_table[i].takes_value ? required_argument : no_argument, nullptr,
+                         first_verb_code + static_cast<int>(i)});
+    table.push_back({nullptr, 0, nullptr, 0});
+    return table;
+}
+
 bool is_load_option(const std::string& argument) {
     std::string lower = argument;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return lower == "/load";
 }
 
+bool is_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
 std::optional<std::int16_t> channel_number(const std::string& text) {
-    if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
-        return std::nullopt;
+    if (text.size() > 2 || !is_digits(text)) return std::nullopt;
     int channel = std::stoi(text);
     if (channel < 1 || channel > 16) return std::nullopt;
     return static_cast<std::int16_t>(channel);
 }
 
+std::string channel_refusal(const std::string& text) {
+    return "the MIDI channel must be a whole number from 1 to 16, not '" + text + "'";
+}
+
+// The first argument that reads as a negative number: what "-1" was.
+std::string negative_number(const std::vector<std::string>& arguments) {
+    auto number = std::find_if(arguments.begin(), arguments.end(),
+                               [](const std::string& a) { return a.size() > 1 && a[0] == '-' && is_digits(a.substr(1)); });
+    return number == arguments.end() ? std::string("-") : *number;
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {
+    // getopt_long wants writable C strings behind argv, the program name first.
+    std::vector<std::string> storage{"czlib"};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : storage) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(storage.size());
+
     CommandLine line;
-    for (const std::string& arg : args) {
-        if (arg.starts_with("--midi=")) {
-            line.midi_port = arg.substr(7);
-            if (line.midi_port->empty()) throw UsageError("--midi= needs a port name");
-        } else if (arg == "--list-midi") {
-            line.list_midi = true;
-        } else if (arg == "--help") {
-            line.help = true;
-        } else if (arg == "--version") {
-            line.version = true;
-        } else if (arg.starts_with("--") && (line.arguments.empty() || !is_verb(line.arguments[0]))) {
-            // After a verb the other options are the verb's own to judge.
-            throw UsageError("unknown option " + arg);
+    std::string verb;
+    std::vector<std::string> verb_given;  // the verb's options, as "--name[=VALUE]"
+    std::vector<std::string> operands;
+    std::vector<option> table = option_table(verb);
+    auto take_operand = [&](const std::string& operand) {
+        if (operands.empty() && verb.empty() && is_verb(operand)) {
+            verb = operand;
+            table = option_table(verb);  // getopt_long reads the table afresh at every call
         } else {
-            line.arguments.push_back(arg);
+            operands.push_back(operand);
+        }
+    };
+
+    optind = 0;  // 0, not 1: glibc starts over completely, a cluster of short options included
+    opterr = 0;  // the messages are ours
+    for (;;) {
+        int index = -1;
+        const int code = getopt_long(argc, argv.data(), short_options, table.data(), &index);
+        if (code == -1) break;
+        switch (code) {
+        case 1:
+            take_operand(optarg);
+            break;
+        case 'h':
+        case help_code:
+            line.help = true;
+            break;
+        case 'V':
+        case version_code:
+            line.version = true;
+            break;
+        case 'm':
+        case midi_code:
+            line.midi_port = optarg;
+            if (line.midi_port->empty()) throw UsageError("--midi needs a port name");
+            break;
+        case list_midi_code:
+            line.list_midi = true;
+            break;
+        case ':':
+        case '?': {
+            const bool short_form = optopt > 0 && optopt < 0x100;
+            // A long option's argument is the one just passed.
+            const std::string& given = storage[static_cast<std::size_t>(std::min(optind, argc) - 1)];
+            std::string text = short_form ? std::string("-") + static_cast<char>(optopt) : given.substr(0, given.find('='));
+            if (!verb.empty()) {
+                // An option given to a verb reaches it as given, and the verb says what is wrong with it.
+                verb_given.push_back(text);
+            } else if (short_form && std::isdigit(optopt)) {
+                throw UsageError(channel_refusal(negative_number(storage)));  // "-1": meant as a channel
+            } else if (code == ':') {
+                throw UsageError("option '" + text + "' needs a value");
+            } else {
+                throw UsageError("unknown option '" + text + "'");
+            }
+            break;
+        }
+        default: {
+            const VerbOption& option = verb_options(verb)[static_cast<std::size_t>(code - first_verb_code)];
+            verb_given.push_back(std::string("--") + option.name + (option.takes_value ? std::string("=") + optarg : ""));
+            break;
+        }
         }
     }
+    for (int i = optind; i < argc; ++i) take_operand(storage[static_cast<std::size_t>(i)]);  // after "--"
+
+    if (!verb.empty()) {
+        line.arguments.push_back(verb);
+        line.arguments.insert(line.arguments.end(), verb_given.begin(), verb_given.end());
+        bool dashed = std::any_of(operands.begin(), operands.end(), [](const std::string& o) { return o.size() > 1 && o[0] == '-'; });
+        if (dashed) line.arguments.push_back("--");
+    }
+    line.arguments.insert(line.arguments.end(), operands.begin(), operands.end());
     return line;
 }
 
@@ -56,10 +162,16 @@ StartupRequest interpret_startup_arguments(const std::vector<std::string>& argum
         return request;
     }
     auto channel = channel_number(arguments[0]);
-    if (!channel) throw UsageError("the MIDI channel must be a whole number from 1 to 16, not '" + arguments[0] + "'");
+    if (!channel) throw UsageError(channel_refusal(arguments[0]));
     request.channel = static_cast<std::int16_t>(*channel - 1);
     request.scan_names = arguments.size() > 1 && is_load_option(arguments[1]);
     return request;
+}
+
+std::string usage_hint() {
+    return "Usage: czlib [OPTIONS] [CHANNEL] [/load]\n"
+           "       czlib [OPTIONS] VERB [ARGUMENTS]\n"
+           "Try 'czlib --help' for more information.\n";
 }
 
 std::string usage_text() {
@@ -67,12 +179,14 @@ std::string usage_text() {
            "       czlib [OPTIONS] VERB [ARGUMENTS]\n"
            "Keeps the tones of a Casio CZ-1 over MIDI system exclusive.\n"
            "\n"
-           "  CHANNEL          the instrument's MIDI channel, 1-16; stored in CZMIDICH.DAT\n"
-           "  /load            read the names of the instrument's 64 tones at start-up\n"
-           "  --midi=PORT      the MIDI port: sim, hw:C,D[,S] or a device path\n"
-           "  --list-midi      list the raw MIDI ports found and exit\n"
-           "  --help           show this text and exit\n"
-           "  --version        show the version and exit\n" +
+           "  CHANNEL              the instrument's MIDI channel, 1-16; stored in CZMIDICH.DAT\n"
+           "  /load                read the names of the instrument's 64 tones at start-up\n"
+           "  -m, --midi=PORT      the MIDI port: sim, hw:C,D[,S] or a device path\n"
+           "      --list-midi      list the raw MIDI ports found and exit\n"
+           "  -h, --help           show this text and exit\n"
+           "  -V, --version        show the version and exit\n"
+           "  --                   what follows is no option\n"
+           "Where a verb takes a file, '-' is standard input or output.\n" +
            verb_usage_text();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
-// The command line: czlib's own options, which may stand anywhere, and the
-// DOS forms after them: nothing, "/load", a channel 1-16, a channel and "/load".
+// The command line, read with getopt_long as other programs read theirs:
+// czlib's own options (short and long forms, "--opt VALUE" and "--opt=VALUE")
+// may stand anywhere before "--"; after a verb word, that verb's own options
+// are taken too. What remains are the DOS forms (nothing, "/load", a channel
+// 1-16, a channel and "/load") or a verb and its arguments.
 
 #include <cstdint>
 #include <optional>
@@ -10,11 +13,14 @@
 namespace czlib {
 
 struct CommandLine {
-    std::optional<std::string> midi_port;  // --midi=PORT
+    std::optional<std::string> midi_port;  // -m PORT, --midi PORT, --midi=PORT
     bool list_midi = false;
     bool help = false;
     bool version = false;
-    std::vector<std::string> arguments;  // what remains, in order
+    // What remains, in order. After a verb word, the verb's options come first,
+    // each as "--name" or "--name=VALUE", then "--" when an operand begins with
+    // '-' (other than "-" itself), then the operands.
+    std::vector<std::string> arguments;
 };
 
 // Takes czlib's options out of the arguments (program name excluded).
@@ -34,5 +40,9 @@ StartupRequest interpret_startup_arguments(const std::vector<std::string>& argum
 
 // The text of --help.
 std::string usage_text();
+
+// The short lines printed after a usage error: the forms of the command line
+// and where the whole text is.
+std::string usage_hint();
 
 }  // namespace czlib

@@ -20,7 +20,7 @@ namespace czlib {
 namespace {
 
 int usage_failure(const std::string& message) {
-    std::cerr << "czlib: " << message << "\n" << usage_text();
+    std::cerr << "czlib: " << message << "\n" << usage_hint();
     return exit_status::usage_error;
 }
 

@@ -111,6 +111,9 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
     const std::vector<std::vector<std::string>> lines = {
         {"import"},
         {"import", "--bogus", "a.syx"},
+        {"import", "-x", "a.syx"},
+        {"import", "--keep-duplicates=yes", "a.syx"},
+        {"list", "--keep-duplicates"},
         {"export", "a.syx"},
         {"export", "a.syx", "0"},
         {"export", "a.syx", "3-1"},
@@ -130,6 +133,7 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
         SCOPED_TRACE(line.size() > 1 ? line[0] + " " + line[1] : line[0]);
         EXPECT_EQ(run(line), exit_status::usage_error);
         EXPECT_THAT(err(), HasSubstr("Usage: czlib " + line[0]));
+        EXPECT_THAT(err(), HasSubstr("Try 'czlib --help' for more information."));
         EXPECT_FALSE(surroundings->sim.in_uart_mode()) << "no port opened";
     }
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));

@@ -1,10 +1,15 @@
 #include "shell/command_line.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
 #include <variant>
 
 #include "core/errors.h"
+#include "core/exit_status.h"
+#include "shell/program.h"
 
 namespace czlib {
 namespace {
@@ -56,6 +61,59 @@ TEST(CommandLine, RefusesUnknownOptions) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--frobnicate"}, {"4", "--midi"}, {"--midi="}}) {
         EXPECT_THROW(parse_command_line(args), UsageError) << args.back();
     }
+}
+
+TEST(CommandLine, ShortAndLongFormsWithTheirValueJoinedOrApart) {
+    using Args = std::vector<std::string>;
+    struct Case {
+        Args args;
+        std::optional<std::string> port;
+        Args arguments;
+    };
+    const Case cases[] = {
+        {{"-m", "sim", "5"}, "sim", {"5"}},
+        {{"-msim"}, "sim", {}},
+        {{"--midi", "hw:1,0", "/load"}, "hw:1,0", {"/load"}},
+        {{"--midi=hw:1,0"}, "hw:1,0", {}},
+        {{"--mi=sim"}, "sim", {}},                    // a long option cut to what is unique
+        {{"3", "--", "--midi=sim"}, std::nullopt, {"3", "--midi=sim"}},  // "--" ends the options
+        {{"-m", "-"}, "-", {}},                        // a value apart is taken whatever it looks like
+    };
+    for (const Case& c : cases) {
+        CommandLine line = parse_command_line(c.args);
+        EXPECT_EQ(line.midi_port, c.port) << c.args[0];
+        EXPECT_EQ(line.arguments, c.arguments) << c.args[0];
+    }
+    CommandLine line = parse_command_line({"-hV", "--list-midi"});
+    EXPECT_TRUE(line.help && line.version && line.list_midi);
+}
+
+TEST(CommandLine, AVerbGetsItsOwnOptionsInOneFormAndItsOperandsAfterThem) {
+    using Args = std::vector<std::string>;
+    struct Case {
+        Args args;
+        Args arguments;
+    };
+    const Case cases[] = {
+        {{"import", "a.syx", "--keep-duplicates", "-m", "sim"}, {"import", "--keep-duplicates", "a.syx"}},
+        {{"import", "--keep", "-"}, {"import", "--keep-duplicates", "-"}},
+        {{"import", "--", "--odd.syx", "-"}, {"import", "--", "--odd.syx", "-"}},
+        {{"-m", "sim", "--", "import", "-x.syx"}, {"import", "--", "-x.syx"}},
+        // What the verb does not take reaches it as given, for it to refuse with its own synopsis.
+        {{"import", "--bogus=1", "-x", "a.syx"}, {"import", "--bogus", "-x", "a.syx"}},
+        {{"list", "--keep-duplicates"}, {"list", "--keep-duplicates"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_command_line(c.args).arguments, c.arguments) << c.args[1];
+}
+
+TEST(CommandLine, AUsageErrorEndsWithTheShortFormsAndWhereHelpIs) {
+    std::ostringstream captured;
+    std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());
+    const int status = run_program({"--frobnicate"});
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(status, exit_status::usage_error);
+    EXPECT_EQ(captured.str(), "czlib: unknown option '--frobnicate'\n" + usage_hint());
+    EXPECT_THAT(usage_hint(), ::testing::HasSubstr("Try 'czlib --help' for more information.\n"));
 }
 
 }  // namespace

@@ -7,6 +7,30 @@
 
 namespace czlib::verbs {
 
+Call split_call(const Arguments& arguments, std::span<const VerbOption> table) {
+    Call call;
+    bool options_end = false;
+    for (const std::string& argument : arguments) {
+        if (options_end || argument == "-" || !argument.starts_with("-")) {
+            call.operands.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_end = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const bool long_form = argument.starts_with("--");  // verbs take no short options
+        const std::string name = argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+        auto option = std::find_if(table.begin(), table.end(), [&](const VerbOption& o) { return long_form && o.name == name; });
+        if (option == table.end()) throw UsageError("unknown option '" + argument.substr(0, equals) + "'");
+        if (option->takes_value && equals == std::string::npos) throw UsageError("option '--" + name + "' needs a value");
+        if (!option->takes_value && equals != std::string::npos) throw UsageError("option '--" + name + "' takes no value");
+        call.options[name] = equals == std::string::npos ? "" : argument.substr(equals + 1);
+    }
+    return call;
+}
+
 std::optional<std::int32_t> positive_number(std::string_view text) {
     std::int32_t number = 0;
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;

@@ -3,6 +3,7 @@
 // of text, and how they add records to the patch bank.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,12 +17,25 @@ namespace czlib::verbs {
 
 using Arguments = std::vector<std::string>;
 
-// The verbs, each with the arguments after its word; they return the exit
-// status and raise UsageError for arguments they cannot take.
-int import_verb(const Arguments& arguments, VerbSurroundings& surroundings);
-int export_verb(const Arguments& arguments, VerbSurroundings& surroundings);
-int list_verb(const Arguments& arguments, VerbSurroundings& surroundings);
-int pull_verb(const Arguments& arguments, VerbSurroundings& surroundings);
+// What follows a verb's word: its operands in order, and the options it was
+// given (name without "--" to value; "" for an option without one).
+struct Call {
+    Arguments operands;
+    std::map<std::string, std::string> options;
+    bool has(const std::string& name) const { return options.contains(name); }
+};
+
+// Splits the arguments after the verb's word by the verb's option table.
+// Throws UsageError for an option it does not take, a value missing or one
+// given to an option that takes none.
+Call split_call(const Arguments& arguments, std::span<const VerbOption> table);
+
+// The verbs, each with what follows its word; they return the exit status
+// and raise UsageError for arguments they cannot take.
+int import_verb(const Call& call, VerbSurroundings& surroundings);
+int export_verb(const Call& call, VerbSurroundings& surroundings);
+int list_verb(const Call& call, VerbSurroundings& surroundings);
+int pull_verb(const Call& call, VerbSurroundings& surroundings);
 
 // A whole number from 1 up written in decimal digits only, or nothing.
 std::optional<std::int32_t> positive_number(std::string_view text);

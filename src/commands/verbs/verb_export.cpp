@@ -115,7 +115,8 @@ bool is_own_file(const std::string& path) {
 
 }  // namespace
 
-int export_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
+int export_verb(const Call& call, VerbSurroundings& surroundings) {
+    const Arguments& arguments = call.operands;
     if (arguments.size() != 2) throw UsageError("give the file to write and what to write into it");
     const std::string& target = arguments[0];
     if (is_own_file(target)) throw UsageError("'" + target + "' is one of czlib's own files; choose another name");

@@ -1,4 +1,4 @@
-// czlib import FILE... [--keep-duplicates]
+// czlib import [--keep-duplicates] FILE...
 
 #include <cerrno>
 #include <map>
@@ -42,17 +42,9 @@ std::string joined(const Arguments& files) {
 
 }  // namespace
 
-int import_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
-    bool keep_duplicates = false;
-    Arguments files;
-    for (const std::string& argument : arguments) {
-        if (argument == "--keep-duplicates")
-            keep_duplicates = true;
-        else if (argument.starts_with("--"))
-            throw UsageError("unknown option " + argument);
-        else
-            files.push_back(argument);
-    }
+int import_verb(const Call& call, VerbSurroundings& surroundings) {
+    const bool keep_duplicates = call.has("keep-duplicates");
+    const Arguments& files = call.operands;
     if (files.empty()) throw UsageError("name at least one .syx file");
 
     std::size_t broken = 0;

@@ -36,8 +36,8 @@ std::int16_t channel_to_use(const Arguments& arguments) {
 
 }  // namespace
 
-int pull_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
-    const std::int16_t channel = channel_to_use(arguments);
+int pull_verb(const Call& call, VerbSurroundings& surroundings) {
+    const std::int16_t channel = channel_to_use(call.operands);
     // The tones go to the next whole bank; emptied slots pad the file to its start.
     const std::uint64_t count = record_count();
     const std::uint64_t first = (count + records_per_bank - 1) / records_per_bank * records_per_bank;

@@ -16,11 +16,15 @@ struct Verb {
     const char* word;
     const char* synopsis;
     const char* summary;
-    int (*run)(const Arguments&, VerbSurroundings&);
+    int (*run)(const verbs::Call&, VerbSurroundings&);
+    std::span<const VerbOption> options = {};
 };
 
+constexpr VerbOption import_options[] = {{"keep-duplicates", false}};
+
 constexpr Verb verb_table[] = {
-    {"import", "import FILE... [--keep-duplicates]", "append the tones of .syx files to CZPATCH.DAT", verbs::import_verb},
+    {"import", "import [--keep-duplicates] FILE...", "append the tones of .syx files to CZPATCH.DAT", verbs::import_verb,
+     import_options},
     {"export", "export FILE.syx WHAT", "write records as CZ-1 tone messages; WHAT is a record N,\n"
                                        "                   a range FIRST-LAST, bank:B or lib:L", verbs::export_verb},
     {"list", "list [bank:B]", "list the records of CZPATCH.DAT, number and name", verbs::list_verb},
@@ -35,6 +39,11 @@ const Verb* find_verb(std::string_view word) {
 }  // namespace
 
 bool is_verb(std::string_view word) { return find_verb(word) != nullptr; }
+
+std::span<const VerbOption> verb_options(std::string_view word) {
+    const Verb* verb = find_verb(word);
+    return verb ? verb->options : std::span<const VerbOption>{};
+}
 
 std::string verb_usage_text() {
     std::string text = "\nVerbs, for the shell and for scripts (exit status 0 done, 1 failed, 2 usage):\n";
@@ -54,9 +63,10 @@ int run_verb(const std::vector<std::string>& arguments, VerbSurroundings& surrou
     }
     std::ostream& err = surroundings.err();
     try {
-        return verb->run(Arguments(arguments.begin() + 1, arguments.end()), surroundings);
+        return verb->run(verbs::split_call(Arguments(arguments.begin() + 1, arguments.end()), verb->options), surroundings);
     } catch (const UsageError& problem) {
-        err << "czlib " << verb->word << ": " << problem.what() << "\nUsage: czlib " << verb->synopsis << "\n";
+        err << "czlib " << verb->word << ": " << problem.what() << "\nUsage: czlib " << verb->synopsis
+            << "\nTry 'czlib --help' for more information.\n";
         return exit_status::usage_error;
     } catch (const Interrupted& signal) {
         err << "czlib " << verb->word << ": " << signal.what() << "\n";

@@ -6,6 +6,7 @@
 // status from core/exit_status.h.
 
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,15 @@ namespace czlib {
 
 // Whether `word`, the first argument, names a verb.
 bool is_verb(std::string_view word);
+
+// An option a verb takes after its word, in its long form only.
+struct VerbOption {
+    const char* name;  // without the "--"
+    bool takes_value;  // --name=VALUE or --name VALUE
+};
+
+// The options verb `word` takes; none for a word that names no verb.
+std::span<const VerbOption> verb_options(std::string_view word);
 
 // The lines of --help that describe the verbs.
 std::string verb_usage_text();
@@ -35,7 +45,9 @@ public:
 };
 
 // Runs the verb arguments[0] with the rest of its arguments; the options
-// czlib takes anywhere (--midi=PORT) have been taken out already.
+// czlib takes anywhere (--midi=PORT) have been taken out already. The verb's
+// own options stand as "--name" or "--name=VALUE" before its operands (or
+// before "--"), as parse_command_line leaves them; "-" alone is an operand.
 int run_verb(const std::vector<std::string>& arguments, VerbSurroundings& surroundings);
 
 }  // namespace czlib
