@@ -1,0 +1,130 @@
+#pragma once
+// Every parameter a player sees on the instrument's panel, as one table of
+// items, each read from a tone (decode) and written into it (encode) the
+// way the instrument itself does: the shown byte together with every
+// companion byte and flag the instrument derives from it. Bytes an edit does
+// not concern keep exactly what they held, so values only system exclusive
+// can set survive until that very item is changed.
+//
+// Script names, one scheme throughout (L is the line, 1 or 2; S a step 1-8):
+//   line, octave                      line select, octave
+//   detune.sign .octave .note .fine   detune
+//   vibrato.wave .delay .rate .depth  vibrato
+//   dcoL.wave1, dcoL.wave2            first and second waveform
+//   mod1                              modulation (the instrument has one, kept with line 1)
+//   dcaL.keyfollow, dcwL.keyfollow    key follow
+//   dcaL.level                        line level
+//   velocityL.amp .wave .pitch        velocities
+//   dcoL.rateS dcoL.levelS dcoL.sustain dcoL.end   pitch envelope (likewise dcwL., dcaL.)
+//   name                              the 16-character name
+//
+// Panel rules this layer keeps (the instrument's own, or decided here where
+// nothing documents the instrument):
+// - Modulation can be set to ring or noise only in the 1+1' and 1+2' modes;
+//   choosing line 1 or 2 clears it, as the instrument does.
+// - At most one of a line's two waveforms is 6-8 (resonance): choosing a
+//   second one is refused, as the panel ignores that key.
+// - One sustain step at most, never the end step: SUS on the end step, and
+//   END on the sustain step, are refused. Sustain "none" clears them all.
+// - `end` and `sustain` are set to a step, not toggled: setting the step
+//   they already have changes nothing.
+// - The end step's level is 0 on the panel: only 0 can be set there.
+// - Setting an item to the value it already shows, where the panel could
+//   have stored it, leaves the tone untouched (companions included).
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/tone.h"
+#include "params/tables.h"
+
+namespace czlib {
+
+enum class Field : std::uint8_t {
+    line_select,
+    octave,
+    detune_sign,
+    detune_octave,
+    detune_note,
+    detune_fine,
+    vibrato_wave,
+    vibrato_delay,
+    vibrato_rate,
+    vibrato_depth,
+    first_wave,
+    second_wave,
+    modulation,
+    key_follow,  // module dca or dcw
+    line_level,
+    velocity,  // module dca (amp), dcw (wave), dco (pitch)
+    rate,
+    level,
+    sustain,  // 0 none, 1-8
+    end,
+    name,
+};
+
+struct Item {
+    std::string script = {};  // the stable name scripts use
+    std::string label = {};   // the name a screen shows
+    Field field = Field::name;
+    int line = 0;                // 1 or 2 for the items of a line, 0 otherwise
+    Module module = Module::dco; // for key follow, velocity and envelope items
+    int step = 0;                // 1-8 for envelope rates and levels
+    int low = 0;                 // the values the panel offers, low-high
+    int high = 0;
+    // Texts of the values from `low` on, where the panel names them ("1+1'",
+    // "ring", "none"). An item whose every value has a text takes only texts.
+    std::vector<std::string> value_texts = {};
+    bool signed_numbers = false;  // shown with a sign: "+1", "0", "-1"
+};
+
+struct Value {
+    int number = 0;    // every item but the name
+    std::string name;  // the name item: 16 character codes
+    bool operator==(const Value&) const = default;
+};
+
+// An item as a tone holds it.
+struct Reading {
+    Value value;            // what the panel and the analysis screen show, when `shown`
+    bool shown = true;      // false: the stored bits mean no panel value (the analysis screen prints nothing)
+    bool reachable = true;  // false: the panel could not have stored this (a rate of 106, two sustain steps)
+    int raw = 0;            // when not shown: the item's stored bits, in their places in the byte or word
+    bool operator==(const Reading&) const = default;
+};
+
+// What an edit that the panel can refuse gives back.
+struct Outcome {
+    bool ok = true;
+    std::string reason;  // why not, in the player's terms
+};
+
+// All items, in the order of the analysis screen and the panel.
+std::span<const Item> items();
+
+// The item with this script name, or null.
+const Item* find_item(std::string_view script);
+
+// The item's value as the tone holds it; never fails, whatever the bytes.
+Reading decode(const Tone& tone, const Item& item);
+
+// Sets the item to `value` as the panel does, companions and flags
+// included; a refused value leaves the tone untouched.
+Outcome encode(Tone& tone, const Item& item, const Value& value);
+
+// The values the panel offers for the item, as text: "0-99", "none, 1-8",
+// "1, 2, 1+1', 1+2'".
+std::string range_text(const Item& item);
+
+// A number of the item as the panel names it: "1+1'", "ring", "+1", "12".
+std::string format_number(const Item& item, int number);
+
+// Whether `character` is one the panel offers for names.
+bool is_panel_name_character(std::uint8_t character);
+
+}  // namespace czlib

@@ -1,0 +1,98 @@
+#include "params/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+
+namespace czlib {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+Parsed not_a_value(const Item& item) { return Parsed{false, {}, item.label + " takes " + range_text(item)}; }
+
+Parsed parse_name(std::string_view text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    if (text.size() > name_length) return Parsed{false, {}, "a name has at most 16 characters"};
+    for (char c : text)
+        if (!is_panel_name_character(static_cast<std::uint8_t>(c)))
+            return Parsed{false, {}, std::string("the panel offers no '") + c + "' for names"};
+    std::string name(text);
+    name.resize(name_length, ' ');
+    return Parsed{true, Value{0, name}, {}};
+}
+
+std::string hex(int number) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(number));
+    return text;
+}
+
+}  // namespace
+
+Parsed parse_value(const Item& item, std::string_view text) {
+    if (item.field == Field::name) return parse_name(text);
+    text = trimmed(text);
+    for (std::size_t i = 0; i < item.value_texts.size(); ++i)
+        if (same_ignoring_case(text, item.value_texts[i])) return Parsed{true, Value{item.low + static_cast<int>(i), {}}, {}};
+    bool every_value_named = static_cast<int>(item.value_texts.size()) > item.high - item.low;
+    if (every_value_named) return not_a_value(item);
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    int number = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return not_a_value(item);
+    if (number < item.low || number > item.high) return not_a_value(item);
+    return Parsed{true, Value{number, {}}, {}};
+}
+
+std::string format_value(const Item& item, const Value& value) {
+    if (item.field != Field::name) return format_number(item, value.number);
+    std::string_view name = value.name;
+    while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+    std::string text = "\"";
+    for (char c : name) {
+        auto code = static_cast<unsigned char>(c);
+        if (code >= 0x20 && code < 0x7F && c != '\\' && c != '"')
+            text += c;
+        else
+            text += "\\x" + hex(code).substr(2);
+    }
+    return text + "\"";
+}
+
+std::string format_reading(const Item& item, const Reading& reading) {
+    if (!reading.shown) return "raw " + hex(reading.raw) + " (unreachable)";
+    std::string text = format_value(item, reading.value);
+    return reading.reachable ? text : text + " (unreachable)";
+}
+
+std::vector<Listing> list_items(const Tone& tone) {
+    std::vector<Listing> listing;
+    for (const Item& item : items()) listing.push_back({&item, range_text(item), format_reading(item, decode(tone, item))});
+    return listing;
+}
+
+std::vector<Difference> compare(const Tone& a, const Tone& b) {
+    std::vector<Difference> differences;
+    for (const Item& item : items()) {
+        Reading in_a = decode(a, item);
+        Reading in_b = decode(b, item);
+        if (!(in_a == in_b)) differences.push_back({&item, in_a, in_b});
+    }
+    return differences;
+}
+
+}  // namespace czlib

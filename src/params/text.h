@@ -1,0 +1,51 @@
+#pragma once
+// Items as text, for the scripting verb, the editor and the diff: a value
+// read from what a player types, a value or a reading written out, the list
+// of all items with their ranges, and the items two tones differ in.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "params/items.h"
+
+namespace czlib {
+
+struct Parsed {
+    bool ok = true;
+    Value value;
+    std::string reason;  // why the text is no value of the item
+};
+
+// Reads a value as a player types it: "12", "+1", "1+2'", "ring", "none",
+// "SOFT PAD" or "\"SOFT PAD\"" for the name (padded to 16 with spaces).
+Parsed parse_value(const Item& item, std::string_view text);
+
+// A value as parse_value reads it back; the name in double quotes, trailing
+// spaces dropped, codes outside printable ASCII as \xNN.
+std::string format_value(const Item& item, const Value& value);
+
+// A reading as text: the value, marked "(unreachable)" where the panel could
+// not have stored it; "raw 0x0C (unreachable)" where the bits mean no value.
+std::string format_reading(const Item& item, const Reading& reading);
+
+struct Listing {
+    const Item* item;
+    std::string range;    // range_text
+    std::string current;  // format_reading of the tone's value
+};
+
+// Every item with its range and its meaning in `tone`.
+std::vector<Listing> list_items(const Tone& tone);
+
+struct Difference {
+    const Item* item;
+    Reading a;
+    Reading b;
+};
+
+// The items whose readings differ between two tones, in item order.
+// Bytes no item shows (companions) are not compared.
+std::vector<Difference> compare(const Tone& a, const Tone& b);
+
+}  // namespace czlib
