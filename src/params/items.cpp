@@ -353,6 +353,14 @@ bool is_panel_name_character(std::uint8_t c) {
            c == '.';
 }
 
+std::string name_refusal(std::string_view name) {
+    if (name.size() > name_length) return "a name has at most 16 characters";
+    for (char c : name)
+        if (!is_panel_name_character(static_cast<std::uint8_t>(c)))
+            return std::string("the panel offers no '") + c + "' for names";
+    return {};
+}
+
 Reading decode(const Tone& tone, const Item& item) {
     auto at = [&](std::size_t line1_byte) { return tone[line_at(item, line1_byte)]; };
     switch (item.field) {
@@ -466,10 +474,7 @@ Outcome encode(Tone& tone, const Item& item, const Value& value) {
     case Field::end: return encode_envelope(tone, item, v);
     case Field::name: break;
     }
-    if (value.name.size() > name_length) return refused("a name has at most 16 characters");
-    for (char c : value.name)
-        if (!is_panel_name_character(static_cast<std::uint8_t>(c)))
-            return refused(std::string("the panel offers no '") + c + "' for names");
+    if (std::string reason = name_refusal(value.name); !reason.empty()) return refused(reason);
     std::string padded = value.name;
     padded.resize(name_length, ' ');
     std::copy(padded.begin(), padded.end(), tone.begin() + name_offset);

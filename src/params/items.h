@@ -94,7 +94,9 @@ struct Reading {
     Value value;            // what the panel and the analysis screen show, when `shown`
     bool shown = true;      // false: the stored bits mean no panel value (the analysis screen prints nothing)
     bool reachable = true;  // false: the panel could not have stored this (a rate of 106, two sustain steps)
-    int raw = 0;            // when not shown: the item's stored bits, in their places in the byte or word
+    // When not shown: the item's stored bits in their places in the byte or
+    // word; for a sustain, bit i for each step i + 1 marked.
+    int raw = 0;
     bool operator==(const Reading&) const = default;
 };
 
@@ -126,5 +128,9 @@ std::string format_number(const Item& item, int number);
 
 // Whether `character` is one the panel offers for names.
 bool is_panel_name_character(std::uint8_t character);
+
+// Why the panel could not store `name` (at most 16 of its characters), or
+// empty when it could.
+std::string name_refusal(std::string_view name);
 
 }  // namespace czlib

@@ -25,10 +25,7 @@ Parsed not_a_value(const Item& item) { return Parsed{false, {}, item.label + " t
 
 Parsed parse_name(std::string_view text) {
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-    if (text.size() > name_length) return Parsed{false, {}, "a name has at most 16 characters"};
-    for (char c : text)
-        if (!is_panel_name_character(static_cast<std::uint8_t>(c)))
-            return Parsed{false, {}, std::string("the panel offers no '") + c + "' for names"};
+    if (std::string reason = name_refusal(text); !reason.empty()) return Parsed{false, {}, reason};
     std::string name(text);
     name.resize(name_length, ' ');
     return Parsed{true, Value{0, name}, {}};
@@ -46,7 +43,8 @@ Parsed parse_value(const Item& item, std::string_view text) {
     if (item.field == Field::name) return parse_name(text);
     text = trimmed(text);
     for (std::size_t i = 0; i < item.value_texts.size(); ++i)
-        if (same_ignoring_case(text, item.value_texts[i])) return Parsed{true, Value{item.low + static_cast<int>(i), {}}, {}};
+        if (same_ignoring_case(text, item.value_texts[i]))
+            return Parsed{true, Value{item.low + static_cast<int>(i), {}}, {}};
     bool every_value_named = static_cast<int>(item.value_texts.size()) > item.high - item.low;
     if (every_value_named) return not_a_value(item);
     std::string_view digits = text;
@@ -81,7 +79,8 @@ std::string format_reading(const Item& item, const Reading& reading) {
 
 std::vector<Listing> list_items(const Tone& tone) {
     std::vector<Listing> listing;
-    for (const Item& item : items()) listing.push_back({&item, range_text(item), format_reading(item, decode(tone, item))});
+    for (const Item& item : items())
+        listing.push_back({&item, range_text(item), format_reading(item, decode(tone, item))});
     return listing;
 }
 
