@@ -7,7 +7,7 @@
 #include <array>
 #include <map>
 #include <random>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "analysis/envelope.h"
@@ -24,13 +24,56 @@ using testing::initial_tone;
 
 using Fields = std::map<std::string, std::string>;
 
-void read_row(const ScreenConsole& console, int row, const char* pattern, std::initializer_list<const char*> scripts,
-              Fields& fields) {
-    std::smatch match;
-    std::string text = console.row(row);
-    ASSERT_TRUE(std::regex_search(text, match, std::regex(pattern))) << "row " << row << ": " << text;
-    std::size_t group = 1;
-    for (const char* script : scripts) fields[script] = match[group++];
+// Where the analysis screen shows an item above the envelopes: after a label
+// in the left half of a row (columns 1-38) or the right half.
+struct Spot {
+    int row;
+    bool right_half;
+    const char* label;
+    const char* script;
+};
+
+constexpr Spot spots[] = {
+    {3, false, "Line Select:", "line"},
+    {3, false, "Octave:", "octave"},
+    {3, true, "Modulation:", "mod1"},
+    {4, false, "Detune: (", "detune.sign"},
+    {4, false, "Octave=", "detune.octave"},
+    {4, false, "Note=", "detune.note"},
+    {4, false, "Fine=", "detune.fine"},
+    {4, true, "Vibrato: Wave=", "vibrato.wave"},
+    {4, true, "Delay=", "vibrato.delay"},
+    {4, true, "Rate=", "vibrato.rate"},
+    {4, true, "Depth=", "vibrato.depth"},
+    {6, false, "DCO 1 Waveform: First=", "dco1.wave1"},
+    {6, false, "Second=", "dco1.wave2"},
+    {6, true, "DCO 2 Waveform: First=", "dco2.wave1"},
+    {6, true, "Second=", "dco2.wave2"},
+    {7, false, "DCW 1 Key Follow:", "dcw1.keyfollow"},
+    {7, true, "DCW 2 Key Follow:", "dcw2.keyfollow"},
+    {8, false, "DCA 1 Key Follow:", "dca1.keyfollow"},
+    {8, true, "DCA 2 Key Follow:", "dca2.keyfollow"},
+    {9, false, "DCA 1 Level:", "dca1.level"},
+    {9, true, "DCA 2 Level:", "dca2.level"},
+    {10, false, "Velocity 1: Amp=", "velocity1.amp"},
+    {10, false, "Wave=", "velocity1.wave"},
+    {10, false, "Pitch=", "velocity1.pitch"},
+    {10, true, "Velocity 2: Amp=", "velocity2.amp"},
+    {10, true, "Wave=", "velocity2.wave"},
+    {10, true, "Pitch=", "velocity2.pitch"},
+};
+
+// The text after `label` up to the next space or ")"; the modulation runs
+// to the end. A label ending in ":" is followed by one space.
+std::string value_after(const std::string& half, std::string_view label, bool to_end) {
+    std::size_t at = half.find(label);
+    EXPECT_NE(at, std::string::npos) << label << " in " << half;
+    if (at == std::string::npos) return "?";
+    std::size_t start = at + label.size();
+    if (label.back() == ':' && start < half.size()) ++start;
+    std::string value = half.substr(std::min(start, half.size()));
+    if (to_end) return value.erase(value.find_last_not_of(' ') + 1);
+    return value.substr(0, value.find_first_of(" )"));
 }
 
 // The values the analysis screen shows above the envelopes, by script name.
@@ -42,26 +85,11 @@ Fields screen_fields(const Tone& tone) {
     std::string name_row = console.row(1);
     EXPECT_EQ(name_row.substr(0, 10), "Tone Name:");
     fields["name"] = name_row.size() > 11 ? name_row.substr(11) : "";
-    read_row(console, 3, R"(^Line Select: (\S*) +Octave: (\S*) +Modulation: ?(.*)$)", {"line", "octave", "mod1"},
-             fields);
-    read_row(console, 4,
-             R"(^Detune: \((.)\) Octave=(\d+) Note=(\d+) Fine=(\d+) +)"
-             R"(Vibrato: Wave=(\d?) Delay=(\d+) Rate=(\d+) Depth=(\d+)$)",
-             {"detune.sign", "detune.octave", "detune.note", "detune.fine", "vibrato.wave", "vibrato.delay",
-              "vibrato.rate", "vibrato.depth"},
-             fields);
-    read_row(console, 6, R"(^DCO 1 Waveform: First=(\d?) Second=(\d?) +DCO 2 Waveform: First=(\d?) Second=(\d?)$)",
-             {"dco1.wave1", "dco1.wave2", "dco2.wave1", "dco2.wave2"}, fields);
-    read_row(console, 7, R"(^DCW 1 Key Follow: (\d+) +DCW 2 Key Follow: (\d+)$)", {"dcw1.keyfollow", "dcw2.keyfollow"},
-             fields);
-    read_row(console, 8, R"(^DCA 1 Key Follow: (\d+) +DCA 2 Key Follow: (\d+)$)", {"dca1.keyfollow", "dca2.keyfollow"},
-             fields);
-    read_row(console, 9, R"(^DCA 1 Level: (\d+) +DCA 2 Level: (\d+)$)", {"dca1.level", "dca2.level"}, fields);
-    read_row(console, 10,
-             R"(^Velocity 1: Amp=(\d+) Wave=(\d+) Pitch=(\d+) +Velocity 2: Amp=(\d+) Wave=(\d+) Pitch=(\d+)$)",
-             {"velocity1.amp", "velocity1.wave", "velocity1.pitch", "velocity2.amp", "velocity2.wave",
-              "velocity2.pitch"},
-             fields);
+    for (const Spot& spot : spots) {
+        std::string row = console.row(spot.row);
+        std::string half = spot.right_half ? row.substr(std::min<std::size_t>(38, row.size())) : row.substr(0, 38);
+        fields[spot.script] = value_after(half, spot.label, spot.script == std::string_view("mod1"));
+    }
     return fields;
 }
 
@@ -99,15 +127,15 @@ EnvelopeOnScreen screen_envelope(const Tone& tone, const Item& item) {
     ScreenConsole console;
     show_envelope(console, first + (item.line == 2 ? testing::line2 : 0), tone, 1, kind);
     EnvelopeOnScreen shown;
-    static const std::regex step_row(R"(^(\S+) (\S+)(?: (SUS)?(END)?)?$)");
     for (int step = 1; step <= 8; ++step) {
-        std::string text = console.row(envelope_first_row + step - 1);
-        std::smatch match;
-        EXPECT_TRUE(std::regex_match(text, match, step_row)) << text;
-        shown.rates[step] = shown_number(match[1]);
-        shown.levels[step] = shown_number(match[2]);
-        if (match[3].matched) shown.sustain_mask |= 1 << (step - 1);
-        if (match[4].matched) shown.end = step;
+        std::istringstream row(console.row(envelope_first_row + step - 1));
+        std::string rate, level, marks;
+        row >> rate >> level >> marks;
+        EXPECT_TRUE(marks == "" || marks == "SUS" || marks == "END" || marks == "SUSEND") << marks;
+        shown.rates[step] = shown_number(rate);
+        shown.levels[step] = shown_number(level);
+        if (marks.starts_with("SUS")) shown.sustain_mask |= 1 << (step - 1);
+        if (marks.ends_with("END")) shown.end = step;
     }
     return shown;
 }
