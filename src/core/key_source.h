@@ -15,6 +15,15 @@ struct Key {
     static constexpr int enter = '\n';
     static constexpr int backspace = 8;
     static constexpr int special = 0x100;
+    // The keys a list is moved through, whatever sequence the terminal sends for them.
+    static constexpr int up = special + 0x80001;
+    static constexpr int down = up + 1;
+    static constexpr int left = up + 2;
+    static constexpr int right = up + 3;
+    static constexpr int page_up = up + 4;
+    static constexpr int page_down = up + 5;
+    static constexpr int home = up + 6;
+    static constexpr int end = up + 7;
 
     int code = 0;
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace czlib {
 
@@ -29,6 +30,12 @@ inline std::span<std::uint8_t, name_length> name_entry(NameTable& names, int loc
 
 inline std::span<const std::uint8_t, name_length> name_entry(const NameTable& names, int location) {
     return std::span<const std::uint8_t, name_length>(names.data() + location * name_length, name_length);
+}
+
+// The instrument's own label of memory location `location` (0-63): A1 to H8,
+// eight banks of eight.
+inline std::string memory_label(int location) {
+    return {static_cast<char>('A' + location / 8), static_cast<char>('1' + location % 8)};
 }
 
 }  // namespace czlib

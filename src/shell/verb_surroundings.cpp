@@ -8,6 +8,7 @@
 #include "core/mpu_port.h"
 #include "link/mpu.h"
 #include "platform/terminal/stdin_keyboard.h"
+#include "platform/terminal/terminal_console.h"
 #include "shell/ports.h"
 #include "sim/sim_port.h"
 
@@ -24,20 +25,33 @@ public:
     bool err_is_terminal() override { return ::isatty(STDERR_FILENO) == 1; }
 
     Machine connect() override {
+        open_port();
+        keyboard_ = std::make_unique<StdinKeyboard>();
+        return Machine{*keyboard_, *port_};
+    }
+
+    Machine connect_full_screen() override {
+        if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+            throw Error("standard input and output must be a terminal");
+        open_port();
+        screen_ = std::make_unique<TerminalConsole>(TerminalConsole::view_rows);
+        return Machine{*screen_, *port_};
+    }
+
+private:
+    void open_port() {
         port_ = midi_port_ ? open_midi_port(*midi_port_) : open_default_midi_port();
         // The menu shows the stand-in in its banner; a verb would store made-up tones unnoticed.
         if (!midi_port_ && is_sim_port_name(port_->name()))
             throw PortError("no raw MIDI port found (--list-midi lists them); give --midi=PORT, or --midi=sim "
                             "for the simulated CZ-1");
         mpu_reset(*port_);
-        keyboard_ = std::make_unique<StdinKeyboard>();
-        return Machine{*keyboard_, *port_};
     }
 
-private:
     std::optional<std::string> midi_port_;
     std::unique_ptr<MpuPort> port_;
     std::unique_ptr<StdinKeyboard> keyboard_;  // let go before the port
+    std::unique_ptr<TerminalConsole> screen_;  // likewise
 };
 
 }  // namespace

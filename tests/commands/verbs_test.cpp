@@ -52,6 +52,7 @@ struct TestSurroundings : VerbSurroundings {
         mpu_reset(sim);
         return Machine{keyboard ? *keyboard : screen_keyboard, sim};
     }
+    Machine connect_full_screen() override { return connect(); }
 
     SimCz1 cz1;
     ProbedSimMpu sim;

@@ -61,6 +61,19 @@ std::string record_column(std::uint64_t number) {
     return std::string(text.size() < 5 ? 5 - text.size() : 0, ' ') + text;
 }
 
+std::string memory_text(int location) {
+    return "memory " + std::to_string(location + 1) + " (" + memory_label(location) + ")";
+}
+
+Tone stored_tone(std::int32_t record) {
+    std::uint64_t count = record_count();
+    if (static_cast<std::uint64_t>(record) > count)
+        throw Error("there is no record " + std::to_string(record) + ": " + patch_file + " holds " + count_of(count, "record"));
+    Tone tone = read_patch(record - 1).value_or(Tone{});
+    if (is_emptied_slot(tone)) throw Error("record " + std::to_string(record) + " is an emptied slot, no tone to send");
+    return tone;
+}
+
 void check_room_for(std::uint64_t records) {
     if (records > static_cast<std::uint64_t>(most_records_offered))
         throw Error(std::string(patch_file) + " would grow to " + std::to_string(records) +

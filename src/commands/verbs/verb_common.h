@@ -36,6 +36,8 @@ int import_verb(const Call& call, VerbSurroundings& surroundings);
 int export_verb(const Call& call, VerbSurroundings& surroundings);
 int list_verb(const Call& call, VerbSurroundings& surroundings);
 int pull_verb(const Call& call, VerbSurroundings& surroundings);
+int send_verb(const Call& call, VerbSurroundings& surroundings);
+int get_verb(const Call& call, VerbSurroundings& surroundings);
 
 // A whole number from 1 up written in decimal digits only, or nothing.
 std::optional<std::int32_t> positive_number(std::string_view text);
@@ -51,6 +53,13 @@ std::string count_of(std::uint64_t count, std::string_view thing, std::string_vi
 
 // A record number right-aligned in a column of five.
 std::string record_column(std::uint64_t number);
+
+// "memory 12 (B4)" for location 11: the number and the instrument's own label.
+std::string memory_text(int location);
+
+// Record number `record` (from 1) for sending; throws Error when the file
+// holds no such record or only an emptied slot there.
+Tone stored_tone(std::int32_t record);
 
 // Throws unless CZPATCH.DAT may grow to `records` records: the record numbers
 // of libraries and dialogues stop at 32767.

@@ -29,6 +29,9 @@ constexpr Verb verb_table[] = {
                                        "                   a range FIRST-LAST, bank:B or lib:L", verbs::export_verb},
     {"list", "list [bank:B]", "list the records of CZPATCH.DAT, number and name", verbs::list_verb},
     {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", verbs::pull_verb},
+    {"send", "send N [MEMORY]", "send record N to memory MEMORY (1-64) of the CZ-1, or to its\n"
+                                "                   edit buffer to be heard, changing no memory", verbs::send_verb},
+    {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", verbs::get_verb},
 };
 
 const Verb* find_verb(std::string_view word) {

@@ -42,6 +42,10 @@ public:
     // can cut an exchange short; both stay open as long as the surroundings.
     // Throws PortError naming the port.
     virtual Machine connect() = 0;
+    // Connects as connect() does, with the terminal taken over as a full
+    // screen of 80 x 24 for a view instead of the verb's keyboard. Throws
+    // Error when the terminal cannot be used.
+    virtual Machine connect_full_screen() = 0;
 };
 
 // Runs the verb arguments[0] with the rest of its arguments; the options

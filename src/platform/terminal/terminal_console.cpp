@@ -8,6 +8,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/errors.h"
@@ -71,9 +73,79 @@ constexpr int sequence_gap_ms = 25;
 // ncurses installs handlers for these; theirs are put back when the terminal is.
 constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
 
+// The moving keys as ncurses knows them from the terminal's description.
+int moving_key(int code) {
+    switch (code) {
+    case KEY_UP: return Key::up;
+    case KEY_DOWN: return Key::down;
+    case KEY_LEFT: return Key::left;
+    case KEY_RIGHT: return Key::right;
+    case KEY_PPAGE: return Key::page_up;
+    case KEY_NPAGE: return Key::page_down;
+    case KEY_HOME: return Key::home;
+    case KEY_END: return Key::end;
+    default: return code;
+    }
+}
+
+// The moving keys in the forms xterm and the VT220 send them (CSI or SS3 and a
+// final byte, or CSI n ~), for a terminal whose description lacks them.
+std::optional<int> moving_key_sequence(int parameter, int final_byte) {
+    switch (final_byte) {
+    case 'A': return Key::up;
+    case 'B': return Key::down;
+    case 'C': return Key::right;
+    case 'D': return Key::left;
+    case 'H': return Key::home;
+    case 'F': return Key::end;
+    case '~':
+        switch (parameter) {
+        case 1: case 7: return Key::home;
+        case 4: case 8: return Key::end;
+        case 5: return Key::page_up;
+        case 6: return Key::page_down;
+        }
+    }
+    return std::nullopt;
+}
+
 bool locale_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// How long a terminal asked to grow is given to do it.
+constexpr auto grow_wait = std::chrono::milliseconds(500);
+
+// The size of the terminal on standard output, or nothing when it cannot be told.
+std::optional<winsize> terminal_size() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return std::nullopt;
+    return size;
+}
+
+bool big_enough(const winsize& size, int rows) { return size.ws_row >= rows && size.ws_col >= ScreenBuffer::columns; }
+
+// Asks a terminal with fewer than `rows` rows to grow to them with the xterm
+// window-size request (keeping a width over 80), and waits briefly for the
+// resize; terminals without window operations ignore the request.
+void ask_to_grow(SignalWatch& signals, int rows) {
+    std::optional<winsize> size = terminal_size();
+    if (!size || big_enough(*size, rows)) return;
+    char request[32];
+    int length = std::snprintf(request, sizeof request, "\033[8;%d;%dt", rows,
+                               std::max<int>(size->ws_col, ScreenBuffer::columns));
+    if (::write(STDOUT_FILENO, request, static_cast<std::size_t>(length)) != length) return;
+    auto deadline = Clock::now() + grow_wait;
+    for (;;) {
+        pollfd resized{signals.fd(), POLLIN, 0};
+        int ready = ::poll(&resized, 1, poll_timeout_until(deadline));
+        if (ready == 0) return;
+        if (ready < 0 && errno != EINTR) return;
+        while (std::optional<int> signal_number = signals.take())
+            if (*signal_number != SIGWINCH) throw Interrupted(*signal_number);
+        if ((size = terminal_size()) && big_enough(*size, rows)) return;
+    }
 }
 
 int character_of(int code_point) {
@@ -92,6 +164,7 @@ struct TerminalConsole::State {
     SignalWatch signals{SIGINT, SIGTERM, SIGHUP, SIGWINCH};
     struct sigaction old_actions[std::size(handled_signals)]{};
     SCREEN* screen = nullptr;
+    int rows = ScreenBuffer::rows;  // shown, from the top
     bool utf8 = false;
     bool too_small = false;
     bool repaint_all = false;
@@ -130,21 +203,26 @@ struct TerminalConsole::State {
     // A control sequence ncurses does not know (CSI parameters, intermediates,
     // final byte; or SS3 and one byte) still makes one key.
     Key decode_escape_sequence(int introducer) {
+        int parameter = 0;
+        auto key_of = [&](int final_byte) {
+            return Key{moving_key_sequence(parameter, final_byte).value_or(escape_sequence_key + final_byte)};
+        };
         if (introducer == 'O') {
             int final_byte = next_code(sequence_gap_ms);
-            return Key{escape_sequence_key + (final_byte == ERR ? 0 : final_byte)};
+            return final_byte == ERR ? Key{escape_sequence_key} : key_of(final_byte);
         }
         for (;;) {
             int next = next_code(sequence_gap_ms);
             if (next == ERR || next < 0x20 || next > 0x7E) return Key{escape_sequence_key};
-            if (next >= 0x40) return Key{escape_sequence_key + next};
+            if (next >= 0x40) return key_of(next);
+            if (next >= '0' && next <= '9') parameter = std::min(parameter * 10 + (next - '0'), 1000);
         }
     }
 
     Key decode(int code) {
         if (code == '\n' || code == '\r' || code == KEY_ENTER) return Key{Key::enter};
         if (code == KEY_BACKSPACE || code == 127 || code == 8) return Key{Key::backspace};
-        if (code >= KEY_MIN) return Key{code};
+        if (code >= KEY_MIN) return Key{moving_key(code)};
         if (code == 27) {
             // ncurses has already waited for the rest of a known sequence, so
             // what follows at once belongs to this key.
@@ -169,8 +247,10 @@ struct TerminalConsole::State {
     }
 };
 
-TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
+TerminalConsole::TerminalConsole(int rows) : state_(std::make_unique<State>()) {
     State& s = *state_;
+    s.rows = rows;
+    ask_to_grow(s.signals, rows);
     std::setlocale(LC_CTYPE, "");
     s.utf8 = locale_is_utf8();
     s.screen = newterm(nullptr, stdout, stdin);
@@ -183,9 +263,11 @@ TerminalConsole::TerminalConsole() : state_(std::make_unique<State>()) {
         const char* term = std::getenv("TERM");
         throw Error(std::string("the terminal (TERM=") + (term ? term : "unset") + ") cannot place the cursor");
     }
-    if (LINES < ScreenBuffer::rows || COLS < ScreenBuffer::columns)
+    if (LINES < rows || COLS < ScreenBuffer::columns)
         throw Error("the terminal has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) +
-                " rows; czlib needs at least 80 x 25");
+                    " rows; czlib needs at least 80 x " + std::to_string(rows) +
+                    ": make the window larger (drag its edge, or run 'resize -s " + std::to_string(rows) +
+                    " 80' in an xterm) and start again");
     cbreak();  // Ctrl-C stays a signal, read from the signal descriptor
     noecho();
     nonl();
@@ -209,7 +291,7 @@ void TerminalConsole::show() {
     if (s.too_small) return;
     if (s.repaint_all) changed.set();
     s.repaint_all = false;
-    for (int r = 1; r <= ScreenBuffer::rows; ++r) {
+    for (int r = 1; r <= s.rows; ++r) {
         if (!changed.test(r - 1)) continue;
         for (int c = 1; c <= ScreenBuffer::columns; ++c) {
             unsigned char byte = screen().at(c, r);
@@ -231,14 +313,16 @@ void TerminalConsole::show() {
 
 void TerminalConsole::handle_resize() {
     State& s = *state_;
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
-    resizeterm(size.ws_row, size.ws_col);
-    s.too_small = size.ws_row < ScreenBuffer::rows || size.ws_col < ScreenBuffer::columns;
+    std::optional<winsize> size = terminal_size();
+    if (!size) return;
+    resizeterm(size->ws_row, size->ws_col);
+    s.too_small = !big_enough(*size, s.rows);
     erase();
     clearok(curscr, TRUE);
     if (s.too_small) {
-        mvaddstr(0, 0, "The terminal is too small for czlib: make it at least 80 columns by 25 rows.");
+        std::string message = "The terminal is too small for czlib: make it at least 80 columns by " +
+                              std::to_string(s.rows) + " rows.";
+        mvaddstr(0, 0, message.c_str());
         refresh();
         return;
     }

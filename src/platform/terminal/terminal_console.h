@@ -1,7 +1,8 @@
 #pragma once
 // The real terminal through ncurses: an 80 x 25 area at the top left that
-// mirrors the console's screen, and the keyboard, waited on with poll
-// together with the MIDI device. Restores the terminal when destroyed.
+// mirrors the console's screen (80 x 24 for a view that never uses row 25),
+// and the keyboard, waited on with poll together with the MIDI device.
+// Restores the terminal when destroyed.
 
 #include <memory>
 
@@ -11,9 +12,14 @@ namespace czlib {
 
 class TerminalConsole : public Console {
 public:
-    // Takes over the terminal on standard input and output. Throws Error
-    // with a clear message when it cannot (too small, not a terminal).
-    TerminalConsole();
+    // The rows of a view that leaves row 25 alone, as 80 x 24 windows have.
+    static constexpr int view_rows = 24;
+
+    // Takes over the terminal on standard input and output, showing the
+    // first `rows` rows (view_rows or all 25). A terminal with fewer is asked
+    // to grow first. Throws Error with a clear message when it cannot be used
+    // (too small, not a terminal).
+    explicit TerminalConsole(int rows = ScreenBuffer::rows);
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
     TerminalConsole& operator=(const TerminalConsole&) = delete;

@@ -1,0 +1,17 @@
+#pragma once
+// Letting the instrument play a tone without keeping it: an upload to its
+// edit buffer (location 0x60, the sound being played), which changes no
+// memory and no name.
+
+#include <cstdint>
+
+#include "core/machine.h"
+#include "core/tone.h"
+
+namespace czlib {
+
+// Uploads `tone` to the edit buffer of the instrument on channel index
+// `channel`. Throws TransferCut as cz_send_tone does.
+void send_to_edit_buffer(Machine& machine, std::int16_t channel, const Tone& tone);
+
+}  // namespace czlib

@@ -1,0 +1,71 @@
+// czlib send N [MEMORY] and czlib get MEMORY: one tone each way.
+
+#include <ostream>
+
+#include "commands/audition.h"
+#include "commands/verbs/verb_common.h"
+#include "core/exit_status.h"
+#include "link/transfer.h"
+#include "store/channel_file.h"
+#include "store/names_file.h"
+#include "store/patch_bank.h"
+
+namespace czlib::verbs {
+
+namespace {
+
+// A memory 1-64 as typed, as the location 0-63.
+std::int16_t memory_argument(const std::string& text) {
+    std::optional<std::int32_t> memory = positive_number(text);
+    if (!memory || *memory > memory_locations)
+        throw UsageError("the memory must be a whole number from 1 to 64, not '" + text + "'");
+    return static_cast<std::int16_t>(*memory - 1);
+}
+
+}  // namespace
+
+int send_verb(const Call& call, VerbSurroundings& surroundings) {
+    const Arguments& arguments = call.operands;
+    if (arguments.empty()) throw UsageError("name the record to send");
+    if (arguments.size() > 2) throw UsageError("too many arguments");
+    std::optional<std::int32_t> record = positive_number(arguments[0]);
+    if (!record) throw UsageError("'" + arguments[0] + "' is not a record number");
+    std::optional<std::int16_t> location;
+    if (arguments.size() == 2) location = memory_argument(arguments[1]);
+
+    const Tone tone = stored_tone(*record);
+    const std::int16_t channel = stored_channel_or_default();
+    Machine machine = surroundings.connect();
+    std::string sent = "Record " + std::to_string(*record) + " (" + printable_name(tone) + ") sent to the ";
+    if (!location) {
+        send_to_edit_buffer(machine, channel, tone);
+        surroundings.out() << sent << "edit buffer of the CZ-1 on MIDI channel " << channel + 1
+                           << "; no memory and no name changed.\n";
+        return exit_status::done;
+    }
+    NameTable names{};
+    load_names(names);
+    cz_send_tone(machine, channel, *location, tone, names);
+    save_names(names);
+    surroundings.out() << sent << "CZ-1's " << memory_text(*location) << " on MIDI channel " << channel + 1 << "; "
+                       << names_file << " names it.\n";
+    return exit_status::done;
+}
+
+int get_verb(const Call& call, VerbSurroundings& surroundings) {
+    const Arguments& arguments = call.operands;
+    if (arguments.size() != 1) throw UsageError(arguments.empty() ? "name the memory to get" : "too many arguments");
+    const std::int16_t location = memory_argument(arguments[0]);
+    const std::uint64_t count = record_count();
+    check_room_for(count + 1);
+    const std::int16_t channel = stored_channel_or_default();
+    Machine machine = surroundings.connect();
+    Tone tone{};
+    cz_request_tone(machine, channel, location, tone);
+    store_records(count, {tone});
+    surroundings.out() << record_column(count + 1) << "  " << printable_name(tone) << "  from " << memory_text(location)
+                       << " of the CZ-1 on MIDI channel " << channel + 1 << "\n";
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs

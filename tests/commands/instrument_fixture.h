@@ -1,0 +1,53 @@
+#pragma once
+// The verbs that talk to the instrument, run against the simulated CZ-1 (on
+// MIDI channel 1) behind the simulated interface, with captured output
+// streams and an in-memory keyboard, in a fresh current directory.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/verbs/verbs.h"
+#include "link/mpu.h"
+#include "sim/sim_cz1.h"
+#include "support/probed_sim_mpu.h"
+#include "support/screen_console.h"
+#include "support/temp_dir.h"
+
+namespace czlib::testing {
+
+struct InstrumentSurroundings : VerbSurroundings {
+    std::ostream& out() override { return out_text; }
+    std::ostream& err() override { return err_text; }
+    bool err_is_terminal() override { return false; }
+    Machine connect() override {
+        mpu_reset(sim);
+        return Machine{keyboard, sim};
+    }
+    Machine connect_full_screen() override { return connect(); }
+
+    SimCz1 cz1;
+    ProbedSimMpu sim{&cz1};
+    ScreenConsole keyboard{20};
+    std::ostringstream out_text, err_text;
+};
+
+struct InstrumentVerbs : ::testing::Test {
+    // Runs one verb; the instrument and its keyboard stay for the next run.
+    int run(const std::vector<std::string>& arguments) {
+        surroundings.out_text.str("");
+        surroundings.err_text.str("");
+        return run_verb(arguments, surroundings);
+    }
+    std::string out() const { return surroundings.out_text.str(); }
+    std::string err() const { return surroundings.err_text.str(); }
+    SimCz1& cz1() { return surroundings.cz1; }
+
+    TempDir directory;
+    InstrumentSurroundings surroundings;
+};
+
+}  // namespace czlib::testing
