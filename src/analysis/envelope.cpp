@@ -1,6 +1,7 @@
 #include "analysis/envelope.h"
 
 #include "core/console.h"
+#include "params/tables.h"
 
 namespace czlib {
 
@@ -8,32 +9,13 @@ namespace {
 
 constexpr int steps = 8;
 
-struct ShownStep {
-    std::int16_t rate;
-    std::int16_t level;
-};
-
-// The panel values, in the instrument's signed 16-bit arithmetic (division
-// toward zero), from a rate and a level with their bit 7 already dropped.
-ShownStep convert_step(EnvelopeKind kind, std::int16_t r, std::int16_t l, bool end_step) {
-    ShownStep shown{};
+Module module_of(EnvelopeKind kind) {
     switch (kind) {
-    case EnvelopeKind::amplitude:
-        shown = {static_cast<std::int16_t>(r * 99 / 119 + 1), static_cast<std::int16_t>(l - 28)};
-        break;
-    case EnvelopeKind::wave:
-        shown = {static_cast<std::int16_t>((r - 8) * 99 / 119 + 1), static_cast<std::int16_t>(l * 99 / 127 + 1)};
-        break;
-    case EnvelopeKind::pitch:
-        shown = {static_cast<std::int16_t>(r * 99 / 127 + 1), static_cast<std::int16_t>(l > 63 ? l - 4 : l)};
-        break;
+    case EnvelopeKind::amplitude: return Module::dca;
+    case EnvelopeKind::wave: return Module::dcw;
+    case EnvelopeKind::pitch: break;
     }
-    // The ends of each scale are pinned; a later rule wins over an earlier one.
-    if (r == 0 || (kind == EnvelopeKind::wave && r == 8)) shown.rate = 0;
-    if (r == 127 || (kind == EnvelopeKind::amplitude && r == 119)) shown.rate = 99;
-    if (l == 0 || end_step) shown.level = 0;
-    if (l == 127) shown.level = 99;
-    return shown;
+    return Module::dco;
 }
 
 // Two digits at least; a negative value keeps the leading zero ("0-4").
@@ -55,10 +37,11 @@ void show_envelope(Console& console, std::size_t first, const Tone& tone, int co
             l -= 128;
             sustain = i;
         }
-        ShownStep shown = convert_step(kind, r, l, i == end);
+        // The end step shows level 0 unless its level is the top of the scale.
+        const int level = i == end && l != 127 ? 0 : envelope_level_shown(module_of(kind), l);
         console.move_to(column, envelope_first_row + i);
-        print_padded(console, shown.rate);
-        print_padded(console, shown.level);
+        print_padded(console, static_cast<std::int16_t>(envelope_rate_shown(module_of(kind), r)));
+        print_padded(console, static_cast<std::int16_t>(level));
         if (sustain == i) console.print("SUS");
         if (end == i) console.print("END");
         console.print("\n");

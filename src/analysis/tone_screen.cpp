@@ -6,6 +6,7 @@
 
 #include "analysis/envelope.h"
 #include "core/console.h"
+#include "params/tables.h"
 
 namespace czlib {
 
@@ -80,15 +81,6 @@ const char* second_waveform_text(std::uint8_t a, std::uint8_t b) {
     }
 }
 
-// The fine detune code skips one value in each of its upper three quarters.
-std::int16_t fine_detune(std::uint8_t byte) {
-    std::int16_t f = byte / 4;
-    if (f > 15) --f;
-    if (f > 30) --f;
-    if (f > 45) --f;
-    return f;
-}
-
 std::int16_t level(std::uint8_t byte) { return static_cast<std::int16_t>(15 - byte / 16); }
 
 int low_nibble(std::uint8_t byte) { return byte & 0x0F; }
@@ -137,7 +129,7 @@ void show_tone(Console& console, const Tone& tone) {
 
     console.print("\nDetune: ");
     console.print(tone[1] == 0 ? "(+)" : "(-)");
-    console.printf(" Octave=%d Note=%d Fine=%d", tone[3] / 12, tone[3] % 12, fine_detune(tone[2]));
+    console.printf(" Octave=%d Note=%d Fine=%d", tone[3] / 12, tone[3] % 12, detune_fine_shown(tone[2]));
     console.move_to(39, 4);
     console.print("Vibrato: Wave=");
     console.print(vibrato_wave_text(tone[4]));

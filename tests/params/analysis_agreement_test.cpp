@@ -14,7 +14,7 @@
 #include "analysis/tone_screen.h"
 #include "params/items.h"
 #include "params/tones.h"
-#include "platform/screen_console.h"
+#include "support/screen_console.h"
 
 namespace czlib {
 namespace {
