@@ -37,11 +37,20 @@ std::vector<std::uint8_t> nibbles_of(std::span<const std::uint8_t> bytes) {
     return out;
 }
 
-void append_tone_message(std::vector<std::uint8_t>& out, const Tone& tone, int channel, std::uint8_t location) {
-    std::vector<std::uint8_t> header = message_header(channel, take_request, static_cast<std::uint8_t>(location & 0x7F));
+void append_data_message(std::vector<std::uint8_t>& out, int channel, std::uint8_t code, std::uint8_t location,
+                         std::span<const std::uint8_t> payload) {
+    std::vector<std::uint8_t> header = message_header(channel, code, static_cast<std::uint8_t>(location & 0x7F));
     out.insert(out.end(), header.begin(), header.end());
-    append_nibbles(out, tone);
+    append_nibbles(out, payload);
     out.push_back(sysex_end);
+}
+
+void append_tone_message(std::vector<std::uint8_t>& out, const Tone& tone, int channel, std::uint8_t location) {
+    append_data_message(out, channel, take_request, location, tone);
+}
+
+bool is_family_message(std::span<const std::uint8_t> data) {
+    return data.size() >= 5 && std::equal(std::begin(prefix), std::end(prefix), data.begin()) && (data[3] & 0xF0) == channel_base;
 }
 
 bool starts_like_tone_message(std::span<const std::uint8_t> data) {

@@ -33,6 +33,10 @@ inline constexpr std::uint8_t take_request = 0x21;   // receive a tone with its 
 inline constexpr std::uint8_t ready = 0x30;          // the instrument's answer to a request
 inline constexpr std::uint8_t go_ahead = 0x31;       // the host's go-ahead for a download
 inline constexpr std::uint8_t edit_buffer = 0x60;    // the location of the sound being played
+inline constexpr std::uint8_t operation_request = 0x12;  // send an operation memory (CZ-1)
+inline constexpr std::uint8_t operation_upload = 0x22;   // receive an operation memory (CZ-1)
+inline constexpr std::uint8_t mode_message = 0x4D;       // set the play mode (CZ-1)
+inline constexpr std::size_t operation_memory_size = 20;
 
 // The bytes after F0 that every message of this family begins with.
 inline constexpr std::uint8_t prefix[] = {casio, 0x00, 0x00};
@@ -40,6 +44,7 @@ inline constexpr std::uint8_t prefix[] = {casio, 0x00, 0x00};
 inline constexpr std::size_t named_nibbles = 2 * tone_size;    // a CZ-1 tone and its name
 inline constexpr std::size_t unnamed_nibbles = 2 * name_offset;  // the 128 bytes of every model
 inline constexpr std::size_t tone_message_size = 8 + named_nibbles;  // F0 ... 21 pp, nibbles, F7
+inline constexpr std::size_t operation_nibbles = 2 * operation_memory_size;
 
 // MIDI real-time bytes (F8-FF) may stand anywhere, even inside a message.
 constexpr bool is_real_time(std::uint8_t byte) { return byte >= 0xF8; }
@@ -62,6 +67,11 @@ constexpr std::uint8_t decode_nibble_pair(std::uint8_t low, std::uint8_t high) {
     return static_cast<std::uint8_t>(low + (high << 4));
 }
 
+// Appends a message that carries `payload` as nibble bytes: F0 44 00 00 7n
+// code location, the nibbles, F7.
+void append_data_message(std::vector<std::uint8_t>& out, int channel, std::uint8_t code, std::uint8_t location,
+                         std::span<const std::uint8_t> payload);
+
 // Appends the 296-byte CZ-1 tone message of `tone` for memory `location`
 // (0-63, or edit_buffer) on channel index `channel`.
 void append_tone_message(std::vector<std::uint8_t>& out, const Tone& tone, int channel, std::uint8_t location);
@@ -78,6 +88,10 @@ struct ToneMessageFault {
     std::string reason;
     std::optional<std::size_t> at;  // the offending byte, as an index into the data, when one is
 };
+
+// Whether `data` (the bytes after F0) begins F0 44 00 00 7n, as every message
+// of the CZ family does, and goes on to a code.
+bool is_family_message(std::span<const std::uint8_t> data);
 
 // How many data bytes stand before the nibbles in a message with `code`:
 // 44 00 00 7n code, and pp after the send codes.

@@ -1,12 +1,15 @@
 #pragma once
 // The interchange format of tones: system exclusive files (.syx) as owners of
-// the instrument pass them around, with one tone or a whole memory in them.
+// the instrument pass them around, with one tone or a whole memory in them,
+// and Standard MIDI Files that carry the same messages (store/smf.h).
 // The tone messages are those of core/wire.h; the nibble count decides whether
 // a name is present, whatever the code, so a CZ-1 tone sent with code 20 reads
-// as well. Every other message is skipped.
+// as well. Every other message is skipped and counted by its kind.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,15 +32,40 @@ struct SyxReport {
     std::string reason;
 };
 
+// The kinds of messages that hold no tone, as they are counted.
+enum class Skipped : std::uint8_t {
+    operation_memory,  // 7n 22 pp, or an answer 7n 30, with 40 nibbles: a CZ-1 operation memory
+    request,           // 7n 10, 11 or 12: a request for a tone or an operation memory
+    mode,              // 7n 4D: a mode change
+    other_cz,          // any other message of the CZ family
+    other,             // a system exclusive message of another maker or family
+};
+inline constexpr std::size_t skipped_kinds = 5;
+
 struct SyxContents {
     std::vector<SyxTone> tones;  // in the order of the file
     std::vector<SyxReport> reports;
+    std::array<std::size_t, skipped_kinds> skipped{};  // by Skipped
+
+    std::size_t skipped_count(Skipped kind) const { return skipped[static_cast<std::size_t>(kind)]; }
 };
 
 // Every tone message in `bytes`, and a report for each message that begins
 // like one but is cut short, holds a nibble byte above 0x0F, or has a length
 // that fits no form. MIDI real-time bytes (F8-FF) inside a message are
-// ignored, as a receiver does.
-SyxContents read_syx(std::span<const std::uint8_t> bytes);
+// ignored, as a receiver does. `file_offset` turns a position in `bytes` into
+// the offset the tones and reports name.
+SyxContents read_syx(std::span<const std::uint8_t> bytes,
+                     const std::function<std::size_t(std::size_t)>& file_offset = [](std::size_t at) { return at; });
+
+// The 64 tones of a whole memory image, in the order of the memories: exactly
+// 64 tones, addressed to memories 1-64 (0x00-0x3F) once each, in any order.
+// Nothing for any other set of tones.
+std::optional<std::vector<Tone>> memory_image(const std::vector<SyxTone>& tones);
+
+// The tones of a file that is a Standard MIDI File (it begins with "MThd") or
+// otherwise a .syx file; offsets are the file's own, and the MIDI file's
+// structural faults come first among the reports.
+SyxContents read_tone_file(std::span<const std::uint8_t> file);
 
 }  // namespace czlib

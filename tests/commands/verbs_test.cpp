@@ -25,9 +25,11 @@
 #include "store/patch_bank.h"
 #include "core/errors.h"
 #include "core/exit_status.h"
+#include "core/cz_models.h"
 #include "core/wire.h"
 #include "store/syx.h"
 #include "support/temp_dir.h"
+#include "store/midi_files.h"
 #include "store/patch_files.h"
 
 namespace czlib {
@@ -157,7 +159,7 @@ TEST_F(Verbs, ImportAppendsEveryToneAfterOneBackup) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(record(3 + i), numbered_tone(10 + i));
     EXPECT_THAT(out(), HasSubstr("    4  TONE 10           from first.syx\n"));
     EXPECT_THAT(out(), HasSubstr("    6  TONE 12           from second.syx\n"));
-    EXPECT_THAT(out(), HasSubstr("3 tones added to CZPATCH.DAT as records 4-6; 1 broken message skipped."));
+    EXPECT_THAT(out(), HasSubstr("3 tones added to CZPATCH.DAT as records 4-6; skipped: 1 broken message."));
     EXPECT_THAT(err(), HasSubstr("first.syx: offset 592: tone message cut short"));
 }
 
@@ -193,7 +195,7 @@ TEST_F(Verbs, ImportWithoutATonePutsNothingOnDisk) {
         std::vector<std::string> files;
         const char* says;
     };
-    for (const Case& c : {Case{{"empty.syx", "other.syx"}, "no tone found in empty.syx, other.syx; nothing was changed"},
+    for (const Case& c : {Case{{"empty.syx", "other.syx"}, "no tone found in empty.syx, other.syx (skipped: 1 mode message); nothing was changed"},
                           Case{{"other.syx", "missing.syx"}, "missing.syx: cannot open: No such file or directory"},
                           Case{{"folder.syx"}, "folder.syx: cannot read"}}) {
         std::vector<std::string> line{"import"};
@@ -212,6 +214,129 @@ TEST_F(Verbs, ImportStopsBeforeAFailedBackup) {
     EXPECT_EQ(run({"import", "some.syx"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr(patch_backup_file));
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+}
+
+Bytes operation_memory(std::uint8_t code, std::uint8_t location) {
+    Bytes message{0xF0, 0x44, 0x00, 0x00, 0x70, code};
+    if (code != cz::ready) message.push_back(location);
+    message.insert(message.end(), 40, 0x05);
+    message.push_back(0xF7);
+    return message;
+}
+
+Bytes joined(std::initializer_list<Bytes> parts) { return testing::midi::joined(parts); }
+
+// The CZ-1's own MIDI save: 64 tone messages and 64 operation memories, in an order of its own.
+Bytes save_image(int first_number) {
+    Bytes file;
+    for (int memory = 63; memory >= 0; --memory) {
+        cz::append_tone_message(file, numbered_tone(first_number + memory), 0, static_cast<std::uint8_t>(memory));
+        Bytes op = operation_memory(cz::operation_upload, static_cast<std::uint8_t>(memory));
+        file.insert(file.end(), op.begin(), op.end());
+    }
+    return file;
+}
+
+TEST_F(Verbs, ImportCountsWhatItSkipsByKind) {
+    put_file("mixed.syx", joined({syx_of({numbered_tone(1)}), operation_memory(cz::operation_upload, 0),
+                                  operation_memory(cz::operation_upload, 1), operation_memory(cz::ready, 0),
+                                  {0xF0, 0x44, 0x00, 0x00, 0x70, 0x11, 0x00, 0xF7}, {0xF0, 0x44, 0x00, 0x00, 0x70, 0x4D, 0x20, 0xF7},
+                                  {0xF0, 0x44, 0x00, 0x00, 0x70, 0x40, 0xF7}, {0xF0, 0x43, 0x10, 0x01, 0xF7}}));
+    ASSERT_EQ(run({"import", "mixed.syx"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; skipped: 3 operation memories, 1 request, "
+                                 "1 mode message, 1 other CZ message, 1 message of another kind.\n"));
+}
+
+TEST_F(Verbs, AMemoryImageGoesIntoTheNextWholeBankInTheOrderOfTheMemories) {
+    put_file(patch_file, bank_file_bytes(70));
+    put_file("save.syx", save_image(1000));
+    put_file("one.syx", syx_of({numbered_tone(500)}));
+    put_file("edit.syx", [] {  // 64 tones, every one for the edit buffer: no image
+        Bytes file;
+        for (int i = 0; i < 64; ++i) cz::append_tone_message(file, numbered_tone(2000 + i), 0, cz::edit_buffer);
+        return file;
+    }());
+
+    ASSERT_EQ(run({"import", "save.syx", "one.syx"}), exit_status::done) << err();
+    ASSERT_EQ(record_count(), 192u);
+    EXPECT_EQ(record(70), numbered_tone(500)) << "loose tones first";
+    for (int i = 71; i < 128; ++i) EXPECT_EQ(record(i), Tone{}) << "record " << i + 1 << " pads to the bank";
+    for (int memory = 0; memory < 64; ++memory) EXPECT_EQ(record(128 + memory), numbered_tone(1000 + memory));
+    EXPECT_THAT(out(), HasSubstr("  129  TONE 1000         from save.syx, memory 1\n"));
+    EXPECT_THAT(out(), HasSubstr("65 tones added to CZPATCH.DAT as record 71; the memory image in save.syx as bank 3 "
+                                 "(records 129-192), after 57 emptied slots to reach it; skipped: 64 operation memories.\n"));
+
+    ASSERT_EQ(run({"import", "save.syx"}), exit_status::done) << err();
+    EXPECT_EQ(record_count(), 192u);
+    EXPECT_THAT(out(), HasSubstr("    =  the memory image in save.syx, already bank 3\nNo tone added to CZPATCH.DAT; 64 were already there"));
+
+    ASSERT_EQ(run({"import", "edit.syx"}), exit_status::done) << err();
+    EXPECT_EQ(record_count(), 256u);
+    EXPECT_EQ(record(192), numbered_tone(2000));
+    EXPECT_THAT(out(), HasSubstr("64 tones added to CZPATCH.DAT as records 193-256."));
+
+    testing::TempDir elsewhere;
+    put_file("save.syx", save_image(1));
+    ASSERT_EQ(run({"import", "save.syx"}), exit_status::done) << err();
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(64));
+    EXPECT_THAT(out(), HasSubstr("64 tones added to CZPATCH.DAT: the memory image in save.syx as bank 1 (records 1-64); skipped"));
+}
+
+TEST_F(Verbs, TonesWithoutANameAreNamedAfterTheirFile) {
+    std::filesystem::create_directory("sounds");
+    auto cz101_file = [](int tones, int first) {
+        Bytes file;
+        for (int i = 0; i < tones; ++i) {
+            const Tone tone = numbered_tone(first + i);
+            cz::append_data_message(file, 0, cz::take_request_101, static_cast<std::uint8_t>(0x20 + i),
+                                    std::span(tone).first(cz::cz101_tone_size));
+        }
+        return file;
+    };
+    struct Case {
+        const char* file;
+        int tones;
+        const char* first_name;
+        const char* last_name;
+    };
+    const Case cases[] = {
+        {"BRASS.SYX", 3, "BRASS 01        ", "BRASS 03        "},
+        {"sounds/my_Strings v2.syx", 2, "MY-STRINGS V2 01", "MY-STRINGS V2 02"},
+        {"a.very.long.file.name.syx", 1, "A.VERY.LONG.F 01", "A.VERY.LONG.F 01"},
+        {"many", 100, "MANY 001        ", "MANY 100        "},
+    };
+    int first = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        put_file(c.file, cz101_file(c.tones, first));
+        const std::uint64_t before = record_count();
+        ASSERT_EQ(run({"import", c.file}), exit_status::done) << err();
+        ASSERT_EQ(record_count(), before + c.tones);
+        const Tone first_tone = record(static_cast<int>(before)), last_tone = record(static_cast<int>(before) + c.tones - 1);
+        EXPECT_EQ(testing::tone_name_text(first_tone), c.first_name);
+        EXPECT_EQ(testing::tone_name_text(last_tone), c.last_name);
+        EXPECT_TRUE(std::equal(first_tone.begin(), first_tone.begin() + cz::cz101_tone_size, numbered_tone(first).begin()))
+            << "the 128 bytes as they came";
+        first += c.tones;
+    }
+}
+
+TEST_F(Verbs, ImportReadsStandardMidiFilesByTheirHeaderWhateverTheirName) {
+    Bytes one, two;
+    cz::append_tone_message(one, numbered_tone(1), 0, 0);
+    cz::append_tone_message(two, numbered_tone(2), 0, 1);
+    put_file("song.syx", testing::midi::midi_file_of({one, operation_memory(cz::operation_upload, 0), two}));
+    put_file("raw.mid", syx_of({numbered_tone(3)}));
+    Bytes broken = testing::midi::midi_file_of({syx_of({numbered_tone(4)})});
+    broken.push_back(0x00);  // past the track: a chunk header cut short
+    put_file("broken.mid", broken);
+
+    ASSERT_EQ(run({"import", "song.syx", "raw.mid", "broken.mid"}), exit_status::done) << err();
+    ASSERT_EQ(record_count(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(record(i), numbered_tone(i + 1));
+    EXPECT_THAT(out(), HasSubstr("4 tones added to CZPATCH.DAT as records 1-4; skipped: 1 broken message, 1 operation memory.\n"));
+    EXPECT_THAT(err(), HasSubstr("czlib import: broken.mid: offset " + std::to_string(broken.size() - 1) +
+                                 ": chunk header cut short by the end of the file; skipped\n"));
 }
 
 // --- export -----------------------------------------------------------------

@@ -74,6 +74,10 @@ Tone stored_tone(std::int32_t record) {
     return tone;
 }
 
+std::uint64_t next_bank_start(std::uint64_t records) {
+    return (records + records_per_bank - 1) / records_per_bank * records_per_bank;
+}
+
 void check_room_for(std::uint64_t records) {
     if (records > static_cast<std::uint64_t>(most_records_offered))
         throw Error(std::string(patch_file) + " would grow to " + std::to_string(records) +

@@ -61,6 +61,10 @@ std::string memory_text(int location);
 // holds no such record or only an emptied slot there.
 Tone stored_tone(std::int32_t record);
 
+// The index of the first record of the next whole bank at or after index
+// `records`: where a memory image goes, emptied slots padding up to it.
+std::uint64_t next_bank_start(std::uint64_t records);
+
 // Throws unless CZPATCH.DAT may grow to `records` records: the record numbers
 // of libraries and dialogues stop at 32767.
 void check_room_for(std::uint64_t records);

@@ -1,10 +1,14 @@
 // czlib import [--keep-duplicates] FILE...
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <map>
 #include <ostream>
 
 #include "commands/verbs/verb_common.h"
+#include "core/cz_models.h"
 #include "core/exit_status.h"
 #include "platform/files/files.h"
 #include "store/patch_bank.h"
@@ -14,22 +18,63 @@ namespace czlib::verbs {
 
 namespace {
 
-struct Found {
-    Tone tone;
+// The tones of one file; those that came without a name are named after it.
+struct FileTones {
     const std::string* file;
+    std::vector<SyxTone> tones;
+    std::optional<std::vector<Tone>> image;  // when the file is a whole memory image
 };
 
+// The kinds of messages skipped, as the summary names them.
+constexpr std::array<std::array<const char*, 2>, skipped_kinds> skipped_names{{
+    {"operation memory", "operation memories"},
+    {"request", "requests"},
+    {"mode message", "mode messages"},
+    {"other CZ message", "other CZ messages"},
+    {"message of another kind", "messages of other kinds"},
+}};
+
+// "BRASS 03" for the third tone of BRASS.SYX: the file's name without its
+// folder and extension, in the characters the panel offers, cut so that the
+// number fits in 16.
+std::array<std::uint8_t, name_length> name_after_file(const std::string& file, std::size_t number, std::size_t tones) {
+    std::string base = file.substr(file.find_last_of('/') + 1);
+    if (std::size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0) base.erase(dot);
+    for (char& c : base) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!cz::is_panel_name_character(static_cast<std::uint8_t>(c))) c = '-';
+    }
+    std::string digits = std::to_string(number);
+    const std::size_t width = std::max<std::size_t>(2, std::to_string(tones).size());
+    digits.insert(0, width > digits.size() ? width - digits.size() : 0, '0');
+    base.resize(std::min(base.size(), name_length - 1 - digits.size()));
+    std::string name = base + " " + digits;
+    name.resize(name_length, ' ');
+    std::array<std::uint8_t, name_length> bytes{};
+    std::copy(name.begin(), name.end(), bytes.begin());
+    return bytes;
+}
+
 // The tones of every file in order; what could not be read is reported on err.
-std::vector<Found> read_files(const Arguments& files, std::ostream& err, std::size_t& broken) {
-    std::vector<Found> found;
+std::vector<FileTones> read_files(const Arguments& files, std::ostream& err, std::size_t& broken,
+                                  std::array<std::size_t, skipped_kinds>& skipped) {
+    std::vector<FileTones> found;
     for (const std::string& file : files) {
         std::optional<std::uint64_t> length = file_length(file);
         if (!length) throw FileError(file, "open", ENOENT);
-        SyxContents contents = read_syx(read_at(file, 0, static_cast<std::size_t>(*length)));
+        SyxContents contents = read_tone_file(read_at(file, 0, static_cast<std::size_t>(*length)));
         for (const SyxReport& report : contents.reports)
             err << "czlib import: " << file << ": offset " << report.offset << ": " << report.reason << "; skipped\n";
         broken += contents.reports.size();
-        for (const SyxTone& tone : contents.tones) found.push_back({tone.tone, &file});
+        for (std::size_t kind = 0; kind < skipped_kinds; ++kind) skipped[kind] += contents.skipped[kind];
+        for (std::size_t i = 0; i < contents.tones.size(); ++i) {
+            SyxTone& tone = contents.tones[i];
+            if (!tone.named)
+                tone.tone = cz::tone_from_cz101(std::span<const std::uint8_t, cz::cz101_tone_size>(tone.tone.data(), cz::cz101_tone_size),
+                                                name_after_file(file, i + 1, contents.tones.size()));
+        }
+        std::optional<std::vector<Tone>> image = memory_image(contents.tones);
+        found.push_back({&file, std::move(contents.tones), std::move(image)});
     }
     return found;
 }
@@ -40,16 +85,49 @@ std::string joined(const Arguments& files) {
     return text;
 }
 
+std::string skipped_text(std::size_t broken, const std::array<std::size_t, skipped_kinds>& skipped) {
+    std::vector<std::string> parts;
+    if (broken > 0) parts.push_back(count_of(broken, "broken message"));
+    for (std::size_t kind = 0; kind < skipped_kinds; ++kind)
+        if (skipped[kind] > 0) parts.push_back(count_of(skipped[kind], skipped_names[kind][0], skipped_names[kind][1]));
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+std::string padded_name(const Tone& tone) {
+    std::string name = printable_name(tone);
+    name.resize(name_length, ' ');
+    return name;
+}
+
+std::string records_text(std::uint64_t first, std::uint64_t last) {
+    return first == last ? "record " + std::to_string(first) : "records " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+// The bank of CZPATCH.DAT that holds exactly `image`, if one does.
+std::optional<int> bank_holding(const std::vector<Tone>& image, std::uint64_t count) {
+    for (int bank = 0; static_cast<std::uint64_t>(bank + 1) * records_per_bank <= count; ++bank)
+        if (read_bank(bank) == image) return bank + 1;
+    return std::nullopt;
+}
+
 }  // namespace
 
 int import_verb(const Call& call, VerbSurroundings& surroundings) {
     const bool keep_duplicates = call.has("keep-duplicates");
     const Arguments& files = call.operands;
-    if (files.empty()) throw UsageError("name at least one .syx file");
+    if (files.empty()) throw UsageError("name at least one .syx or MIDI file");
 
     std::size_t broken = 0;
-    std::vector<Found> found = read_files(files, surroundings.err(), broken);
-    if (found.empty()) throw Error("no tone found in " + joined(files) + "; nothing was changed");
+    std::array<std::size_t, skipped_kinds> skipped{};
+    std::vector<FileTones> found = read_files(files, surroundings.err(), broken, skipped);
+    std::size_t tones_found = 0;
+    for (const FileTones& file : found) tones_found += file.tones.size();
+    if (tones_found == 0) {
+        std::string what = skipped_text(broken, skipped);
+        throw Error("no tone found in " + joined(files) + (what.empty() ? "" : " (skipped: " + what + ")") + "; nothing was changed");
+    }
 
     // Every record already in the bank, by its first number.
     const std::uint64_t count = record_count();
@@ -58,35 +136,63 @@ int import_verb(const Call& call, VerbSurroundings& surroundings) {
         if (std::optional<Tone> tone = read_patch(static_cast<std::int32_t>(index))) in_bank.emplace(*tone, index + 1);
     }
 
-    // One line per tone: the number it gets, or the record it already is.
-    std::vector<Tone> added;
+    // Loose tones first, one line each: the number it gets, or the record it
+    // already is. Then each memory image into a whole bank of its own.
+    std::vector<Tone> records;  // from record count + 1 on, emptied slots included
     std::vector<std::string> lines;
-    for (const Found& tone : found) {
-        auto [place, fresh] = in_bank.emplace(tone.tone, count + added.size() + 1);
-        std::string name = printable_name(tone.tone);
-        name.resize(name_length, ' ');
-        if (fresh || keep_duplicates) {
-            lines.push_back(record_column(count + added.size() + 1) + "  " + name + "  from " + *tone.file);
-            added.push_back(tone.tone);
-        } else {
-            lines.push_back("    =  " + name + "  from " + *tone.file + ", already record " + std::to_string(place->second));
+    std::size_t added = 0;
+    for (const FileTones& file : found) {
+        if (file.image) continue;
+        for (const SyxTone& tone : file.tones) {
+            auto [place, fresh] = in_bank.emplace(tone.tone, count + records.size() + 1);
+            if (fresh || keep_duplicates) {
+                lines.push_back(record_column(count + records.size() + 1) + "  " + padded_name(tone.tone) + "  from " + *file.file);
+                records.push_back(tone.tone);
+            } else {
+                lines.push_back("    =  " + padded_name(tone.tone) + "  from " + *file.file + ", already record " +
+                                std::to_string(place->second));
+            }
         }
     }
-    check_room_for(count + added.size());
-    if (!added.empty()) store_records(count, added);
+    const std::size_t loose = records.size();
+    std::vector<std::string> banks;  // what the summary says of each image added
+    for (const FileTones& file : found) {
+        if (!file.image) continue;
+        if (std::optional<int> bank = keep_duplicates ? std::nullopt : bank_holding(*file.image, count)) {
+            lines.push_back("    =  the memory image in " + *file.file + ", already bank " + std::to_string(*bank));
+            continue;
+        }
+        const std::uint64_t end = count + records.size();
+        const std::uint64_t first = next_bank_start(end);
+        records.resize(first - count, Tone{});
+        for (std::size_t memory = 0; memory < file.image->size(); ++memory) {
+            const Tone& tone = (*file.image)[memory];
+            lines.push_back(record_column(count + records.size() + 1) + "  " + padded_name(tone) + "  from " + *file.file +
+                            ", memory " + std::to_string(memory + 1));
+            records.push_back(tone);
+        }
+        banks.push_back("the memory image in " + *file.file + " as bank " + std::to_string(first / records_per_bank + 1) + " (" +
+                        records_text(first + 1, first + records_per_bank) + ")" +
+                        (first > end ? ", after " + count_of(first - end, "emptied slot") + " to reach it" : ""));
+        added += file.image->size();
+    }
+    added += loose;
+    check_room_for(count + records.size());
+    if (!records.empty()) store_records(count, records);
 
     std::ostream& out = surroundings.out();
     for (const std::string& line : lines) out << line << "\n";
-    if (added.empty())
+    if (added == 0)
         out << "No tone added to " << patch_file;
     else
-        out << count_of(added.size(), "tone") << " added to " << patch_file << " as record" << (added.size() == 1 ? " " : "s ")
-            << count + 1 << (added.size() == 1 ? "" : "-" + std::to_string(count + added.size()));
-    std::size_t duplicates = found.size() - added.size();
+        out << count_of(added, "tone") << " added to " << patch_file;
+    if (loose > 0) out << " as " << records_text(count + 1, count + loose);
+    for (std::size_t i = 0; i < banks.size(); ++i) out << (i == 0 && loose == 0 ? ": " : "; ") << banks[i];
+    const std::size_t duplicates = tones_found - added;
     if (duplicates > 0)
         out << "; " << duplicates << (duplicates == 1 ? " was" : " were") << " already there (--keep-duplicates adds "
             << (duplicates == 1 ? "it" : "them") << " anyway)";
-    if (broken > 0) out << "; " << count_of(broken, "broken message") << " skipped";
+    if (std::string what = skipped_text(broken, skipped); !what.empty()) out << "; skipped: " << what;
     out << ".\n";
     return exit_status::done;
 }

@@ -40,7 +40,7 @@ int pull_verb(const Call& call, VerbSurroundings& surroundings) {
     const std::int16_t channel = channel_to_use(call.operands);
     // The tones go to the next whole bank; emptied slots pad the file to its start.
     const std::uint64_t count = record_count();
-    const std::uint64_t first = (count + records_per_bank - 1) / records_per_bank * records_per_bank;
+    const std::uint64_t first = next_bank_start(count);
     check_room_for(first + records_per_bank);
 
     Machine machine = surroundings.connect();

@@ -1,0 +1,50 @@
+#pragma once
+// Standard MIDI Files (.mid), as old collections of tones often come: the
+// system exclusive events of every track, in the order of the file, as the
+// byte stream a .syx file of the same messages would hold. Events of the
+// F0 form open a message, those of the F7 form carry a message's later
+// packets or escaped bytes, and both are passed on as they stand; meta and
+// channel events (running status included) are stepped over. Memory grows
+// with the file only: nothing is reserved from counts or lengths the file
+// declares.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace czlib {
+
+// Something in the file's structure that could not be read, at a byte
+// offset of the file.
+struct SmfReport {
+    std::size_t offset = 0;
+    std::string reason;
+};
+
+struct SmfStream {
+    std::vector<std::uint8_t> bytes;  // the system exclusive bytes, F0 and F7 included
+    std::vector<SmfReport> reports;
+
+    // Where byte `stream_offset` of `bytes` stands in the file.
+    std::size_t file_offset(std::size_t stream_offset) const;
+
+    // One run of stream bytes taken from one place in the file.
+    struct Piece {
+        std::size_t stream_offset;
+        std::size_t file_offset;
+    };
+    std::vector<Piece> pieces;  // in stream order
+};
+
+// Whether `file` is a Standard MIDI File: it begins with "MThd", whatever its name.
+bool is_standard_midi_file(std::span<const std::uint8_t> file);
+
+// The system exclusive stream of a Standard MIDI File, and a report for each
+// part that could not be read: a header or track cut short, a length past
+// its chunk, a data byte with no status to run on, a status no file may hold.
+// A track is read up to its first fault; the others are read all the same.
+SmfStream read_smf(std::span<const std::uint8_t> file);
+
+}  // namespace czlib
