@@ -14,4 +14,10 @@ namespace czlib {
 // `channel`. Throws TransferCut as cz_send_tone does.
 void send_to_edit_buffer(Machine& machine, std::int16_t channel, const Tone& tone);
 
+// Uploads `tone` to the edit buffer with the keyboard held back: a key
+// pressed meanwhile waits for the view instead of cutting the exchange
+// short. An instrument that has not answered within two seconds cuts it
+// short instead (TransferCut).
+void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone);
+
 }  // namespace czlib

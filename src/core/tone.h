@@ -38,4 +38,20 @@ inline std::string memory_label(int location) {
     return {static_cast<char>('A' + location / 8), static_cast<char>('1' + location % 8)};
 }
 
+// "memory 12 (B4)" for location 11: the number a person types and the label.
+inline std::string memory_text(int location) {
+    return "memory " + std::to_string(location + 1) + " (" + memory_label(location) + ")";
+}
+
+// A name for a line of text: bytes outside printable ASCII as '.', trailing
+// spaces dropped.
+inline std::string printable_name(std::span<const std::uint8_t, name_length> name) {
+    std::string text;
+    for (std::uint8_t byte : name) text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+inline std::string printable_name(const Tone& tone) { return printable_name(tone_name(tone)); }
+
 }  // namespace czlib

@@ -44,13 +44,6 @@ std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_v
     return positive_number(text.substr(prefix.size()));
 }
 
-std::string printable_name(const Tone& tone) {
-    std::string name;
-    for (std::uint8_t byte : tone_name(tone)) name += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
-}
-
 std::string count_of(std::uint64_t count, std::string_view thing, std::string_view plural) {
     if (count == 1) return "1 " + std::string(thing);
     return std::to_string(count) + " " + (plural.empty() ? std::string(thing) + "s" : std::string(plural));
@@ -59,10 +52,6 @@ std::string count_of(std::uint64_t count, std::string_view thing, std::string_vi
 std::string record_column(std::uint64_t number) {
     std::string text = std::to_string(number);
     return std::string(text.size() < 5 ? 5 - text.size() : 0, ' ') + text;
-}
-
-std::string memory_text(int location) {
-    return "memory " + std::to_string(location + 1) + " (" + memory_label(location) + ")";
 }
 
 Tone stored_tone(std::int32_t record) {

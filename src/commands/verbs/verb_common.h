@@ -38,24 +38,18 @@ int list_verb(const Call& call, VerbSurroundings& surroundings);
 int pull_verb(const Call& call, VerbSurroundings& surroundings);
 int send_verb(const Call& call, VerbSurroundings& surroundings);
 int get_verb(const Call& call, VerbSurroundings& surroundings);
+int browse_verb(const Call& call, VerbSurroundings& surroundings);
 
 // A whole number from 1 up written in decimal digits only, or nothing.
 std::optional<std::int32_t> positive_number(std::string_view text);
 // The number after `prefix` ("bank:"), or nothing when `text` is not of that form.
 std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_view prefix);
 
-// A tone's name for a line of text: bytes outside printable ASCII as '.',
-// trailing spaces dropped.
-std::string printable_name(const Tone& tone);
-
 // "1 tone", "3 tones"; `plural` when adding an s will not do.
 std::string count_of(std::uint64_t count, std::string_view thing, std::string_view plural = {});
 
 // A record number right-aligned in a column of five.
 std::string record_column(std::uint64_t number);
-
-// "memory 12 (B4)" for location 11: the number and the instrument's own label.
-std::string memory_text(int location);
 
 // Record number `record` (from 1) for sending; throws Error when the file
 // holds no such record or only an emptied slot there.

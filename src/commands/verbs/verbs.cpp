@@ -31,6 +31,8 @@ constexpr Verb verb_table[] = {
     {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", verbs::pull_verb},
     {"send", "send N [MEMORY]", "send record N to memory MEMORY (1-64) of the CZ-1, or to its\n"
                                 "                   edit buffer to be heard, changing no memory", verbs::send_verb},
+    {"browse", "browse [bank:B]", "a full-screen list of CZPATCH.DAT; the tone the cursor rests on\n"
+                                  "                   plays on the CZ-1, Enter stores it into a memory", verbs::browse_verb},
     {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", verbs::get_verb},
 };
 

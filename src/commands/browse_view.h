@@ -1,0 +1,35 @@
+#pragma once
+// The full-screen list of the patch bank that lets a person hear each tone
+// as they move through it: the tone the cursor comes to rest on goes to the
+// instrument's edit buffer, Enter offers to store it into a memory. It uses
+// rows 1-24 only, so that it fits a terminal of 80 x 24.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "core/machine.h"
+#include "core/tone.h"
+
+namespace czlib {
+
+struct BrowseTiming {
+    // How long the cursor must stay on a record before its tone is sent: a
+    // held arrow key repeats faster, so it sends nothing until it stops.
+    std::chrono::milliseconds rest{200};
+    // Letters typed within this time of each other make one name to jump to.
+    std::chrono::milliseconds type_ahead{1000};
+};
+
+// Plays a tone for the listener without keeping it (the edit buffer). Throws
+// TransferCut when it did not get through.
+using Audition = std::function<void(const Tone&)>;
+
+// Runs the view over every record of CZPATCH.DAT, the cursor first on
+// record index `first` (from 0), until q. Memories are stored with
+// cz_send_tone on channel index `channel`; `names` is the name table, saved
+// to CZPATCH.NAM after each store. Throws Error when the file holds no record.
+void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
+                       const Audition& audition, BrowseTiming timing = {});
+
+}  // namespace czlib

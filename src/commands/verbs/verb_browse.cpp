@@ -1,0 +1,36 @@
+// czlib browse [bank:B]
+
+#include "commands/audition.h"
+#include "commands/browse_view.h"
+#include "commands/verbs/verb_common.h"
+#include "core/exit_status.h"
+#include "store/channel_file.h"
+#include "store/names_file.h"
+#include "store/patch_bank.h"
+
+namespace czlib::verbs {
+
+int browse_verb(const Call& call, VerbSurroundings& surroundings) {
+    const Arguments& arguments = call.operands;
+    if (arguments.size() > 1) throw UsageError("too many arguments");
+    std::uint64_t first = 0;
+    const std::uint64_t count = record_count();
+    if (!arguments.empty()) {
+        std::optional<std::int32_t> bank = prefixed_number(arguments[0], "bank:");
+        if (!bank) throw UsageError("'" + arguments[0] + "' is not a bank: give bank:B, B from 1");
+        first = static_cast<std::uint64_t>(*bank - 1) * records_per_bank;
+        if (first >= count && count > 0)
+            throw Error("there is no bank " + std::to_string(*bank) + ": " + patch_file + " holds " +
+                        count_of(count, "record"));
+    }
+    if (count == 0) throw Error(std::string(patch_file) + " holds no record to browse");
+    const std::int16_t channel = stored_channel_or_default();
+    NameTable names{};
+    load_names(names);
+    Machine machine = surroundings.connect_full_screen();
+    Audition audition = [&](const Tone& tone) { audition_tone(machine, channel, tone); };
+    browse_patch_bank(machine, channel, names, first, audition);
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs

@@ -1,0 +1,157 @@
+// The browse view on the in-memory console: what it shows in 80 x 24, which
+// tone it sends once the cursor rests, and storing into a memory.
+
+#include "commands/browse_view.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "commands/command_fixture.h"
+#include "store/names_file.h"
+#include "store/patch_bank.h"
+#include "store/patch_files.h"
+
+namespace czlib::testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// Keys as the terminal delivers them, for typing into the test console.
+struct Keys {
+    std::vector<int> codes;
+    Keys& press(int code, int times = 1) {
+        codes.insert(codes.end(), static_cast<std::size_t>(times), code);
+        return *this;
+    }
+    Keys& type(std::string_view text) {
+        for (char c : text) codes.push_back(static_cast<unsigned char>(c));
+        return *this;
+    }
+};
+
+struct BrowseView : CommandTest {
+    void SetUp() override {
+        CommandTest::SetUp();
+        put_file(patch_file, bank_file_bytes(70));
+    }
+
+    // Runs the view with `first` keys typed ahead; after each tone heard the
+    // next set of keys is typed, and q after the last.
+    void browse(std::vector<Keys> script, std::uint64_t first = 0) {
+        std::deque<Keys> rest(script.begin(), script.end());
+        auto type_next = [&] {
+            if (rest.empty()) return console.type("q");
+            for (int code : rest.front().codes) console.press(code);
+            rest.pop_front();
+        };
+        type_next();
+        Audition audition = [&](const Tone& tone) {
+            heard.push_back(record_of(tone));
+            screens.push_back(console.text());
+            type_next();
+        };
+        browse_patch_bank(machine, channel, names, first, audition);
+    }
+
+    // The record number whose tone this is (numbered tones only).
+    static int record_of(const Tone& tone) {
+        for (int n = 1; n <= 70; ++n)
+            if (numbered_tone(n) == tone) return n;
+        return 0;
+    }
+
+    std::vector<int> heard;
+    std::vector<std::string> screens;  // as each tone was sent
+};
+
+TEST_F(BrowseView, ShowsTheBankInTwentyFourRows) {
+    browse({Keys{}.press(Key::down, 2)});
+    EXPECT_EQ(console.row(1), "CZPATCH.DAT, 70 records: the tone the cursor rests on plays on the CZ-1");
+    EXPECT_EQ(console.row(2), " Record  Bank  Name");
+    EXPECT_EQ(console.row(3), "      1     1  TONE 1");
+    EXPECT_EQ(console.row(5), ">     3     1  TONE 3            < in the edit buffer");
+    EXPECT_EQ(console.row(22), "     20     1  TONE 20");
+    EXPECT_EQ(console.row(23), "Playing record 3 (TONE 3) in the CZ-1's edit buffer.");
+    EXPECT_EQ(console.row(24), "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave");
+    EXPECT_EQ(console.row(25), "") << "row 25 stays unused, for a terminal of 24 rows";
+    EXPECT_THAT(screens.at(0), HasSubstr("Sending record 3 (TONE 3) to the edit buffer..."));
+}
+
+TEST_F(BrowseView, SendsOnlyTheToneTheCursorComesToRestOn) {
+    struct Case {
+        const char* what;
+        Keys keys;
+        std::uint64_t first;
+        int heard;
+    };
+    const Case cases[] = {
+        {"nothing pressed", Keys{}, 0, 1},
+        {"opened at bank 2", Keys{}, 64, 65},
+        {"a held arrow key", Keys{}.press(Key::down, 30).press(Key::up, 5), 0, 26},
+        {"page down", Keys{}.press(Key::page_down), 0, 21},
+        {"page down past the end", Keys{}.press(Key::page_down, 5), 0, 70},
+        {"page up past the start", Keys{}.press(Key::page_up), 64, 45},
+        {"end", Keys{}.press(Key::end), 0, 70},
+        {"home", Keys{}.press(Key::end).press(Key::home), 0, 1},
+        {"up at the top", Keys{}.press(Key::up), 0, 1},
+        {"type-ahead", Keys{}.type("tone 7"), 0, 7},
+        {"type-ahead on", Keys{}.type("TONE 70"), 0, 70},
+        {"type-ahead finding nothing", Keys{}.type("X"), 0, 1},
+        {"search", Keys{}.type("/E 66\n"), 0, 66},
+        {"search again", Keys{}.type("/E 6\n/\n"), 0, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        browse({c.keys}, c.first);
+        EXPECT_THAT(heard, ElementsAre(c.heard));
+    }
+}
+
+TEST_F(BrowseView, EachRestSendsOnceAndEmptiedSlotsAreNotSent) {
+    std::vector<std::uint8_t> bank = bank_file_bytes(70);
+    std::fill(bank.begin() + 4 * tone_size, bank.begin() + 5 * tone_size, 0);  // record 5 emptied
+    put_file(patch_file, bank);
+    browse({Keys{}.press(Key::down, 2), Keys{}.press(Key::down, 3)});
+    EXPECT_THAT(heard, ElementsAre(3, 6));
+    heard.clear();
+    EXPECT_THROW(browse({Keys{}.press(Key::down, 2), Keys{}.press(Key::down, 2)}), InputEnded)
+        << "resting on the emptied slot, record 5, sends nothing and waits for keys";
+    EXPECT_THAT(heard, ElementsAre(3));
+}
+
+TEST_F(BrowseView, EnterAsksWhichMemoryAndNamesWhatItHolds) {
+    const std::string held = "WARM BRASS 12   ";
+    std::copy(held.begin(), held.end(), name_entry(names, 11).begin());
+    EXPECT_THROW(browse({Keys{}.press(Key::down).press(Key::enter).type("12\n")}), InputEnded);
+    EXPECT_EQ(console.row(23), "In memory 12 (B4) now: WARM BRASS 12.");
+    EXPECT_EQ(console.row(24), "Overwrite it with record 2 (TONE 2)? (Y/N)");
+}
+
+TEST_F(BrowseView, StoringUpdatesTheMemoryAndTheNameTable) {
+    struct Case {
+        const char* answer;
+        bool stored;
+        const char* says;
+    };
+    // Heard first, then stored; a key typed ahead would cut the upload short.
+    for (const Case& c : {Case{"n", false, "Nothing stored."},
+                          Case{"y", true, "Stored into memory 12 (B4); CZPATCH.NAM now names it TONE 2."}}) {
+        SCOPED_TRACE(c.answer);
+        EXPECT_THROW(browse({Keys{}, Keys{}.press(Key::enter).type("12\n").type(c.answer)}, 1), InputEnded);
+        EXPECT_EQ(cz1.memory(11) == numbered_tone(2), c.stored);
+        EXPECT_EQ(std::string(name_entry(names, 11).begin(), name_entry(names, 11).end()),
+                  c.stored ? tone_name_text(numbered_tone(2)) : std::string(16, '\0'));
+        EXPECT_EQ(console.row(23), c.says);
+    }
+    EXPECT_EQ(cz1.counts().uploads, 1);
+    std::vector<std::uint8_t> saved = file_bytes(names_file);
+    ASSERT_EQ(saved.size(), 1024u);
+    EXPECT_EQ(std::string(saved.begin() + 11 * 16, saved.begin() + 12 * 16), tone_name_text(numbered_tone(2)));
+}
+
+}  // namespace
+}  // namespace czlib::testing
