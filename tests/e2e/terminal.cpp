@@ -72,6 +72,16 @@ struct TerminalCallbacks {
         }
         return 1;
     }
+    // Control sequences the emulator does not act on itself: the window-size request.
+    static int csi(const char* leader, const long args[], int count, const char* intermediates, char command, void* user) {
+        if (leader || intermediates || command != 't' || count != 3 || CSI_ARG(args[0]) != 8) return 0;
+        auto* terminal = static_cast<Terminal*>(user);
+        std::pair<int, int> size{static_cast<int>(CSI_ARG_OR(args[1], terminal->rows_)),
+                                 static_cast<int>(CSI_ARG_OR(args[2], terminal->columns_))};
+        terminal->size_requests_.push_back(size);
+        if (terminal->grows_when_asked_) terminal->resize_asked_ = size;
+        return 1;
+    }
     // Answers the terminal gives to queries go back to the program.
     static void output(const char* bytes, size_t length, void* user) {
         auto* terminal = static_cast<Terminal*>(user);
@@ -79,7 +89,8 @@ struct TerminalCallbacks {
     }
 };
 
-Terminal::Terminal(const TerminalRun& run) : rows_(run.rows), columns_(run.columns) {
+Terminal::Terminal(const TerminalRun& run)
+    : rows_(run.rows), columns_(run.columns), grows_when_asked_(run.grows_when_asked) {
     vterm_ = vterm_new(rows_, columns_);
     vterm_set_utf8(vterm_, 1);
     vterm_output_set_callback(vterm_, &TerminalCallbacks::output, this);
@@ -90,6 +101,12 @@ Terminal::Terminal(const TerminalRun& run) : rows_(run.rows), columns_(run.colum
         return c;
     }();
     vterm_screen_set_callbacks(screen, &callbacks, this);
+    static const VTermParserCallbacks fallbacks = [] {
+        VTermParserCallbacks c{};
+        c.csi = &TerminalCallbacks::csi;
+        return c;
+    }();
+    vterm_screen_set_unrecognised_fallbacks(screen, &fallbacks, this);
     vterm_screen_enable_altscreen(screen, 1);
     vterm_screen_reset(screen, 1);
 
@@ -151,6 +168,10 @@ bool Terminal::pump(std::chrono::milliseconds timeout) {
         ssize_t n = ::read(master_, bytes, sizeof bytes);
         if (n > 0) {
             vterm_input_write(vterm_, bytes, static_cast<size_t>(n));
+            if (resize_asked_) {
+                resize(resize_asked_->second, resize_asked_->first);
+                resize_asked_.reset();
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) continue;

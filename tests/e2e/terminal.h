@@ -36,6 +36,9 @@ struct TerminalRun {
     std::vector<int> ignored_signals;
     int columns = 80;
     int rows = 25;
+    // Whether the terminal grows as the xterm window-size request
+    // (CSI 8 ; rows ; columns t) asks, as xterm does; most terminals ignore it.
+    bool grows_when_asked = false;
     std::string program = CZLIB_BINARY;
 };
 
@@ -61,6 +64,8 @@ public:
     std::string screen() const;
     Position cursor() const;
     bool in_alternate_screen() const { return alternate_screen_; }
+    // The sizes the program asked the terminal for, rows then columns.
+    const std::vector<std::pair<int, int>>& size_requests() const { return size_requests_; }
     bool entered_alternate_screen() const { return entered_alternate_screen_; }
 
     // Raw bytes, as typed keys.
@@ -90,6 +95,9 @@ private:
     bool alternate_screen_ = false;
     bool entered_alternate_screen_ = false;
     std::optional<ExitStatus> exit_;
+    bool grows_when_asked_;
+    std::vector<std::pair<int, int>> size_requests_;
+    std::optional<std::pair<int, int>> resize_asked_;  // made once the output read so far is taken
 
     friend struct TerminalCallbacks;
 };
