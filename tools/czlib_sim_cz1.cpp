@@ -1,7 +1,8 @@
 // The simulated CZ-1 on the far side of a pseudo-terminal, so that czlib's
 // --midi=PATH transport can be driven end to end:
 //
-//   czlib_sim_cz1 [--channel=N] [--paced] [--sensing[=MS]] [--path-file=FILE]
+//   czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=MS]] [--clock[=MS]]
+//                 [--panel] [--protect] [--disabled] [--path-file=FILE]
 //
 // Opens a pty in raw mode, announces the path of its terminal side (a line
 // on standard output, or FILE written whole once the pty is ready), and
@@ -10,7 +11,13 @@
 // here as well, so a program may open and close it as often as it likes.
 //
 // --paced      bytes cross the wire no faster than MIDI carries them, in both directions
+// --usb        bytes pass as through a USB MIDI interface: a group of an open
+//              exclusive message waits for its third byte or F7, both ways
 // --sensing=MS an active sensing byte every MS milliseconds (300 without a value)
+// --clock=MS   a timing clock byte (F8) every MS milliseconds (20 without a value)
+// --panel      an unrequested panel tone message (F0 44 00 00 7n 21 60 F7) before each answer
+// --protect    memory protect on: no tone or operation memory is taken into a memory
+// --disabled   SYSTEM EXCLUSIVE TONE DATA = DIS: silent to every request
 //
 // On exit it prints what the instrument did to standard error.
 
@@ -38,6 +45,7 @@
 
 #include "sim/sim_cz1.h"
 #include "sim/sim_mpu.h"
+#include "sim/usb_midi.h"
 #include "core/clock.h"
 
 namespace {
@@ -48,7 +56,12 @@ using czlib::to_timespec;
 struct Options {
     int channel = 1;
     bool paced = false;
+    bool usb = false;
     std::optional<std::chrono::milliseconds> sensing;
+    std::optional<std::chrono::milliseconds> clock;
+    bool panel = false;
+    bool protect = false;
+    bool disabled = false;
     std::string path_file;
 };
 
@@ -60,7 +73,8 @@ struct Options {
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr,
                  "czlib_sim_cz1: %s\n"
-                 "usage: czlib_sim_cz1 [--channel=N] [--paced] [--sensing[=MS]] [--path-file=FILE]\n",
+                 "usage: czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=MS]] [--clock[=MS]]\n"
+                 "                     [--panel] [--protect] [--disabled] [--path-file=FILE]\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -75,22 +89,41 @@ std::optional<int> whole_number(std::string_view text) {
     return value;
 }
 
+// "--NAME" or "--NAME=MS": an interval of milliseconds, `fallback` without a value.
+std::optional<std::chrono::milliseconds> interval(std::string_view arg, std::string_view name, int fallback) {
+    if (arg == name) return std::chrono::milliseconds(fallback);
+    if (!arg.starts_with(name) || arg.substr(name.size(), 1) != "=") return std::nullopt;
+    auto ms = whole_number(arg.substr(name.size() + 1));
+    if (!ms || *ms < 1) usage("the interval of " + std::string(name) + " is a number of milliseconds");
+    return std::chrono::milliseconds(*ms);
+}
+
 Options parse(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (auto sensing = interval(arg, "--sensing", 300)) {
+            options.sensing = sensing;
+            continue;
+        }
+        if (auto clock = interval(arg, "--clock", 20)) {
+            options.clock = clock;
+            continue;
+        }
         if (arg.starts_with("--channel=")) {
             auto channel = whole_number(arg.substr(10));
             if (!channel || *channel < 1 || *channel > 16) usage("the channel is a number 1-16");
             options.channel = *channel;
         } else if (arg == "--paced") {
             options.paced = true;
-        } else if (arg == "--sensing") {
-            options.sensing = std::chrono::milliseconds(300);
-        } else if (arg.starts_with("--sensing=")) {
-            auto ms = whole_number(arg.substr(10));
-            if (!ms || *ms < 1) usage("the sensing interval is a number of milliseconds");
-            options.sensing = std::chrono::milliseconds(*ms);
+        } else if (arg == "--usb") {
+            options.usb = true;
+        } else if (arg == "--panel") {
+            options.panel = true;
+        } else if (arg == "--protect") {
+            options.protect = true;
+        } else if (arg == "--disabled") {
+            options.disabled = true;
         } else if (arg.starts_with("--path-file=")) {
             options.path_file = std::string(arg.substr(12));
         } else {
@@ -121,17 +154,24 @@ struct Timed {
 };
 
 // The two wires between the host and the instrument, each carrying one byte
-// at a time, and the instrument between them.
+// at a time, and the instrument between them; through a USB interface the
+// bytes of each direction pass in its packets.
 class Wires {
 public:
-    Wires(czlib::SimCz1& cz1, bool paced) : cz1_(cz1), paced_(paced) {}
+    Wires(czlib::SimCz1& cz1, bool paced, bool usb) : cz1_(cz1), paced_(paced), usb_(usb) {}
 
     void from_host(std::span<const std::uint8_t> bytes, Clock::time_point now) {
-        for (std::uint8_t byte : bytes) towards_instrument_.push_back({byte, crossing(to_instrument_free_, now)});
+        std::vector<std::uint8_t> passed;
+        for (std::uint8_t byte : bytes) {
+            Clock::time_point at = crossing(to_instrument_free_, now);
+            for (std::uint8_t delivered : packets(to_instrument_packets_, byte, passed)) towards_instrument_.push_back({delivered, at});
+        }
     }
 
     void to_host(std::uint8_t byte, Clock::time_point now) {
-        towards_host_.push_back({byte, crossing(to_host_free_, now)});
+        std::vector<std::uint8_t> passed;
+        Clock::time_point at = crossing(to_host_free_, now);
+        for (std::uint8_t delivered : packets(to_host_packets_, byte, passed)) towards_host_.push_back({delivered, at});
     }
 
     // Hands the instrument what has crossed to it by `now`, and queues its answers.
@@ -163,8 +203,21 @@ private:
         return wire_free;
     }
 
+    // The bytes `byte` lets through `packer`: itself, or through USB what it completes.
+    const std::vector<std::uint8_t>& packets(czlib::UsbMidiPacker& packer, std::uint8_t byte, std::vector<std::uint8_t>& passed) {
+        passed.clear();
+        if (usb_)
+            packer.take(byte, passed);
+        else
+            passed.push_back(byte);
+        return passed;
+    }
+
     czlib::SimCz1& cz1_;
     bool paced_;
+    bool usb_;
+    czlib::UsbMidiPacker to_instrument_packets_;
+    czlib::UsbMidiPacker to_host_packets_;
     std::deque<Timed> towards_instrument_;
     std::deque<Timed> towards_host_;
     Clock::time_point to_instrument_free_{};
@@ -200,18 +253,29 @@ int main(int argc, char** argv) {
     int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (timer < 0) die("timerfd_create");
 
-    czlib::SimCz1 cz1(options.channel);
-    Wires wires(cz1, options.paced);
-    std::optional<Clock::time_point> next_sensing;
-    if (options.sensing) next_sensing = Clock::now() + *options.sensing;
+    czlib::SimCz1 cz1(czlib::SimCz1::Settings{.channel = options.channel,
+                                              .tone_data = !options.disabled,
+                                              .memory_protect = options.protect,
+                                              .offer_before_answers = options.panel});
+    Wires wires(cz1, options.paced, options.usb);
+    // The real-time bytes sent on their own: active sensing and the timing clock.
+    struct Beat {
+        std::optional<std::chrono::milliseconds> every;
+        std::uint8_t byte;
+        std::optional<Clock::time_point> next;
+    };
+    Beat beats[] = {{options.sensing, czlib::mpu::dropped_byte, {}}, {options.clock, 0xF8, {}}};
+    for (Beat& beat : beats)
+        if (beat.every) beat.next = Clock::now() + *beat.every;
 
     announce(path, options.path_file);
 
     for (;;) {
         auto now = Clock::now();
-        if (next_sensing && *next_sensing <= now) {
-            wires.to_host(czlib::mpu::dropped_byte, now);
-            *next_sensing += *options.sensing;
+        for (Beat& beat : beats) {
+            if (!beat.next || *beat.next > now) continue;
+            wires.to_host(beat.byte, now);
+            *beat.next += *beat.every;
         }
         wires.deliver(now);
 
@@ -231,7 +295,8 @@ int main(int argc, char** argv) {
         }
 
         std::optional<Clock::time_point> wake = wires.next_event();
-        if (next_sensing && (!wake || *next_sensing < *wake)) wake = next_sensing;
+        for (const Beat& beat : beats)
+            if (beat.next && (!wake || *beat.next < *wake)) wake = beat.next;
         if (wake && !blocked) {
             itimerspec when{};
             when.it_value = to_timespec(std::max(*wake, now + std::chrono::microseconds(1)));
@@ -257,8 +322,11 @@ int main(int argc, char** argv) {
     }
 
     const auto& counts = cz1.counts();
-    std::fprintf(stderr, "czlib_sim_cz1: %d downloads, %d uploads, %d requests for another channel, %d broken messages\n",
-                 counts.downloads, counts.uploads, counts.ignored_requests, counts.broken_messages);
+    std::fprintf(stderr,
+                 "czlib_sim_cz1: %d downloads, %d uploads, %d requests for another channel, %d broken messages, "
+                 "%d requests refused by its settings, %d panel offers\n",
+                 counts.downloads, counts.uploads, counts.ignored_requests, counts.broken_messages, counts.refused_requests,
+                 counts.offers_given_up + counts.offers_taken);
     ::close(master);
     ::close(terminal);
     return 0;

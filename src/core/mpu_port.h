@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/key_source.h"
 
 namespace czlib {
@@ -46,6 +48,23 @@ public:
     virtual void write_data(std::uint8_t byte) = 0;
     // The command port: reset_command or uart_mode_command.
     virtual void write_command(std::uint8_t command) = 0;
+
+    // The data port, a whole message at once: the bytes go out in order, in
+    // as few writes as the device allows (one where it takes them all), and
+    // nothing that arrives meanwhile is lost. Throws PortError when the
+    // interface takes no byte for about two seconds. This fallback writes
+    // byte by byte as the transmit-busy bit allows.
+    virtual void write_message(std::span<const std::uint8_t> bytes) {
+        for (std::uint8_t byte : bytes) {
+            auto deadline = Clock::now() + std::chrono::seconds(2);
+            while (read_status() & mpu::transmit_busy) {
+                if (Clock::now() >= deadline)
+                    throw PortError("MIDI port " + name() + ": the interface stayed busy and took no byte within 2 seconds");
+                wait(WaitFor::transmit_ready, nullptr, deadline);
+            }
+            write_data(byte);
+        }
+    }
 
     // Sleeps, without using the processor, until the status may have changed
     // as `what` says, a key is waiting on `keys` (when given), or `deadline`

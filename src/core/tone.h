@@ -1,6 +1,6 @@
 #pragma once
-// The two pieces of data every subsystem shares: a tone record as the
-// instrument sends it, and the table of the names in its 64 memories.
+// The pieces of data every subsystem shares: a tone record as the instrument
+// sends it, the table of the names in its 64 memories, and an operation memory.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +16,10 @@ inline constexpr int memory_locations = 64;
 
 // Bytes 0-127 the parameters, 128-143 the name (16 characters, no terminator).
 using Tone = std::array<std::uint8_t, tone_size>;
+
+// A CZ-1 operation memory: 20 bytes, kept as they travel.
+inline constexpr std::size_t operation_memory_size = 20;
+using OperationMemory = std::array<std::uint8_t, operation_memory_size>;
 
 // Entry k, 16 characters, names memory location k + 1.
 using NameTable = std::array<std::uint8_t, name_length * memory_locations>;

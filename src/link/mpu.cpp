@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/mpu_port.h"
+#include "core/wire.h"
 
 namespace czlib {
 
@@ -71,6 +72,22 @@ void mpu_get(Machine& machine, std::int16_t& value) {
         if (result == mpu::dropped_byte) continue;
         value = result;
         return;
+    }
+}
+
+void mpu_put_message(Machine& machine, std::span<const std::uint8_t> bytes) { machine.port.write_message(bytes); }
+
+Reception mpu_receive(Machine& machine, std::optional<Clock::time_point> deadline) {
+    MpuPort& port = machine.port;
+    for (;;) {
+        if (!(port.read_status() & mpu::receive_empty)) {
+            std::uint8_t byte = port.read_data();
+            if (cz::is_real_time(byte)) continue;
+            return {Reception::Kind::byte, byte};
+        }
+        if (machine.console.key_waiting()) return {Reception::Kind::key};
+        if (deadline && Clock::now() >= *deadline) return {Reception::Kind::silence};
+        port.wait(WaitFor::received, &machine.console, deadline);
     }
 }
 

@@ -1,29 +1,49 @@
 #include "link/transfer.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
+#include <cstdio>
 #include <optional>
+#include <variant>
 
-#include "link/mpu.h"
 #include "core/console.h"
 #include "core/mpu_port.h"
 #include "core/wire.h"
+#include "link/mpu.h"
 
 namespace czlib {
 
 namespace {
 
-constexpr int answer_length = 6;  // F0 44 00 00 7n 30
-
 // How long the instrument must keep quiet before what it sent for a cut
 // exchange counts as all there; and the most time spent waiting for that.
 constexpr auto quiet_after_cut = std::chrono::milliseconds(30);
 constexpr auto settle_limit = std::chrono::seconds(1);
+// While bytes keep coming the keyboard is looked at once in so many of them.
+constexpr int bytes_between_key_checks = 64;
+// The rows of the prompt area the silence checklist takes.
+constexpr int hint_first_row = 23;
+constexpr int hint_last_row = 25;
+constexpr std::size_t screen_line = 79;
 
 constexpr char cancelled_message[] = "Transfer cancelled by a key press. Nothing was changed.";
 // The whole tone went out, but a key came before the instrument's answer.
 constexpr char unconfirmed_message[] = "Key pressed before the CZ-1 confirmed the tone. The name list was not changed.";
+
+std::string hex(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+std::string seconds_text(std::chrono::milliseconds time) {
+    char text[32];
+    if (time.count() % 1000 == 0)
+        std::snprintf(text, sizeof text, "%lld second%s", static_cast<long long>(time.count() / 1000), time.count() == 1000 ? "" : "s");
+    else
+        std::snprintf(text, sizeof text, "%.1f seconds", static_cast<double>(time.count()) / 1000.0);
+    return text;
+}
 
 // Throws away every byte waiting in the interface: what the instrument sent
 // outside an exchange would otherwise be taken for part of its answer.
@@ -48,102 +68,268 @@ void let_instrument_finish(MpuPort& port) {
     }
 }
 
-// One exchange with the instrument: its sends and receives, and whether a
-// key press has cut it short.
+// Why an exchange stopped before its end; `at` counts the bytes of the
+// instrument's answer from its F0 (real-time bytes left out).
+struct Stop {
+    TransferCut::Cause cause;
+    std::size_t at = 0;
+    std::uint8_t byte = 0;
+};
+
+// One exchange with the instrument: what it sends, read and checked byte by
+// byte, and how long it has kept silent.
 class Exchange {
 public:
     Exchange(Machine& machine, std::int16_t channel)
-        : machine_(machine), channel_byte_(cz::channel_byte(channel)) {}
-
-    void put(std::int16_t byte) { mpu_put(machine_, byte); }
-
-    std::int16_t get() {
-        std::int16_t value = 0;
-        mpu_get(machine_, value);
-        if (value < 0) cut_ = true;
-        return value;
-    }
-
-    void ignore(int count) {
-        for (int i = 0; i < count; ++i) (void)get();
-    }
-
-    void request(std::uint8_t code, std::int16_t location) {
-        discard_waiting(machine_.port);
-        for (std::uint8_t byte : cz::message_header(channel_byte_ - cz::channel_base, code, static_cast<std::uint8_t>(location)))
-            put(byte);
+        : machine_(machine), channel_(channel), channel_byte_(cz::channel_byte(channel)) {
+        discard_waiting(machine.port);
     }
 
     std::uint8_t channel_byte() const { return channel_byte_; }
 
-    bool cut() const { return cut_; }
+    // Whether a key has come since the keyboard was last looked at: a key
+    // pressed during the exchange cuts it short even when its bytes kept coming.
+    bool key_pressed() { return machine_.console.key_waiting(); }
 
-    // Called once the exchange has run to its end.
-    void finish(const char* message_when_cut = cancelled_message) {
-        if (!cut_) return;
+    void send(std::span<const std::uint8_t> bytes) {
+        mpu_put_message(machine_, bytes);
+        last_heard_ = Clock::now();
+    }
+
+    // Reads up to the end of the instrument's F0 44 00 00 7n 30, skipping
+    // everything before it that is not that header.
+    void find_answer() {
+        const std::uint8_t header[] = {cz::casio, 0x00, 0x00, channel_byte_, cz::ready};
+        std::size_t matched = 0;
+        bool in_message = false;
+        while (matched < std::size(header)) {
+            std::uint8_t byte = next();
+            if (byte == cz::sysex_start) {
+                in_message = true;
+                matched = 0;
+            } else if (in_message && byte == header[matched]) {
+                ++matched;
+            } else {
+                in_message = false;  // another message: skipped up to the next F0
+            }
+        }
+        position_ = 1 + std::size(header);
+    }
+
+    // Reads `count` nibble bytes and the F7 after them into `data`.
+    void read_nibbles(std::size_t count, std::vector<std::uint8_t>& data) {
+        for (std::size_t i = 0; i < count; ++i) data.push_back(expect_at_most(0x0F));
+        expect_end();
+    }
+
+    void expect_end() {
+        std::uint8_t byte = next();
+        if (byte != cz::sysex_end) throw Stop{TransferCut::Cause::bad_answer, position_, byte};
+        ++position_;
+    }
+
+    // Ends a stopped exchange: lets the instrument finish, takes the key that
+    // cut it, and throws the TransferCut that says so.
+    [[noreturn]] void fail(const Stop& stop, const char* when_cut, const std::string& after_fault) {
+        clear_hint();
         let_instrument_finish(machine_.port);
-        (void)machine_.console.read_key();  // the key that cut it, kept from the next prompt
-        throw TransferCut(TransferCut::Cause::key_press, message_when_cut);
+        switch (stop.cause) {
+        case TransferCut::Cause::key_press:
+            (void)machine_.console.read_key();  // the key that cut it, kept from the next prompt
+            throw TransferCut(stop.cause, when_cut);
+        case TransferCut::Cause::bad_answer:
+            throw TransferCut(stop.cause, "The CZ-1's answer was garbled at byte " + std::to_string(stop.at) + " (" +
+                                              hex(stop.byte) + "); " + after_fault);
+        default: {
+            std::string text = "No answer from the CZ-1 within " + seconds_text(*machine_.answer_wait.limit) + ".";
+            for (const std::string& line : silence_checklist(channel_, machine_.port.name())) text += "\n" + line;
+            throw TransferCut(stop.cause, text);
+        }
+        }
+    }
+
+    void clear_hint() {
+        if (!hint_shown_) return;
+        machine_.console.clear_rows(hint_first_row, hint_last_row);
+        hint_shown_ = false;
     }
 
 private:
+    std::uint8_t expect_at_most(std::uint8_t highest) {
+        std::uint8_t byte = next();
+        if (byte > highest) throw Stop{TransferCut::Cause::bad_answer, position_, byte};
+        ++position_;
+        return byte;
+    }
+
+    // The next byte from the instrument that is not a real-time byte.
+    std::uint8_t next() {
+        const AnswerWait& patience = machine_.answer_wait;
+        if (++since_key_check_ >= bytes_between_key_checks) {
+            since_key_check_ = 0;
+            if (machine_.console.key_waiting()) throw Stop{TransferCut::Cause::key_press};
+        }
+        for (;;) {
+            std::optional<Clock::time_point> give_up, hint_at, deadline;
+            if (patience.limit) give_up = last_heard_ + *patience.limit;
+            if (patience.hint_after && !hint_given_) hint_at = last_heard_ + *patience.hint_after;
+            deadline = give_up;
+            if (hint_at && (!deadline || *hint_at < *deadline)) deadline = hint_at;
+            Reception got = mpu_receive(machine_, deadline);
+            if (got.kind == Reception::Kind::byte) {
+                last_heard_ = Clock::now();
+                clear_hint();
+                return got.byte;
+            }
+            if (got.kind == Reception::Kind::key) throw Stop{TransferCut::Cause::key_press};
+            auto now = Clock::now();
+            if (give_up && now >= *give_up) throw Stop{TransferCut::Cause::no_answer};
+            if (hint_at && now >= *hint_at) show_hint();
+        }
+    }
+
+    // What to check, in the prompt area, while a key can still cut the wait short.
+    void show_hint() {
+        hint_given_ = hint_shown_ = true;
+        Console& console = machine_.console;
+        std::vector<std::string> lines = silence_checklist(channel_, machine_.port.name());
+        lines.front() = "No answer from the CZ-1 yet. " + lines.front();
+        lines.back() += " A key stops the wait.";
+        console.clear_rows(hint_first_row, hint_last_row);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            console.move_to(1, hint_first_row + static_cast<int>(i));
+            console.print(lines[i].substr(0, screen_line));
+        }
+    }
+
     Machine& machine_;
+    std::int16_t channel_;
     std::uint8_t channel_byte_;
-    bool cut_ = false;
+    Clock::time_point last_heard_ = Clock::now();
+    std::size_t position_ = 0;
+    int since_key_check_ = 0;
+    bool hint_given_ = false;
+    bool hint_shown_ = false;
 };
 
 // Runs the steps of an exchange, turning a failure of the MIDI port into a
 // transfer cut short.
 template <typename Steps>
-void guarded(Steps steps) {
+auto guarded(Steps steps) {
     try {
-        steps();
+        return steps();
     } catch (const PortError& failure) {
         throw TransferCut(TransferCut::Cause::port_failure,
                           std::string("Transfer failed, nothing was changed: ") + failure.what());
     }
 }
 
-}  // namespace
-
-void cz_request_tone(Machine& machine, std::int16_t channel, std::int16_t location, Tone& tone) {
-    guarded([&] {
+// The bytes of the instrument's answer after F0 up to its F7: the header 44 00
+// 00 7n 30 and the nibble bytes.
+std::vector<std::uint8_t> download(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+                                   std::size_t data_bytes) {
+    return guarded([&] {
         Exchange exchange(machine, channel);
-        exchange.request(cz::send_request, location);
-        exchange.ignore(answer_length);
-        exchange.put(exchange.channel_byte());
-        exchange.put(cz::go_ahead);
-        std::array<std::int16_t, cz::named_nibbles + 1> raw;
-        for (std::int16_t& value : raw) value = exchange.get();
-        exchange.put(cz::sysex_end);
-        exchange.finish();
-        for (std::size_t i = 0; i < tone_size; ++i) tone[i] = cz::decode_nibble_pair(static_cast<std::uint8_t>(raw[2 * i]), static_cast<std::uint8_t>(raw[2 * i + 1]));
+        // Request and go-ahead in one message: nine bytes, three whole groups.
+        std::vector<std::uint8_t> request = cz::message_header(channel, code, location);
+        request.push_back(exchange.channel_byte());
+        request.push_back(cz::go_ahead);
+        exchange.send(request);
+        std::vector<std::uint8_t> data = {cz::casio, 0x00, 0x00, exchange.channel_byte(), cz::ready};
+        std::optional<Stop> stopped;
+        try {
+            exchange.find_answer();
+            exchange.read_nibbles(2 * data_bytes, data);
+        } catch (const Stop& stop) {
+            stopped = stop;
+        }
+        // The host's end of exclusive closes the exchange, whole or not.
+        const std::uint8_t end[] = {cz::sysex_end};
+        exchange.send(end);
+        if (!stopped && exchange.key_pressed()) stopped = Stop{TransferCut::Cause::key_press};
+        if (stopped) exchange.fail(*stopped, cancelled_message, "nothing was changed.");
+        exchange.clear_hint();
+        return data;
     });
 }
 
-void cz_send_tone(Machine& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names) {
+void upload(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location, std::span<const std::uint8_t> bytes) {
     guarded([&] {
         Exchange exchange(machine, channel);
-        exchange.request(cz::take_request, location);
-        exchange.ignore(answer_length);
-        // Cancelled before the instrument answered: the tone is not sent after
-        // all, and the end of exclusive closes the message unfinished, so the
-        // instrument drops it and keeps its memory as it was.
-        if (exchange.cut()) {
-            exchange.put(cz::sysex_end);
-            exchange.finish();
+        // The whole message at once: the instrument buffers it while it answers.
+        std::vector<std::uint8_t> message = cz::message_header(channel, code, location);
+        cz::append_nibbles(message, bytes);
+        message.push_back(cz::sysex_end);
+        exchange.send(message);
+        try {
+            exchange.find_answer();
+            exchange.expect_end();  // the instrument has the tone
+            if (exchange.key_pressed()) throw Stop{TransferCut::Cause::key_press};
+        } catch (const Stop& stop) {
+            exchange.fail(stop, unconfirmed_message, "the name list was not changed.");
         }
-        for (std::uint8_t byte : tone) {
-            exchange.put(byte & 0x0F);
-            exchange.put((byte & 0xF0) / 16);
-        }
-        // The host's end of exclusive closes the message; the instrument answers it.
-        exchange.put(cz::sysex_end);
-        exchange.ignore(1);
-        exchange.finish(unconfirmed_message);
+        exchange.clear_hint();
     });
+}
+
+std::vector<std::uint8_t> decoded_pairs(const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = cz::tone_header_length(cz::ready); i + 1 < data.size(); i += 2)
+        bytes.push_back(cz::decode_nibble_pair(data[i], data[i + 1]));
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<std::string> silence_checklist(std::int16_t channel, const std::string& port_name) {
+    return {
+        "Check czlib: MIDI channel " + std::to_string(channel + 1) + ", port " + port_name + ".",
+        "Check the CZ-1: MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),",
+        "memory protect off, not in operation-memory mode.",
+    };
+}
+
+std::vector<std::uint8_t> cz_request_data(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+                                          std::size_t data_bytes) {
+    return decoded_pairs(download(machine, channel, code, location, data_bytes));
+}
+
+void cz_send_data(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+                  std::span<const std::uint8_t> data) {
+    upload(machine, channel, code, location, data);
+}
+
+void cz_request_tone(Machine& machine, std::int16_t channel, std::int16_t location, Tone& tone) {
+    std::vector<std::uint8_t> data = download(machine, channel, cz::send_request, static_cast<std::uint8_t>(location), tone_size);
+    auto decoded = cz::decode_tone_message(data);
+    if (!decoded || !std::holds_alternative<cz::DecodedTone>(*decoded)) {
+        // The checks of the exchange let no such answer through; kept as a guard.
+        std::size_t at = decoded ? std::get<cz::ToneMessageFault>(*decoded).at.value_or(0) + 1 : 0;
+        throw TransferCut(TransferCut::Cause::bad_answer,
+                          "The CZ-1's answer was garbled at byte " + std::to_string(at) + "; nothing was changed.");
+    }
+    tone = std::get<cz::DecodedTone>(*decoded).tone;
+}
+
+void cz_send_tone(Machine& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names) {
+    upload(machine, channel, cz::take_request, static_cast<std::uint8_t>(location), tone);
+    if (location < 0 || location >= memory_locations) return;  // the edit buffer has no entry
     auto name = tone_name(tone);
     std::copy(name.begin(), name.end(), name_entry(names, location).begin());
+}
+
+void cz_send_to_edit_buffer(Machine& machine, std::int16_t channel, const Tone& tone) {
+    upload(machine, channel, cz::take_request, cz::edit_buffer, tone);
+}
+
+void cz_request_operation_memory(Machine& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory) {
+    std::vector<std::uint8_t> bytes =
+        cz_request_data(machine, channel, cz::send_request_operation, static_cast<std::uint8_t>(location), memory.size());
+    std::copy(bytes.begin(), bytes.end(), memory.begin());
+}
+
+void cz_send_operation_memory(Machine& machine, std::int16_t channel, std::int16_t location, const OperationMemory& memory) {
+    upload(machine, channel, cz::take_request_operation, static_cast<std::uint8_t>(location), memory);
 }
 
 }  // namespace czlib

@@ -1,31 +1,74 @@
 #pragma once
-// The CZ-1's system exclusive handshake for one tone, in either direction.
+// The CZ-1's system exclusive exchanges, in either direction, in a form that
+// crosses every interface: czlib never waits for the instrument while part of
+// a three-byte group of an open message is on its way (a USB MIDI interface
+// holds such a part back), and every message goes out in one write.
+//
+//   download: F0 44 00 00 7n 11 pp 7n 31 (request and go-ahead together); the
+//             instrument's F0 44 00 00 7n 30, 288 nibbles and F7; then F7.
+//   upload:   F0 44 00 00 7n 21 pp, 288 nibbles, F7 in one message; the
+//             instrument's F0 44 00 00 7n 30 and, once it has the tone, F7.
+//
+// The instrument buffers what it hears, so the early go-ahead and the early
+// tone are taken in order. Its answers are checked before anything is kept:
+// real-time bytes are dropped, the answer is found by its header (other
+// messages before it, such as a tone the panel offers, are skipped), every
+// nibble must be 0x00-0x0F and the answer must end with F7.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "core/tone.h"
 #include "core/errors.h"
 #include "core/machine.h"
+#include "core/tone.h"
 
 namespace czlib {
 
-// An exchange that did not complete: a key press cut it short, or the MIDI
-// port failed. Whatever it carried is not to be stored, shown or named.
+// An exchange that did not complete: a key press cut it short, the MIDI port
+// failed, the instrument's answer was garbled, or the instrument kept silent
+// past the machine's answer_wait.limit. Whatever it carried is not to be
+// stored, shown or named.
 struct TransferCut : Error {
-    enum class Cause { key_press, port_failure };
+    enum class Cause { key_press, port_failure, bad_answer, no_answer };
     TransferCut(Cause cause, const std::string& message) : Error(message), cause(cause) {}
     Cause cause;
 };
 
-// Downloads the tone in memory `location` (0-63) into `tone`. Throws
-// TransferCut, after the exchange has run to its end, when it was cut short;
-// the key that cut it has then been taken from the keyboard.
+// What to check when the instrument keeps silent, as three lines of at most
+// 79 characters for the prompt area: czlib's channel index `channel` and
+// port, then the CZ-1's settings.
+std::vector<std::string> silence_checklist(std::int16_t channel, const std::string& port_name);
+
+// Downloads the tone in memory `location` (0-63, or cz::edit_buffer for the
+// sound being played) into `tone`. Throws TransferCut, after the exchange has
+// been closed, when it was cut short; a key that cut it has then been taken
+// from the keyboard, and `tone` is as it was.
 void cz_request_tone(Machine& machine, std::int16_t channel, std::int16_t location, Tone& tone);
 
 // Uploads `tone` into memory `location` (0-63) and puts its name into entry
-// `location` of `names`. Throws TransferCut as cz_request_tone does; the
-// name table is then left as it was.
+// `location` of `names`; to cz::edit_buffer (the sound being played, no
+// memory changed) the name table is left alone. Throws TransferCut as
+// cz_request_tone does; the name table is then left as it was.
 void cz_send_tone(Machine& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names);
+
+// Sends `tone` into the edit buffer, to be heard without changing a memory.
+void cz_send_to_edit_buffer(Machine& machine, std::int16_t channel, const Tone& tone);
+
+// Downloads operation memory `location` (0-63): request 0x12, 40 nibbles.
+void cz_request_operation_memory(Machine& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory);
+
+// Uploads operation memory `location` (0-63): message 0x22, 40 nibbles.
+void cz_send_operation_memory(Machine& machine, std::int16_t channel, std::int16_t location, const OperationMemory& memory);
+
+// The exchanges above in any form of the family: `code` the request code
+// (0x10, 0x11, 0x12 to download; 0x20, 0x21, 0x22 to upload), `location`
+// the byte pp, and the data as bytes (before nibble coding): 128 for the
+// CZ-101 tone forms, 144 for the CZ-1 tone, 20 for an operation memory.
+std::vector<std::uint8_t> cz_request_data(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+                                          std::size_t data_bytes);
+void cz_send_data(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+                  std::span<const std::uint8_t> data);
 
 }  // namespace czlib

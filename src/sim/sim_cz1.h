@@ -1,10 +1,17 @@
 #pragma once
 // A simulated Casio CZ-1 on the MIDI cables: 64 tone memories filled with
-// generated tones, answering the tone download and upload exchanges on its
-// own channel and keeping silent on every other.
+// tones such as its panel makes, the edit buffer (the sound being played,
+// location 0x60) and 64 operation memories. It answers the tone exchanges in
+// both the CZ-1 form (0x11 / 0x21, tone and name) and the CZ-101 form
+// (0x10 / 0x20, no name), and the operation-memory exchanges (0x12 / 0x22),
+// on its own channel, buffering what it hears: a host may send the go-ahead
+// or the whole tone before the answer has reached it. Like the instrument it
+// keeps silent when tone data is disabled, takes no tone into a memory while
+// memory protect is on, and may offer the tone chosen on its panel unasked.
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,44 +23,89 @@ namespace czlib {
 
 class SimCz1 : public MidiDevice {
 public:
+    // How the instrument is set up on its panel.
+    struct Settings {
+        int channel = 1;           // the MIDI channel 1-16 it listens on
+        bool tone_data = true;     // SYSTEM EXCLUSIVE TONE DATA = ENA; DIS: silent to every request
+        bool memory_protect = false;  // on: silent to every tone or operation memory sent to a memory
+        // Before answering each request, offer the panel's tone unasked and
+        // give the offer up at once: F0 44 00 00 7n 21 60 F7 before the answer.
+        bool offer_before_answers = false;
+    };
+
+    explicit SimCz1(Settings settings);
     // `channel` is the MIDI channel 1-16 the instrument listens on.
-    explicit SimCz1(int channel = 1);
+    explicit SimCz1(int channel = 1) : SimCz1(Settings{.channel = channel}) {}
 
     void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) override;
     std::string description() const override;
 
-    int channel() const { return channel_; }
+    int channel() const { return settings_.channel; }
+    // The panel settings, which may change part way through a run.
+    Settings& settings() { return settings_; }
+
     // The tone in memory `location` (0-63).
     const Tone& memory(int location) const { return memories_.at(static_cast<std::size_t>(location)); }
     void set_memory(int location, const Tone& tone) { memories_.at(static_cast<std::size_t>(location)) = tone; }
+    // The sound being played: location 0x60 of the exchanges.
+    const Tone& edit_buffer() const { return edit_buffer_; }
+    void set_edit_buffer(const Tone& tone) { edit_buffer_ = tone; }
+    // Operation memory `location` (0-63).
+    const OperationMemory& operation_memory(int location) const {
+        return operation_memories_.at(static_cast<std::size_t>(location));
+    }
+
+    // The tone chosen on the panel offered to whoever listens: sends
+    // F0 44 00 00 7n 21 60 into `reply` and waits for F0 44 00 00 7n 30, then
+    // sends the edit buffer's 288 nibble bytes and F7 and waits for the
+    // receiver's F7. Any other byte heard first, or give_up_offer, ends the
+    // offer with F7. Only between exchanges, with tone data enabled; returns
+    // whether the offer was made.
+    bool offer_panel_tone(std::vector<std::uint8_t>& reply);
+    // Ends an offer nobody has answered: F7 into `reply`.
+    void give_up_offer(std::vector<std::uint8_t>& reply);
+    bool offering() const { return state_ == State::offering; }
 
     struct Counts {
-        int downloads = 0;         // tones sent whole, the host's closing byte taken
-        int uploads = 0;           // tones taken whole and stored
+        int downloads = 0;         // data sent whole, the host's closing byte taken
+        int uploads = 0;           // data taken whole and stored
         int ignored_requests = 0;  // whole requests for another channel
+        int refused_requests = 0;  // whole requests the settings keep it silent at
         int broken_messages = 0;   // messages abandoned part way
+        int offers_taken = 0;      // panel tones offered, sent and closed by the receiver
+        int offers_given_up = 0;   // panel tones offered that nobody took
     };
     const Counts& counts() const { return counts_; }
     // Whether the instrument is between exchanges, waiting for a request.
-    bool idle() const { return state_ == State::header; }
+    bool idle() const { return state_ == State::header && header_.empty(); }
 
     // The tone the instrument holds in `location` at power-on.
     static Tone generated_tone(int location);
+    // The operation memory `location` holds at power-on.
+    static OperationMemory generated_operation_memory(int location);
 
 private:
-    enum class State { header, go_ahead, download_close, upload_data, upload_close };
+    enum class State { header, go_ahead, download_close, upload_data, upload_close, offering, offer_close };
 
     void take_header_byte(std::uint8_t byte, std::vector<std::uint8_t>& reply);
+    bool refuses(std::uint8_t code, std::uint8_t location) const;
     void answer_request(std::vector<std::uint8_t>& reply);
-    void send_tone(std::vector<std::uint8_t>& reply);
+    std::vector<std::uint8_t> data_of(std::uint8_t code, std::uint8_t location) const;
+    void store(std::uint8_t code, std::uint8_t location);
+    void take_offer_answer(std::uint8_t byte, std::vector<std::uint8_t>& reply);
     void abandon(std::uint8_t byte, std::vector<std::uint8_t>& reply);
+    void finish_exchange();
+    std::uint8_t channel_byte() const { return cz::channel_byte(settings_.channel - 1); }
 
-    int channel_;
+    Settings settings_;
     std::array<Tone, memory_locations> memories_;
+    Tone edit_buffer_;
+    std::array<OperationMemory, memory_locations> operation_memories_;
     State state_ = State::header;
-    std::vector<std::uint8_t> header_;
+    std::vector<std::uint8_t> header_;    // F0 44 00 00 7n code pp, as far as heard
     std::vector<std::uint8_t> incoming_;  // nibble bytes of an upload
-    int location_ = 0;
+    std::size_t expected_nibbles_ = 0;
+    std::vector<std::uint8_t> offer_heard_;  // what came back to an offer, as far as it fits the answer
     Counts counts_;
 };
 

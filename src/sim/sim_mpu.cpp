@@ -29,6 +29,7 @@ SimMpu::~SimMpu() { ::close(timer_fd_); }
 std::string SimMpu::description() const {
     std::string text = "simulated MPU-401";
     if (device_) text += " with " + device_->description();
+    if (options_.usb) text += ", in USB MIDI packets";
     if (options_.paced) text += ", paced at the MIDI rate";
     return text;
 }
@@ -57,12 +58,41 @@ void SimMpu::write_data(std::uint8_t byte) {
     auto now = Clock::now();
     if (options_.paced) busy_until_ = now + midi_byte_time;
     if (!uart_mode_) return;
-    record_.sent.push_back(byte);
-    if (!device_) return;
-    std::vector<std::uint8_t> reply;
-    device_->receive(byte, reply);
-    // The device hears the byte once it has crossed the wire.
-    queue_from_device(reply, options_.paced ? now + midi_byte_time : now);
+    send_to_device(std::span<const std::uint8_t>(&byte, 1), now);
+}
+
+void SimMpu::write_message(std::span<const std::uint8_t> bytes) {
+    if (options_.stays_busy) throw PortError("MIDI port " + name() + ": the interface stayed busy and took no byte");
+    if (!uart_mode_) return;
+    ++record_.message_writes;
+    // The interface takes the whole message into its buffer and sends it on
+    // as fast as the wire allows; it counts as busy until the wire is free.
+    send_to_device(bytes, Clock::now());
+    if (options_.paced) busy_until_ = std::max(busy_until_, to_device_free_);
+}
+
+void SimMpu::send_to_device(std::span<const std::uint8_t> bytes, Clock::time_point now) {
+    std::vector<std::uint8_t> passed, reply;
+    for (std::uint8_t byte : bytes) {
+        record_.sent.push_back(byte);
+        // The device hears the byte once it has crossed the wire.
+        Clock::time_point heard = now;
+        if (options_.paced) {
+            heard = std::max(now, to_device_free_) + midi_byte_time;
+            to_device_free_ = heard;
+        }
+        if (!device_) continue;
+        passed.clear();
+        if (options_.usb)
+            to_device_packets_.take(byte, passed);
+        else
+            passed.push_back(byte);
+        for (std::uint8_t delivered : passed) {
+            reply.clear();
+            device_->receive(delivered, reply);
+            queue_from_device(reply, heard);
+        }
+    }
 }
 
 void SimMpu::write_command(std::uint8_t command) {
@@ -71,6 +101,8 @@ void SimMpu::write_command(std::uint8_t command) {
         ++record_.reset_commands;
         uart_mode_ = false;
         incoming_.clear();
+        to_device_packets_.clear();
+        to_host_packets_.clear();
         if (!options_.acknowledges) return;
         std::uint8_t answer = mpu::acknowledge;
         if (wrong_answers_left_ > 0) {
@@ -87,20 +119,31 @@ void SimMpu::write_command(std::uint8_t command) {
 }
 
 void SimMpu::queue_from_device(std::span<const std::uint8_t> bytes, Clock::time_point sent_at) {
+    std::vector<std::uint8_t> passed;
     auto send = [&](std::uint8_t byte) {
         Clock::time_point at = sent_at;
         if (options_.paced) {
             at = std::max(sent_at, wire_free_) + midi_byte_time;
             wire_free_ = at;
         }
-        incoming_.push_back({byte, at});
+        passed.clear();
+        if (options_.usb)
+            to_host_packets_.take(byte, passed);
+        else
+            passed.push_back(byte);
+        // A packet reaches the host once its last byte has reached the interface.
+        for (std::uint8_t delivered : passed) incoming_.push_back({delivered, at});
+    };
+    auto every = [&](int interval, int& count, std::uint8_t real_time) {
+        if (interval > 0 && ++count >= interval) {
+            count = 0;
+            send(real_time);
+        }
     };
     for (std::uint8_t byte : bytes) {
         send(byte);
-        if (options_.active_sensing_every > 0 && ++device_bytes_since_sensing_ >= options_.active_sensing_every) {
-            device_bytes_since_sensing_ = 0;
-            send(static_cast<std::uint8_t>(mpu::dropped_byte));
-        }
+        every(options_.active_sensing_every, device_bytes_since_sensing_, static_cast<std::uint8_t>(mpu::dropped_byte));
+        every(options_.clock_every, device_bytes_since_clock_, 0xF8);
     }
 }
 

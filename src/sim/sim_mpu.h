@@ -1,7 +1,8 @@
 #pragma once
 // A simulated MPU-401 in UART mode, with whatever MIDI device is plugged into
 // it. It models the two status bits, the receive queue and transmit-busy, and
-// can pace both directions at the MIDI wire rate.
+// can pace both directions at the MIDI wire rate, pass the bytes on in USB
+// MIDI packets, and mix real-time bytes into what the device sends.
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/mpu_port.h"
+#include "sim/usb_midi.h"
 
 namespace czlib {
 
@@ -35,6 +37,12 @@ public:
         // Put an active sensing byte (0xFE) among the device's bytes after
         // every this many of them (0: never).
         int active_sensing_every = 0;
+        // Put a timing clock byte (0xF8) among the device's bytes after every
+        // this many of them (0: never), as a sequencer in the chain does.
+        int clock_every = 0;
+        // Pass the bytes on in both directions as a USB MIDI interface does:
+        // a group of an open exclusive message waits for its third byte or F7.
+        bool usb = false;
         // Answer this many reset commands with 0x00 instead of the acknowledge.
         int wrong_answers_to_reset = 0;
         // A broken interface: never acknowledges, or never stops being busy.
@@ -52,6 +60,7 @@ public:
     std::uint8_t read_data() override;
     void write_data(std::uint8_t byte) override;
     void write_command(std::uint8_t command) override;
+    void write_message(std::span<const std::uint8_t> bytes) override;
     void wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point> deadline) override;
     std::string name() const override { return "sim"; }
     std::string description() const override;
@@ -63,6 +72,7 @@ public:
         int uart_commands = 0;
         std::vector<std::uint8_t> sent;      // data bytes written in UART mode
         std::vector<std::uint8_t> received;  // data bytes the host took
+        int message_writes = 0;              // write_message calls in UART mode
     };
     const Record& record() const { return record_; }
     bool in_uart_mode() const { return uart_mode_; }
@@ -79,13 +89,19 @@ private:
         Clock::time_point at;
     };
     bool byte_ready(Clock::time_point now) const;
+    // The host's bytes, written at `now`, on their way to the device.
+    void send_to_device(std::span<const std::uint8_t> bytes, Clock::time_point now);
 
     MidiDevice* device_;
     Options options_;
     std::deque<Arrival> incoming_;
     Clock::time_point busy_until_{};
-    Clock::time_point wire_free_{};  // when the device's wire towards the host is free
+    Clock::time_point wire_free_{};    // when the device's wire towards the host is free
+    Clock::time_point to_device_free_{};  // when the host's wire towards the device is free
+    UsbMidiPacker to_device_packets_;
+    UsbMidiPacker to_host_packets_;
     int device_bytes_since_sensing_ = 0;
+    int device_bytes_since_clock_ = 0;
     int wrong_answers_left_;
     bool uart_mode_ = false;
     int timer_fd_ = -1;

@@ -13,15 +13,24 @@ bool is_sim_port_name(std::string_view name);
 
 // What "sim:SETTING,SETTING,..." asks for. The settings, in any order:
 // N (1-16) the instrument's channel; "paced" the MIDI wire rate in both
-// directions; "sensing" or "sensing=N" an active sensing byte after every
-// 16 (or N) of the instrument's bytes.
+// directions; "usb" the bytes passed on in USB MIDI packets; "sensing" or
+// "sensing=N" an active sensing byte after every 16 (or N) of the
+// instrument's bytes; "clock" or "clock=N" a timing clock byte after every
+// 100 (or N); "panel" an unrequested panel tone message before each answer;
+// "protect" memory protect on; "disabled" tone data disabled (DIS).
 struct SimPortSettings {
     int channel = 1;
     bool paced = false;
+    bool usb = false;
     int active_sensing_every = 0;
+    int clock_every = 0;
+    bool panel = false;
+    bool memory_protect = false;
+    bool tone_data = true;
 };
 
 inline constexpr int default_sensing_interval = 16;
+inline constexpr int default_clock_interval = 100;
 
 // Throws PortError naming the setting that cannot be understood.
 SimPortSettings parse_sim_port_name(std::string_view name);

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/shell_run.h"
 #include "e2e/simulated_instrument.h"
 #include "core/tone.h"
 #include "sim/sim_cz1.h"
@@ -24,45 +25,6 @@ namespace {
 
 using czlib::testing::file_bytes;
 using czlib::testing::put_file;
-
-// czlib started from a shell with standard input from /dev/null.
-class ShellRun {
-public:
-    explicit ShellRun(std::vector<std::string> args) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "czlib.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        args.insert(args.begin(), CZLIB_BINARY);
-        std::vector<char*> argv;
-        for (std::string& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        int failed = ::posix_spawn(&pid_, CZLIB_BINARY, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed != 0) throw std::runtime_error("cannot start czlib");
-    }
-    ~ShellRun() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    void signal(int number) { ::kill(pid_, number); }
-    // The exit status, or -1 when it did not end in time.
-    int wait(std::chrono::seconds limit) {
-        auto give_up = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > give_up) return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t pid_ = -1;
-};
 
 std::vector<std::uint8_t> records(int count, std::uint8_t fill) {
     return std::vector<std::uint8_t>(static_cast<std::size_t>(count) * tone_size, fill);

@@ -83,9 +83,11 @@ TEST_F(WireTest, DownloadBytesInBothDirections) {
     Tone tone{};
     cz_request_tone(machine, 2, 5, tone);
 
+    // The request and the go-ahead go out together, before any answer: the
+    // instrument takes them in order.
     const std::vector<SentByte> sent = {
         {0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {0x11, 0}, {0x05, 0},  // the request
-        {0x72, 6}, {0x31, 6},                                                        // the go-ahead
+        {0x72, 0}, {0x31, 0},                                                        // the go-ahead
         {0xF7, 295},                                                                 // the closing byte
     };
     EXPECT_EQ(recorder.sent, sent);
@@ -100,12 +102,14 @@ TEST_F(WireTest, UploadBytesInBothDirections) {
     NameTable names{};
     cz_send_tone(machine, 2, 9, tone, names);
 
+    // The whole message at once, closed by the host's F7, before any answer.
     std::vector<SentByte> sent = {{0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {0x21, 0}, {0x09, 0}};
-    for (std::uint8_t nibble : cz::nibbles_of(tone)) sent.push_back({nibble, 6});
-    sent.push_back({0xF7, 6});
+    for (std::uint8_t nibble : cz::nibbles_of(tone)) sent.push_back({nibble, 0});
+    sent.push_back({0xF7, 0});
     EXPECT_EQ(recorder.sent, sent);
-    EXPECT_EQ(sent[7], (SentByte{0x0A, 6}));
-    EXPECT_EQ(sent[8], (SentByte{0x05, 6}));
+    EXPECT_EQ(sent[7], (SentByte{0x0A, 0}));
+    EXPECT_EQ(sent[8], (SentByte{0x05, 0}));
+    EXPECT_EQ(sim.record().message_writes, 1) << "one write for the whole message";
     EXPECT_EQ(taken(), concat({answer, {0xF7}}));
     EXPECT_EQ(cz1.memory(9), tone);
     EXPECT_EQ(cz1.counts().uploads, 1);
@@ -160,15 +164,17 @@ TEST_F(OtherChannel, ExchangeStallsUntilAKeyCutsItShort) {
         const char* direction;
         std::function<void(Machine&, NameTable&)> run;
         std::size_t sends;
+        const char* says;
     };
     const Tone tone = named_tone("NEVER SENT");
     const Case cases[] = {
         {"download", [](Machine& m, NameTable&) {
              Tone received = filled(0x77);
              cz_request_tone(m, 0, 3, received);
-         }, 10},
-        // Cancelled before any answer: the tone is not sent, the message is closed.
-        {"upload", [&](Machine& m, NameTable& names) { cz_send_tone(m, 0, 3, tone, names); }, 8},
+         }, 10, "Transfer cancelled by a key press. Nothing was changed."},
+        // The whole message went out before the wait for an answer.
+        {"upload", [&](Machine& m, NameTable& names) { cz_send_tone(m, 0, 3, tone, names); }, 296,
+         "Key pressed before the CZ-1 confirmed the tone. The name list was not changed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction);
@@ -182,7 +188,7 @@ TEST_F(OtherChannel, ExchangeStallsUntilAKeyCutsItShort) {
             ADD_FAILURE() << "no cut";
         } catch (const TransferCut& cut) {
             EXPECT_EQ(cut.cause, TransferCut::Cause::key_press);
-            EXPECT_STREQ(cut.what(), "Transfer cancelled by a key press. Nothing was changed.");
+            EXPECT_STREQ(cut.what(), c.says);
         }
         EXPECT_EQ(console.keys_left(), 0u) << "the key that cut it has been taken";
         EXPECT_EQ(sim.record().sent.size() - sent_before, c.sends);
@@ -220,17 +226,17 @@ TEST_F(LinkTest, KeyPartWayThroughADownloadStoresNothingAndSpoilsNoLaterDownload
     }
 }
 
-TEST_F(LinkTest, KeyBeforeTheUploadIsAnsweredSendsNoTone) {
+TEST_F(LinkTest, KeyBeforeTheUploadIsConfirmedLeavesTheNamesAndSpoilsNoLaterUpload) {
     NameTable names{};
     press_after_taking(sim, console, 2);
     EXPECT_THROW(cz_send_tone(machine, 0, 20, named_tone("HALF"), names), TransferCut);
-    EXPECT_EQ(cz1.memory(20), SimCz1::generated_tone(20));
     EXPECT_EQ(names, NameTable{});
     EXPECT_TRUE(cz1.idle()) << "the message was closed";
     EXPECT_EQ(console.keys_left(), 0u);
     // The next upload goes through.
     cz_send_tone(machine, 0, 20, named_tone("WHOLE"), names);
     EXPECT_EQ(entry_text(names, 20), "WHOLE           ");
+    EXPECT_EQ(cz1.memory(20), named_tone("WHOLE"));
 }
 
 // On a paced wire the instrument's closing answer takes a byte's time and

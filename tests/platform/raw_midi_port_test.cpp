@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "link/mpu.h"
+#include "link/transfer.h"
 #include "core/console.h"
 #include "core/errors.h"
 #include "shell/ports.h"
@@ -253,6 +254,54 @@ TEST_F(RawMidiPortTest, TheOtherSideGoingAwayRaisesPortErrorNamingThePort) {
     EXPECT_LT(Clock::now() - started, 2s);
     EXPECT_THROW(port_->read_status(), PortError);
     EXPECT_THROW(port_->write_data(0x90), PortError);
+}
+
+TEST_F(RawMidiPortTest, AMessageLargerThanTheDeviceTakesAtOnceGoesOutWholeAndInOrder) {
+    reset_into_uart_mode();
+    // Far more than a pty holds: the port writes what fits, waits for room
+    // (EAGAIN, then poll), and writes on from where it was.
+    Bytes message(256 * 1024);
+    for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<std::uint8_t>(i * 7 % 128);
+    Bytes arrived;
+    std::thread instrument([&] { arrived = device_receives(message.size(), 10s); });
+    double cpu_before = thread_cpu_seconds();
+    port_->write_message(message);
+    double cpu = thread_cpu_seconds() - cpu_before;
+    instrument.join();
+    EXPECT_EQ(arrived, message);
+    EXPECT_LT(cpu, 0.5) << "the wait for room blocks";
+}
+
+TEST_F(RawMidiPortTest, ADeviceUnpluggedMidTransferCutsItShortNamingThePort) {
+    reset_into_uart_mode();
+    PipeKeyboard keyboard;
+    Machine machine{keyboard, *port_};
+    machine.answer_wait.limit = 5s;
+    // The instrument answers, sends part of the tone, and is gone.
+    std::thread instrument([this] {
+        device_receives(9);
+        Bytes part = {0xF0, 0x44, 0x00, 0x00, 0x70, 0x30};
+        part.insert(part.end(), 100, 0x03);
+        device_sends(part);
+        std::this_thread::sleep_for(100ms);
+        ::close(master_);
+    });
+    Tone tone;
+    tone.fill(0x77);
+    try {
+        cz_request_tone(machine, 0, 4, tone);
+        ADD_FAILURE() << "no failure";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::port_failure);
+        EXPECT_NE(std::string(cut.what()).find(path_), std::string::npos) << cut.what();
+    }
+    instrument.join();
+    master_ = -1;
+    Tone untouched;
+    untouched.fill(0x77);
+    EXPECT_EQ(tone, untouched);
+    // czlib goes on: the next exchange fails the same way instead of hanging.
+    EXPECT_THROW(cz_request_tone(machine, 0, 5, tone), TransferCut);
 }
 
 TEST_F(RawMidiPortTest, GivesTheTerminalItsSettingsBackWhenClosed) {

@@ -42,15 +42,18 @@ TEST(SimCz1, DownloadAnswersTheRequestThenSendsTheToneAfterTheGoAhead) {
     EXPECT_EQ(cz1.counts().downloads, 1);
 }
 
-TEST(SimCz1, UploadIsStoredOnlyOnTheHostsClosingByteWhichItAnswers) {
+TEST(SimCz1, UploadIsStoredOnceTheLastNibbleIsInAndConfirmedWithF7) {
     SimCz1 cz1;
     Tone tone = tone_of(0x5A);
     EXPECT_EQ(feed(cz1, request(0x21, 0x70, 63)), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30}));
-    EXPECT_EQ(feed(cz1, cz::nibbles_of(tone)), Bytes{});
+    Bytes nibbles = cz::nibbles_of(tone);
+    EXPECT_EQ(feed(cz1, Bytes(nibbles.begin(), nibbles.end() - 1)), Bytes{});
     EXPECT_EQ(cz1.memory(63), SimCz1::generated_tone(63));
-    EXPECT_EQ(feed(cz1, {0xF7}), Bytes{0xF7});
+    EXPECT_EQ(feed(cz1, {nibbles.back()}), Bytes{0xF7});
     EXPECT_EQ(cz1.memory(63), tone);
     EXPECT_EQ(cz1.counts().uploads, 1);
+    EXPECT_FALSE(cz1.idle()) << "the host's F7 closes its message";
+    EXPECT_EQ(feed(cz1, {0xF7}), Bytes{});
     EXPECT_TRUE(cz1.idle());
 
     // The memory keeps the upload for the next download.
@@ -58,6 +61,119 @@ TEST(SimCz1, UploadIsStoredOnlyOnTheHostsClosingByteWhichItAnswers) {
     feed(cz1, {0x70});
     Bytes sent = feed(cz1, {0x31});
     EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 2), (Bytes{0x0A, 0x05}));
+}
+
+TEST(SimCz1, TakesAWholeUploadSentBeforeItsAnswerAndAGoAheadSentWithTheRequest) {
+    SimCz1 cz1;
+    Bytes upload = request(0x21, 0x70, 4);
+    Tone tone = tone_of(0x21);
+    cz::append_nibbles(upload, tone);
+    upload.push_back(0xF7);
+    EXPECT_EQ(feed(cz1, upload), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30, 0xF7}));
+    EXPECT_EQ(cz1.memory(4), tone);
+
+    Bytes download = request(0x11, 0x70, 4);
+    download.insert(download.end(), {0x70, 0x31});
+    Bytes answer = feed(cz1, download);
+    EXPECT_EQ(answer.size(), 6u + 288u + 1u);
+    EXPECT_EQ(feed(cz1, {0xF7}), Bytes{});
+    EXPECT_TRUE(cz1.idle());
+}
+
+// One whole exchange with the instrument: the host's messages, everything it answered.
+Bytes exchange(SimCz1& cz1, std::uint8_t code, std::uint8_t location, const Bytes& data = {}) {
+    Bytes sent = request(code, 0x70, location);
+    if (code < 0x20) {
+        sent.insert(sent.end(), {0x70, 0x31});
+    } else {
+        cz::append_nibbles(sent, data);
+    }
+    sent.push_back(0xF7);
+    return feed(cz1, sent);
+}
+
+TEST(SimCz1, AnswersTheOtherFormsOfTheFamily) {
+    SimCz1 cz1;
+    // The CZ-101 form: 128 bytes, no name.
+    Bytes unnamed = exchange(cz1, 0x10, 8);
+    ASSERT_EQ(unnamed.size(), 6u + 256u + 1u);
+    EXPECT_EQ(Bytes(unnamed.begin() + 6, unnamed.end() - 1),
+              cz::nibbles_of(std::span(cz1.memory(8).data(), name_offset)));
+    // Received in that form, a tone keeps the name stored at its location.
+    const Tone before = cz1.memory(9);
+    EXPECT_EQ(exchange(cz1, 0x20, 9, Bytes(name_offset, 0x11)), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30, 0xF7}));
+    EXPECT_EQ(Bytes(cz1.memory(9).begin(), cz1.memory(9).begin() + name_offset), Bytes(name_offset, 0x11));
+    EXPECT_TRUE(std::equal(before.begin() + name_offset, before.end(), cz1.memory(9).begin() + name_offset));
+
+    // The edit buffer: a tone sent there changes no memory.
+    const Tone heard = tone_of(0x42);
+    exchange(cz1, 0x21, 0x60, Bytes(heard.begin(), heard.end()));
+    EXPECT_EQ(cz1.edit_buffer(), heard);
+    for (int location = 0; location < memory_locations; ++location) {
+        EXPECT_TRUE(location == 9 || cz1.memory(location) == SimCz1::generated_tone(location)) << location;
+    }
+    Bytes played = exchange(cz1, 0x11, 0x60);
+    EXPECT_EQ(Bytes(played.begin() + 6, played.end() - 1), cz::nibbles_of(heard));
+
+    // Operation memories: 47 bytes answer a request, a 48-byte message stores one.
+    Bytes operation = exchange(cz1, 0x12, 30);
+    ASSERT_EQ(operation.size(), 47u);
+    EXPECT_EQ(Bytes(operation.begin() + 6, operation.end() - 1), cz::nibbles_of(SimCz1::generated_operation_memory(30)));
+    Bytes upload = request(0x22, 0x70, 31);
+    OperationMemory memory;
+    memory.fill(0x07);
+    cz::append_nibbles(upload, memory);
+    upload.push_back(0xF7);
+    EXPECT_EQ(upload.size(), 48u);
+    EXPECT_EQ(feed(cz1, upload), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30, 0xF7}));
+    EXPECT_EQ(cz1.operation_memory(31), memory);
+    EXPECT_TRUE(cz1.idle());
+}
+
+TEST(SimCz1, KeepsSilentAsItsSettingsSay) {
+    struct Case {
+        const char* what;
+        SimCz1::Settings settings;
+        bool answers_downloads, takes_uploads;
+    };
+    const Case cases[] = {
+        {"tone data disabled", {.tone_data = false}, false, false},
+        {"memory protect on", {.memory_protect = true}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimCz1 cz1(c.settings);
+        EXPECT_EQ(!exchange(cz1, 0x11, 2).empty(), c.answers_downloads);
+        EXPECT_EQ(!exchange(cz1, 0x21, 2, Bytes(tone_size, 0x01)).empty(), c.takes_uploads);
+        EXPECT_EQ(!exchange(cz1, 0x22, 2, Bytes(operation_memory_size, 0x01)).empty(), c.takes_uploads);
+        EXPECT_EQ(cz1.memory(2), SimCz1::generated_tone(2));
+        EXPECT_TRUE(cz1.idle());
+    }
+}
+
+TEST(SimCz1, OffersThePanelsToneAndWaitsForAnAnswer) {
+    SimCz1 cz1;
+    Bytes offer;
+    ASSERT_TRUE(cz1.offer_panel_tone(offer));
+    EXPECT_EQ(offer, (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x21, 0x60}));
+    Bytes tone = feed(cz1, {0xF0, 0x44, 0x00, 0xF8, 0x00, 0x70, 0x30});
+    Bytes expected = cz::nibbles_of(cz1.edit_buffer());
+    expected.push_back(0xF7);
+    EXPECT_EQ(tone, expected);
+    EXPECT_EQ(feed(cz1, {0xF7}), Bytes{});
+    EXPECT_EQ(cz1.counts().offers_taken, 1);
+
+    // Nobody answers: a request comes instead. The offer ends with F7 and the
+    // request is answered.
+    ASSERT_TRUE(cz1.offer_panel_tone(offer));
+    EXPECT_EQ(feed(cz1, request(0x11, 0x70, 3)), (Bytes{0xF7, 0xF0, 0x44, 0x00, 0x00, 0x70, 0x30}));
+    // Or it gives up on its own.
+    SimCz1 other;
+    ASSERT_TRUE(other.offer_panel_tone(offer));
+    Bytes end;
+    other.give_up_offer(end);
+    EXPECT_EQ(end, Bytes{0xF7});
+    EXPECT_TRUE(other.idle());
 }
 
 TEST(SimCz1, KeepsSilentOnAnotherChannel) {
@@ -84,10 +200,10 @@ TEST(SimCz1, ForgetsABrokenMessageAndAnswersTheRequestThatBrokeIt) {
              b.insert(b.end(), 100, 0x03);
              return b;
          }()},
-        {"upload never closed", [] {
+        {"upload broken by a status byte", [] {
              Bytes b = request(0x21, 0x70, 2);
-             Bytes data = cz::nibbles_of(tone_of(0x33));
-             b.insert(b.end(), data.begin(), data.end());
+             b.insert(b.end(), 100, 0x03);
+             b.push_back(0x90);
              return b;
          }()},
         {"download without the go-ahead", request(0x11, 0x70, 2)},
@@ -146,10 +262,16 @@ TEST(SimPortName, ReadsTheSettings) {
         EXPECT_EQ(settings.paced, c.paced);
         EXPECT_EQ(settings.active_sensing_every, c.sensing);
     }
+    SimPortSettings all = parse_sim_port_name("sim:usb,clock,panel,protect,disabled,7");
+    EXPECT_TRUE(all.usb && all.panel && all.memory_protect && !all.tone_data);
+    EXPECT_EQ(all.clock_every, default_clock_interval);
+    EXPECT_EQ(all.channel, 7);
+    EXPECT_EQ(parse_sim_port_name("sim:clock=9").clock_every, 9);
 }
 
 TEST(SimPortName, RefusesWhatItCannotUnderstand) {
-    for (const char* name : {"sim:", "sim:0", "sim:17", "sim:fast", "sim:5,", "sim:sensing=0", "sim:5x"}) {
+    for (const char* name : {"sim:", "sim:0", "sim:17", "sim:fast", "sim:5,", "sim:sensing=0", "sim:5x", "sim:clock=",
+                             "sim:usbx", "sim:clockwork"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(is_sim_port_name(name));
         EXPECT_THROW(parse_sim_port_name(name), PortError);

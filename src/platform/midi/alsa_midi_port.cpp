@@ -103,10 +103,12 @@ protected:
         fail("cannot read", alsa_reason(n));
     }
 
-    bool write_device(std::uint8_t byte) override {
-        ssize_t n = snd_rawmidi_write(output_, &byte, 1);
-        if (n == 1) return true;
-        if (n == 0 || n == -EAGAIN) return false;
+    // A partial write or -EAGAIN leaves the rest for when there is room; an
+    // unplugged device (-ENODEV, -EIO) fails naming the port.
+    std::size_t write_device(std::span<const std::uint8_t> bytes) override {
+        ssize_t n = snd_rawmidi_write(output_, bytes.data(), bytes.size());
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (n == -EAGAIN || n == -EINTR) return 0;
         fail("cannot write", alsa_reason(n));
     }
 

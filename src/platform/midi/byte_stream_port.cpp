@@ -51,7 +51,20 @@ bool ByteStreamPort::device_ready_for_output() {
 }
 
 void ByteStreamPort::flush_held_byte() {
-    if (held_byte_ && write_device(*held_byte_)) held_byte_.reset();
+    if (held_byte_ && write_byte(*held_byte_)) held_byte_.reset();
+}
+
+void ByteStreamPort::wait_out_held_byte() {
+    flush_held_byte();
+    if (!held_byte_) return;
+    // Written although the port reported itself busy: give the device a
+    // bounded time rather than lose the earlier byte.
+    auto deadline = Clock::now() + std::chrono::milliseconds(held_byte_limit_ms);
+    while (held_byte_ && Clock::now() < deadline) {
+        poll_device(POLLOUT, poll_timeout_until(deadline));
+        flush_held_byte();
+    }
+    if (held_byte_) fail("cannot write", "the device takes no more bytes");
 }
 
 std::uint8_t ByteStreamPort::read_status() {
@@ -72,19 +85,25 @@ std::uint8_t ByteStreamPort::read_data() {
 }
 
 void ByteStreamPort::write_data(std::uint8_t byte) {
-    flush_held_byte();
-    if (held_byte_) {
-        // Written although the port reported itself busy: give the device a
-        // bounded time rather than lose the earlier byte.
-        auto deadline = Clock::now() + std::chrono::milliseconds(held_byte_limit_ms);
-        while (held_byte_ && Clock::now() < deadline) {
-            poll_device(POLLOUT, poll_timeout_until(deadline));
-            flush_held_byte();
-        }
-        if (held_byte_) fail("cannot write", "the device takes no more bytes");
-    }
+    wait_out_held_byte();
     if (!uart_mode_) return;  // the interface passes data on only in UART mode
-    if (!write_device(byte)) held_byte_ = byte;
+    if (!write_byte(byte)) held_byte_ = byte;
+}
+
+void ByteStreamPort::write_message(std::span<const std::uint8_t> bytes) {
+    wait_out_held_byte();
+    if (!uart_mode_) return;
+    // What arrives meanwhile waits in the device for the next read.
+    auto deadline = Clock::now() + std::chrono::milliseconds(held_byte_limit_ms);
+    while (!bytes.empty()) {
+        std::size_t written = write_device(bytes);
+        bytes = bytes.subspan(written);
+        if (bytes.empty()) break;
+        if (written > 0) deadline = Clock::now() + std::chrono::milliseconds(held_byte_limit_ms);
+        if (Clock::now() >= deadline) fail("cannot write", "the device takes no more bytes");
+        short events = poll_device(POLLOUT, poll_timeout_until(deadline));
+        if (events & failure_events) fail("cannot write", events & POLLNVAL ? "the device is closed" : "the device has hung up");
+    }
 }
 
 void ByteStreamPort::write_command(std::uint8_t command) {

@@ -24,6 +24,9 @@ public:
     std::uint8_t read_data() override;
     void write_data(std::uint8_t byte) override;
     void write_command(std::uint8_t command) override;
+    // One write for the whole message where the device takes it; the rest,
+    // after a partial write, as soon as poll says there is room again.
+    void write_message(std::span<const std::uint8_t> bytes) override;
     void wait(WaitFor what, KeySource* keyboard, std::optional<Clock::time_point> deadline) override;
     std::string name() const override { return name_; }
     std::string description() const override { return description_; }
@@ -34,8 +37,9 @@ protected:
     // The device's side, all without blocking.
     // Reads what has arrived into `into`, up to its size; returns the count (0: nothing yet).
     virtual std::size_t read_device(std::span<std::uint8_t> into) = 0;
-    // Writes one byte; false when the device cannot take it now.
-    virtual bool write_device(std::uint8_t byte) = 0;
+    // Writes as many of `bytes` as the device takes now, in one call; returns
+    // the count (0: no room now).
+    virtual std::size_t write_device(std::span<const std::uint8_t> bytes) = 0;
     // The descriptors to poll for input (POLLIN) and room for output (POLLOUT).
     virtual std::vector<pollfd> device_descriptors(short events) = 0;
     // The events of the descriptors device_descriptors gave, after a poll,
@@ -53,6 +57,9 @@ private:
     void take_input();
     bool device_ready_for_output();
     void flush_held_byte();
+    bool write_byte(std::uint8_t byte) { return write_device(std::span<const std::uint8_t>(&byte, 1)) == 1; }
+    // Waits, at most until `deadline`, for the byte the device refused to go out.
+    void wait_out_held_byte();
     // Polls the device alone; returns its events.
     short poll_device(short events, int timeout_ms);
 

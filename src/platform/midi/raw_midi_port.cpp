@@ -43,12 +43,12 @@ protected:
         }
     }
 
-    bool write_device(std::uint8_t byte) override {
+    std::size_t write_device(std::span<const std::uint8_t> bytes) override {
         for (;;) {
-            ssize_t n = ::write(fd_, &byte, 1);
-            if (n == 1) return true;
-            if (n < 0 && errno == EINTR) continue;
-            if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return false;
+            ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
             fail("cannot write", system_reason(errno));
         }
     }
