@@ -348,10 +348,7 @@ const Item* find_item(std::string_view script) {
     return nullptr;
 }
 
-bool is_panel_name_character(std::uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '*' || c == '-' || c == '/' ||
-           c == '.';
-}
+bool is_panel_name_character(std::uint8_t c) { return cz::is_panel_name_character(c); }
 
 std::string name_refusal(std::string_view name) {
     if (name.size() > name_length) return "a name has at most 16 characters";

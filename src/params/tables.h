@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/cz_models.h"
+
 namespace czlib {
 
 // The three modules of a line, each with its envelope: pitch, wave, amplitude.
@@ -24,8 +26,7 @@ int detune_fine_shown(std::uint8_t byte);
 // Key-follow companions (bytes 17/74 and 19/76) for a key follow 0-9.
 inline constexpr std::array<std::uint8_t, 10> dca_key_follow_row{0x00, 0x08, 0x11, 0x1A, 0x24,
                                                                  0x2F, 0x3A, 0x45, 0x52, 0x5F};
-inline constexpr std::array<std::uint8_t, 10> cz101_dcw_key_follow_row{0x00, 0x1F, 0x2C, 0x39, 0x46,
-                                                                       0x53, 0x60, 0x6E, 0x92, 0xFF};
+inline constexpr const std::array<std::uint8_t, 10>& cz101_dcw_key_follow_row = cz::cz101_dcw_key_follow;
 inline constexpr std::array<std::uint8_t, 10> cz1_dcw_key_follow_row{0x00, 0x19, 0x33, 0x4E, 0x6A,
                                                                      0x86, 0xA3, 0xC1, 0xDF, 0xFF};
 // The DCW row this system writes. No CZ-1 firmware listing settles it; the
