@@ -125,6 +125,11 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
         {"export", "a.syx", "lib:65"},
         {"export", "a.syx", "x"},
         {"export", "CZPATCH.DAT", "1"},
+        {"export", "--model=cz5000x", "a.syx", "1"},
+        {"export", "--model", "a.syx", "1"},
+        {"export", "--model=cz101", "a.syx", "bank:1"},
+        {"export", "--model=cz101", "a.syx", "lib:1"},
+        {"export", "--model=cz101", "a.syx", "1-17"},
         {"export", "sub/czpbak.dat", "1"},
         {"list", "bank:0"},
         {"list", "1"},
@@ -424,6 +429,49 @@ TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {
     std::filesystem::create_directory("folder.syx");
     EXPECT_EQ(run({"export", "folder.syx", "1"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("folder.syx: cannot open"));
+}
+
+// A tone as a CZ-101 stores it: no level or velocity nibbles, that family's DCW key-follow companions.
+cz::Cz101Tone cz101_tone(int number) { return cz::cz101_from_tone(numbered_tone(number)); }
+
+TEST_F(Verbs, ACz101ToneImportedAndExportedForItsFamilyComesBackByteForByte) {
+    Bytes original;
+    for (int i = 0; i < 3; ++i)
+        cz::append_cz101_message(original, cz101_tone(i + 1), 0, static_cast<std::uint8_t>(0x20 + i));
+    put_file("cz101.syx", original);
+    ASSERT_EQ(run({"import", "cz101.syx"}), exit_status::done) << err();
+
+    ASSERT_EQ(run({"export", "--model=cz101", "again.syx", "1-3"}), exit_status::done) << err();
+    EXPECT_EQ(file_bytes("again.syx"), original);
+    EXPECT_THAT(out(), HasSubstr("3 tones of records 1-3 written to again.syx for the CZ-101 family (names, line levels and "
+                                 "velocities left out) on MIDI channel 1, for internal memories in order."));
+
+    ASSERT_EQ(run({"export", "--model=cz101", "one.syx", "2"}), exit_status::done) << err();
+    Bytes second(original.begin() + cz::cz101_message_size, original.begin() + 2 * cz::cz101_message_size);
+    second[6] = cz::edit_buffer;  // one record goes to the edit buffer
+    EXPECT_EQ(file_bytes("one.syx"), second);
+}
+
+TEST_F(Verbs, ACz1ToneExportedForTheCz101FamilyHasCleanEndStepsAndThatFamilysCompanions) {
+    put_file(patch_file, bank_file_bytes(20));
+    ASSERT_EQ(run(parse_command_line({"export", "--model", "cz101", "family.syx", "5-20"}).arguments), exit_status::done) << err();
+    const Bytes file = file_bytes("family.syx");
+    ASSERT_EQ(file.size(), 16 * cz::cz101_message_size);
+    for (int i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const Bytes message(file.begin() + i * cz::cz101_message_size, file.begin() + (i + 1) * cz::cz101_message_size);
+        EXPECT_EQ(Bytes(message.begin(), message.begin() + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x20, static_cast<std::uint8_t>(0x20 + i)}));
+        SyxContents read = read_syx(message);
+        ASSERT_EQ(read.tones.size(), 1u);
+        const Tone sent = read.tones[0].tone, kept = numbered_tone(5 + i);
+        for (std::size_t byte : {16, 73, 20, 37, 54, 77, 94, 111}) EXPECT_EQ(sent[byte], kept[byte] & 0x0F) << "byte " << byte;
+        for (std::size_t byte : {19, 76}) {
+            const std::size_t key_follow = kept[byte - 1] & 0x0F;
+            EXPECT_EQ(sent[byte], key_follow <= 9 ? cz::cz101_dcw_key_follow[key_follow] : kept[byte]) << "byte " << byte;
+        }
+        EXPECT_EQ(sent[0], kept[0]);
+        EXPECT_EQ(sent[127], kept[127]);
+    }
 }
 
 // --- round trips ------------------------------------------------------------

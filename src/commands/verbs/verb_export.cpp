@@ -1,4 +1,4 @@
-// czlib export FILE.syx WHAT
+// czlib export [--model=cz1|cz101] FILE.syx WHAT
 
 #include <algorithm>
 #include <array>
@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "commands/verbs/verb_common.h"
+#include "core/cz_models.h"
 #include "core/exit_status.h"
 #include "store/names_file.h"
 #include "platform/files/files.h"
@@ -18,6 +19,17 @@
 namespace czlib::verbs {
 
 namespace {
+
+// The instruments an export is written for.
+enum class Model { cz1, cz101 };
+
+Model model_of(const Call& call) {
+    if (!call.has("model")) return Model::cz1;
+    const std::string& model = call.options.at("model");
+    if (model == "cz1") return Model::cz1;
+    if (model == "cz101") return Model::cz101;
+    throw UsageError("--model takes cz1 or cz101 (for the CZ-101, 1000, 3000 and 5000), not '" + model + "'");
+}
 
 // One record to write, and the memory location its message is addressed to.
 struct Entry {
@@ -79,7 +91,13 @@ Selection library_selection(std::int32_t number, std::uint64_t count) {
     return selection;
 }
 
-Selection select(const std::string& what, std::uint64_t count) {
+// What `what` selects; a memory image for the CZ-101 family goes to its 16
+// internal memories, so it holds 16 records at most.
+Selection select(const std::string& what, std::uint64_t count, Model model) {
+    const bool whole_memory = prefixed_number(what, "bank:") || prefixed_number(what, "lib:");
+    if (model == Model::cz101 && whole_memory)
+        throw UsageError("bank:B and lib:L fill 64 memories, and the CZ-101 family has 16: give a range of at most 16 "
+                         "records for its internal memories 1-16");
     if (auto bank = prefixed_number(what, "bank:")) return bank_selection(*bank, count);
     if (auto library = prefixed_number(what, "lib:")) {
         if (*library > libraries_offered) throw UsageError("libraries are numbered 1 to 64, not " + std::to_string(*library));
@@ -98,7 +116,12 @@ Selection select(const std::string& what, std::uint64_t count) {
         if (first && last && *first <= *last) {
             if (*last - *first >= memory_locations)
                 throw UsageError("a range holds at most 64 records, one memory image; export bank by bank");
-            return records_from(*first, *last, count);
+            if (model == Model::cz101 && *last - *first >= cz::cz101_internal_memories)
+                throw UsageError("a range for the CZ-101 family holds at most 16 records, one for each internal memory");
+            Selection selection = records_from(*first, *last, count);
+            if (model == Model::cz101)
+                for (Entry& entry : selection.entries) entry.location = static_cast<std::uint8_t>(cz::cz101_internal_first + entry.location);
+            return selection;
         }
     }
     throw UsageError("'" + what + "' is not a record N, a range FIRST-LAST, bank:B or lib:L");
@@ -121,20 +144,24 @@ int export_verb(const Call& call, VerbSurroundings& surroundings) {
     const std::string& target = arguments[0];
     if (is_own_file(target)) throw UsageError("'" + target + "' is one of czlib's own files; choose another name");
     const std::uint64_t count = record_count();
-    Selection selection = select(arguments[1], count);
+    const Model model = model_of(call);
+    Selection selection = select(arguments[1], count, model);
     const std::int16_t channel = stored_channel_or_default();
 
     std::vector<std::uint8_t> file;
-    std::uint64_t emptied = 0;
+    std::uint64_t emptied = 0, written = 0;
     for (const Entry& entry : selection.entries) {
         Tone tone = read_patch(entry.record - 1).value_or(Tone{});
         if (is_emptied_slot(tone)) {
             ++emptied;
             continue;
         }
-        cz::append_tone_message(file, tone, channel, entry.location);
+        if (model == Model::cz101)
+            cz::append_cz101_message(file, cz::cz101_from_tone(tone), channel, entry.location);
+        else
+            cz::append_tone_message(file, tone, channel, entry.location);
+        ++written;
     }
-    const std::uint64_t written = file.size() / cz::tone_message_size;
     std::ostream& err = surroundings.err();
     for (const std::string& dangling : selection.dangling)
         err << "czlib export: " << selection.what << ": " << dangling << "; left out\n";
@@ -142,8 +169,10 @@ int export_verb(const Call& call, VerbSurroundings& surroundings) {
     write_whole(target, file);
 
     std::ostream& out = surroundings.out();
-    out << count_of(written, "tone") << " of " << selection.what << " written to " << target << " on MIDI channel "
-        << channel + 1 << (selection.single ? ", for the edit buffer" : ", for memories in order");
+    out << count_of(written, "tone") << " of " << selection.what << " written to " << target
+        << (model == Model::cz101 ? " for the CZ-101 family (names, line levels and velocities left out)" : "")
+        << " on MIDI channel " << channel + 1
+        << (selection.single ? ", for the edit buffer" : model == Model::cz101 ? ", for internal memories in order" : ", for memories in order");
     std::vector<std::string> left_out;
     if (emptied) left_out.push_back(count_of(emptied, "emptied slot"));
     if (selection.past_the_end) left_out.push_back(count_of(selection.past_the_end, "record") + " past the end of the bank file");

@@ -21,12 +21,15 @@ struct Verb {
 };
 
 constexpr VerbOption import_options[] = {{"keep-duplicates", false}};
+constexpr VerbOption export_options[] = {{"model", true}};
 
 constexpr Verb verb_table[] = {
-    {"import", "import [--keep-duplicates] FILE...", "append the tones of .syx files to CZPATCH.DAT", verbs::import_verb,
+    {"import", "import [--keep-duplicates] FILE...", "append the tones of .syx and MIDI files to CZPATCH.DAT", verbs::import_verb,
      import_options},
-    {"export", "export FILE.syx WHAT", "write records as CZ-1 tone messages; WHAT is a record N,\n"
-                                       "                   a range FIRST-LAST, bank:B or lib:L", verbs::export_verb},
+    {"export", "export [--model=cz1|cz101] FILE.syx WHAT",
+     "write records as tone messages for the CZ-1 or the CZ-101 family;\n"
+     "                   WHAT is a record N, a range FIRST-LAST, bank:B or lib:L",
+     verbs::export_verb, export_options},
     {"list", "list [bank:B]", "list the records of CZPATCH.DAT, number and name", verbs::list_verb},
     {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", verbs::pull_verb},
     {"send", "send N [MEMORY]", "send record N to memory MEMORY (1-64) of the CZ-1, or to its\n"
