@@ -44,7 +44,7 @@ void make_bank() {
         Tone tone = named_tone(n);
         bytes.insert(bytes.end(), tone.begin(), tone.end());
     }
-    write_whole(patch_file, bytes);
+    replace_file(patch_file, bytes);
 }
 
 // Runs `operation` `repeats` times and prints the median, mean and extremes.

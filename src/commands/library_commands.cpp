@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/change_lock.h"
 #include "commands/pickers.h"
 #include "link/transfer.h"
 #include "core/console.h"
@@ -144,7 +145,12 @@ void edit_library_command(Console& console) {
         if (location == 0) return;
         clear_prompt(console);
         console.print("What patch number do you want to change it to : ");
-        entries[location - 1] = read_number(console, 0, highest_record_typed);
+        std::int16_t record = read_number(console, 0, highest_record_typed);
+        // The one entry changes in the library as it is now: another czlib
+        // may have changed other entries while this prompt waited.
+        CollectionLock lock = lock_for_change(console, library_file);
+        entries = read_library(library - 1);
+        entries[location - 1] = record;
         backup_libraries();
         write_library(library - 1, entries);
     }
@@ -159,6 +165,7 @@ void set_library_command(Console& console) {
     Library entries{};
     for (int i = 0; i < memory_locations; ++i)
         entries[i] = static_cast<std::int16_t>((bank - 1) * records_per_bank + i + 1);
+    CollectionLock lock = lock_for_change(console, library_file);
     backup_libraries();
     write_library(library - 1, entries);
 }

@@ -1,21 +1,56 @@
 #include "commands/names_command.h"
 
+#include <algorithm>
+#include <string>
+
+#include "commands/change_lock.h"
 #include "core/console.h"
-#include "link/name_scan.h"
 #include "link/transfer.h"
 #include "store/names_file.h"
 
 namespace czlib {
 
+namespace {
+
+std::string refreshed_text(int refreshed) {
+    if (refreshed == 0) return "no name was read; the names and " + std::string(names_file) + " are as they were";
+    return std::string("the ") + (refreshed == 1 ? "name of memory 1 was" : "names of memories 1-" + std::to_string(refreshed) + " were") +
+           " read and stored in " + names_file + "; the others are as they were";
+}
+
+// Stores the first `refreshed` entries of `scanned` into CZPATCH.NAM as it
+// is now, under the lock, so that the other entries keep what the file holds.
+void store_refreshed(Console& console, const NameTable& scanned, int refreshed) {
+    CollectionLock lock = lock_for_change(console, names_file);
+    NameTable stored = scanned;
+    if (refreshed < memory_locations) load_names(stored);
+    std::copy_n(scanned.begin(), static_cast<std::size_t>(refreshed) * name_length, stored.begin());
+    save_names(stored);
+}
+
+}  // namespace
+
 void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& names) {
+    NameTable scanned = names;
+    int refreshed = 0;
     try {
-        scan_cz_names(machine, channel, names);
-    } catch (const TransferCut&) {
-        // The names that arrived whole are kept, the old ones stand for the rest.
-        save_names(names);
-        throw;
+        // One memory after another, counting those that arrived whole.
+        Tone tone;
+        for (; refreshed < memory_locations; ++refreshed) {
+            cz_request_tone(machine, channel, static_cast<std::int16_t>(refreshed), tone);
+            auto name = tone_name(tone);
+            std::copy(name.begin(), name.end(), name_entry(scanned, refreshed).begin());
+        }
+    } catch (const TransferCut& cut) {
+        if (refreshed > 0) {
+            store_refreshed(machine.console, scanned, refreshed);
+            std::copy_n(scanned.begin(), static_cast<std::size_t>(refreshed) * name_length, names.begin());
+        }
+        throw TransferCut(cut.cause, std::string(cut.what()) + " at memory " + std::to_string(refreshed + 1) + "; " +
+                                         refreshed_text(refreshed) + ".");
     }
-    save_names(names);
+    store_refreshed(machine.console, scanned, refreshed);
+    names = scanned;
 }
 
 void update_names_command(Machine& machine, std::int16_t channel, NameTable& names) {

@@ -10,7 +10,9 @@
 namespace czlib {
 
 // Scans the names of all 64 memories into `names` and saves them to the names
-// file. Cut short, it saves the names that arrived whole and throws TransferCut.
+// file. Cut short, it stores only the names that arrived whole (into the file
+// as it is, the other entries kept; nothing at all when none arrived) and
+// throws TransferCut saying which memories were refreshed.
 void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& names);
 
 // Menu choice 8: says that it loads, then scans and saves the names.

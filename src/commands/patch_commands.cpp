@@ -1,7 +1,9 @@
 #include "commands/patch_commands.h"
 
+#include "commands/change_lock.h"
 #include "commands/pickers.h"
 #include "core/console.h"
+#include "core/errors.h"
 #include "link/transfer.h"
 #include "store/patch_bank.h"
 #include "ui/console_routines.h"
@@ -18,10 +20,31 @@ void get_patch_command(Machine& machine, std::int16_t channel, NameTable& names)
     Tone tone{};
     // A download cut short throws before anything is chosen or stored.
     cz_request_tone(machine, channel, static_cast<std::int16_t>(location - 1), tone);
-    std::int16_t record = choose_disk_patch(console, true);
+    std::uint64_t listed = 0;
+    std::int16_t record = choose_disk_patch(console, true, &listed);
     if (record == 0) return;
+
+    CollectionLock lock = lock_for_change(console, patch_file);
+    // Checked again under the lock: another czlib may have changed the file
+    // while the dialogue ran.
+    const std::uint64_t count = record_count();
+    std::uint64_t index = static_cast<std::uint64_t>(record - 1);
+    if (static_cast<std::uint64_t>(record) > listed) {
+        // The number past the last record means "a new record": appended at
+        // the end as it is now, never over a record another czlib appended.
+        index = count;
+        if (count >= static_cast<std::uint64_t>(most_records_offered))
+            throw Error(std::string(patch_file) + " holds 32767 records, the last record number a library can hold; "
+                        "nothing was stored");
+    } else if (index >= count) {
+        throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(record) +
+                    " (another czlib has changed it); nothing was stored");
+    }
     backup_patches();
-    write_patch(record - 1, tone);
+    write_patch(static_cast<std::int32_t>(index), tone);
+    if (index + 1 != static_cast<std::uint64_t>(record))
+        show_notice(console, "Another czlib added records meanwhile: the tone is stored as record " + std::to_string(index + 1) +
+                                 ", the new last record.");
 }
 
 void send_patch_command(Machine& machine, std::int16_t channel, NameTable& names) {
@@ -39,6 +62,10 @@ void send_patch_command(Machine& machine, std::int16_t channel, NameTable& names
 void delete_patch(Console& console) {
     std::int16_t record = choose_disk_patch(console, false);
     if (record == 0) return;
+    CollectionLock lock = lock_for_change(console, patch_file);
+    if (static_cast<std::uint64_t>(record) > record_count())
+        throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(record) +
+                    " (another czlib has changed it); nothing was deleted");
     delete_record(record);
 }
 

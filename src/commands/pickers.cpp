@@ -37,8 +37,9 @@ std::uint64_t show_bank(Console& console, int bank_index) {
     return length;
 }
 
-std::int16_t choose_disk_patch(Console& console, bool allow_new) {
+std::int16_t choose_disk_patch(Console& console, bool allow_new, std::uint64_t* records_listed) {
     std::uint64_t records = show_bank(console, 0) / tone_size;
+    if (records_listed) *records_listed = records;
     if (allow_new) ++records;
     std::int16_t record = 0;
     std::int16_t bank = 0;
@@ -52,7 +53,10 @@ std::int16_t choose_disk_patch(Console& console, bool allow_new) {
             console.print("Choose which disk bank to look at (1-32) or (0) to quit : ");
             bank = read_number(console, 0, banks_offered);
             // Once a bank has been chosen only existing records are offered.
-            if (bank != 0) records = show_bank(console, bank - 1) / tone_size;
+            if (bank != 0) {
+                records = show_bank(console, bank - 1) / tone_size;
+                if (records_listed) *records_listed = records;
+            }
         }
     } while (record == 0 && bank != 0);
     return record;

@@ -20,8 +20,10 @@ std::uint64_t show_bank(Console& console, int bank_index);
 
 // The record dialogue: the number of an existing record, with `allow_new`
 // also the one just past the last until the user picks a bank to look at,
-// or 0 when the user quits.
-std::int16_t choose_disk_patch(Console& console, bool allow_new);
+// or 0 when the user quits. `records_listed`, when given, gets the number of
+// records the file held when the dialogue last listed a bank, so that a
+// change made later can tell whether another czlib has changed the file since.
+std::int16_t choose_disk_patch(Console& console, bool allow_new, std::uint64_t* records_listed = nullptr);
 
 // The record the dialogue offered. The file can have shrunk since its bank
 // was listed: a record no longer there raises Error, since zero bytes in

@@ -82,11 +82,10 @@ void run_menu(Machine& machine, const StartupRequest& request) {
     std::int16_t channel = request.channel.value_or(stored_channel_or_default());
     NameTable names{};
     if (request.channel) reporting_failures(console, [&] { write_channel(channel); });
+    // A scan starts from the names file, so that one cut short loses no name.
     reporting_failures(console, [&] {
-        if (request.scan_names)
-            scan_and_save_names(machine, channel, names);
-        else
-            load_names(names);
+        load_names(names);
+        if (request.scan_names) scan_and_save_names(machine, channel, names);
     });
 
     std::string banner_port = port_line(machine.port);

@@ -11,7 +11,8 @@ inline constexpr char channel_file[] = "CZMIDICH.DAT";
 // The index stored in CZMIDICH.DAT, or -1 when the file is missing or empty.
 std::int16_t read_channel();
 
-// Stores the index; throws FileError when the file cannot be written.
+// Stores the index, replacing the file as one step; throws FileError when it
+// cannot be written.
 void write_channel(std::int16_t index);
 
 // The channel index to use when none is given: the file's, or channel 1

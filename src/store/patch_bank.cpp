@@ -35,9 +35,41 @@ std::vector<Tone> read_bank(int bank_index) {
     return tones;
 }
 
+std::vector<Tone> read_all_records() {
+    std::vector<std::uint8_t> bytes = read_whole(patch_file);
+    std::vector<Tone> tones(bytes.size() / tone_size);
+    for (std::size_t i = 0; i < tones.size(); ++i)
+        std::copy_n(bytes.begin() + static_cast<long>(i * tone_size), tone_size, tones[i].begin());
+    return tones;
+}
+
 void write_patch(std::int32_t index, const Tone& tone) {
     if (index < 0) throw FileError(patch_file, "there is no record " + std::to_string(static_cast<std::int64_t>(index) + 1));
-    write_at(patch_file, record_offset(index), tone);
+    write_records(static_cast<std::uint64_t>(index), {tone});
+}
+
+void write_records(std::uint64_t first, const std::vector<Tone>& tones) {
+    const std::uint64_t old_length = patch_file_length();
+    const std::uint64_t offset = first * tone_size;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(tones.size() * tone_size);
+    for (const Tone& tone : tones) bytes.insert(bytes.end(), tone.begin(), tone.end());
+    // What the write goes over inside the old file, to be put back on failure.
+    std::vector<std::uint8_t> written_over;
+    if (offset < old_length) written_over = read_at(patch_file, offset, static_cast<std::size_t>(std::min<std::uint64_t>(old_length - offset, bytes.size())));
+    try {
+        write_at(patch_file, offset, bytes);
+    } catch (const FileError& failure) {
+        std::string reason = failure.what();
+        try {
+            truncate_file(patch_file, old_length);
+            if (!written_over.empty()) write_at(patch_file, offset, written_over);
+        } catch (const FileError& undo) {
+            throw FileError(patch_file, reason.substr(reason.find(": ") + 2) + "; putting it back failed too (" + undo.what() +
+                                            "); " + patch_backup_file + " holds the bank as it was before");
+        }
+        throw FileError(patch_file, reason.substr(reason.find(": ") + 2) + "; the bank is as it was");
+    }
 }
 
 void back_up(const char* file, const char* backup) {

@@ -36,12 +36,19 @@ std::optional<Tone> read_patch(std::int32_t index);
 // The whole records of bank bank_index + 1, as many as the file holds there.
 std::vector<Tone> read_bank(int bank_index);
 
+// Every whole record of CZPATCH.DAT, read in one go.
+std::vector<Tone> read_all_records();
+
 // Writes `tone` as record index + 1 (index >= 0); the record just past the
-// last one appends, and a missing file is created.
+// last one appends, and a missing file is created. See write_records.
 void write_patch(std::int32_t index, const Tone& tone);
 
-// Copies CZPATCH.DAT to CZPBAK.DAT. When the copy cannot be made whole it
-// throws, and the change it was to precede must not be made.
+// Writes `tones` as the records from index `first` on, in one write. When the
+// write fails the file is put back as it was (cut back to its old length, any
+// bytes written over restored) and the FileError says so.
+void write_records(std::uint64_t first, const std::vector<Tone>& tones);
+
+// Copies CZPATCH.DAT to CZPBAK.DAT (see back_up).
 void backup_patches();
 
 // Deletes record number `record` (from 1) after a backup: the last whole
@@ -51,8 +58,11 @@ void delete_record(std::int32_t record);
 // A record of zero bytes, left by a deletion.
 bool is_emptied_slot(const Tone& tone);
 
-// Copies `file` to `backup` before a change to `file`; a failure says that
-// `file` was left unchanged. Serves every backed-up file.
+// Copies `file` to `backup` before a change to `file`, so that the backup is
+// either the old one or the whole new copy, never a part. A missing `file`
+// makes no backup and keeps the old one. When `file` cannot be read or the
+// copy cannot be made whole it throws, saying that `file` was left unchanged,
+// and the change it was to precede must not be made. Serves every backed-up file.
 void back_up(const char* file, const char* backup);
 
 }  // namespace czlib

@@ -1,5 +1,6 @@
 #include "ui/console_routines.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -62,12 +63,49 @@ void grid_label(Console& console, int i, int base) {
     console.printf("%d: ", base + i + 1);
 }
 
+std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
+    std::vector<std::string> lines;
+    while (text.size() > width) {
+        std::size_t cut = text.substr(0, width + 1).find_last_of(' ');
+        if (cut == std::string_view::npos || cut == 0) {
+            lines.emplace_back(text.substr(0, width));  // one word wider than a row
+            text.remove_prefix(width);
+        } else {
+            lines.emplace_back(text.substr(0, cut));
+            text.remove_prefix(cut + 1);
+        }
+    }
+    lines.emplace_back(text);
+    return lines;
+}
+
+namespace {
+
+// Clears the prompt area (and the rows above it that a long message needs,
+// leaving `rows_after` rows below the message) and prints the message there.
+void print_in_prompt_area(Console& console, std::string_view message, int rows_after) {
+    std::vector<std::string> lines = wrap_text(message, ScreenBuffer::columns);
+    int first = std::max(1, std::min(24, ScreenBuffer::rows + 1 - rows_after - static_cast<int>(lines.size())));
+    console.clear_rows(first, ScreenBuffer::rows);
+    for (std::size_t i = 0; i < lines.size() && first + static_cast<int>(i) <= ScreenBuffer::rows; ++i) {
+        console.move_to(1, first + static_cast<int>(i));
+        console.print(lines[i]);
+    }
+}
+
+}  // namespace
+
+void show_message(Console& console, std::string_view message) { print_in_prompt_area(console, message, 0); }
+
 void show_notice(Console& console, std::string_view message) {
-    clear_prompt(console);
-    console.print(message.substr(0, 80));
+    print_in_prompt_area(console, message, 1);
     console.move_to(1, 25);
     console.print("Press any key to go on.");
     (void)console.read_key();
+}
+
+void drop_typed_ahead(KeySource& keys) {
+    while (keys.key_waiting()) (void)keys.read_key();
 }
 
 }  // namespace czlib

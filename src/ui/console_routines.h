@@ -3,11 +3,14 @@
 // a command shows in the prompt area when something went wrong.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace czlib {
 
 class Console;
+class KeySource;
 
 // Longest line a number prompt takes: an 80-byte buffer with its terminator.
 inline constexpr std::size_t number_line_length = 79;
@@ -29,8 +32,20 @@ void clear_prompt(Console& console);
 // Cursor to list cell i (0-63) and its label "#nn: ", numbered base + i + 1.
 void grid_label(Console& console, int i, int base);
 
-// A message on the first row of the prompt area, a hint below it, and a
-// wait for any key.
+// `text` in lines of at most `width` columns, broken at spaces; a word wider
+// than a line is split.
+std::vector<std::string> wrap_text(std::string_view text, std::size_t width);
+
+// A message in the prompt area, wrapped onto the next rows (and onto rows
+// above the prompt area when it needs more than two) rather than cut.
+void show_message(Console& console, std::string_view message);
+
+// A message in the prompt area as show_message puts it, the hint "Press any
+// key to go on." on row 25, and a wait for any key.
 void show_notice(Console& console, std::string_view message);
+
+// Drops the keys typed ahead, so that keys meant for a transfer that was cut
+// short do not answer the prompts after it.
+void drop_typed_ahead(KeySource& keys);
 
 }  // namespace czlib

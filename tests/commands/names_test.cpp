@@ -4,6 +4,7 @@
 #include "commands/names_command.h"
 #include "commands/pickers.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "link/transfer.h"
 #include "core/errors.h"
 #include "support/temp_dir.h"
+#include "support/full_disk.h"
 
 namespace czlib {
 namespace {
@@ -77,14 +79,15 @@ TEST_F(NamesFile, SaveCreatesTheFileOrOverwritesItsFirst1024BytesInPlace) {
 }
 
 TEST_F(NamesFile, FailuresNameTheFileAndTheReason) {
-    ASSERT_EQ(::symlink("/dev/full", names_file), 0);
+    std::optional<testing::FullDisk> full(0);
     try {
         save_names(table_of('a'));
         ADD_FAILURE() << "no failure";
     } catch (const FileError& failure) {
         EXPECT_NE(std::string(failure.what()).find(names_file), std::string::npos) << failure.what();
-        EXPECT_NE(std::string(failure.what()).find("No space left"), std::string::npos) << failure.what();
+        EXPECT_NE(std::string(failure.what()).find("File too large"), std::string::npos) << failure.what();
     }
+    full.reset();
     std::filesystem::remove(names_file);
     std::filesystem::create_directory(names_file);
     NameTable names{};
@@ -111,7 +114,10 @@ TEST_F(Scan, RebuildsTheTableFromTheInstrumentAndSavesIt) {
     EXPECT_EQ(file_bytes(names_file), saved);
 }
 
-TEST_F(Scan, CutShortKeepsTheWholeNamesAndTheOldRestAndSaves) {
+// A scan cut short stores only the names it read, into the names file as it
+// is; with none read the file stays as it was.
+TEST_F(Scan, CutShortStoresOnlyTheNamesItRead) {
+    put_file(names_file, Bytes(1024, 'f'));
     NameTable names = table_of('o');
     // A key pressed while the eleventh tone is under way.
     std::size_t goal = sim.record().received.size() + 10 * 295 + 100;
@@ -120,24 +126,39 @@ TEST_F(Scan, CutShortKeepsTheWholeNamesAndTheOldRestAndSaves) {
         console.press('k');
         sim.on_status_read = nullptr;
     };
-    EXPECT_THROW(scan_and_save_names(machine, 0, names), TransferCut);
-    for (int location = 0; location < memory_locations; ++location)
+    try {
+        scan_and_save_names(machine, 0, names);
+        ADD_FAILURE() << "no cut";
+    } catch (const TransferCut& cut) {
+        EXPECT_THAT(cut.what(), ::testing::EndsWith(" at memory 11; the names of memories 1-10 were read and stored in "
+                                                    "CZPATCH.NAM; the others are as they were."));
+    }
+    Bytes expected(1024, 'f');
+    for (int location = 0; location < memory_locations; ++location) {
         EXPECT_EQ(entry_text(names, location), location < 10 ? sim_name(cz1, location) : std::string(16, 'o'));
-    EXPECT_EQ(file_bytes(names_file), bytes_of(names));
+        if (location < 10) std::copy_n(name_entry(names, location).begin(), name_length, expected.begin() + location * 16);
+    }
+    EXPECT_EQ(file_bytes(names_file), expected) << "the other entries keep what the file held";
     EXPECT_EQ(console.keys_left(), 0u);
     EXPECT_EQ(cz1.counts().downloads, 11) << "the scan stops at the cut";
 }
 
-TEST_F(Scan, OnAnotherChannelAKeyEndsItWithTheTableUnchanged) {
+TEST_F(Scan, OnAnotherChannelAKeyEndsItWithTheTableAndTheFileUnchanged) {
     SimCz1 elsewhere(2);
     ProbedSimMpu other(&elsewhere);
     mpu_reset(other);
     Machine machine2{console, other};
+    put_file(names_file, Bytes(1024, 'f'));
     NameTable names = table_of('o');
     console.press_when_idle(" ");
-    EXPECT_THROW(scan_and_save_names(machine2, 0, names), TransferCut);
+    try {
+        scan_and_save_names(machine2, 0, names);
+        ADD_FAILURE() << "no cut";
+    } catch (const TransferCut& cut) {
+        EXPECT_THAT(cut.what(), ::testing::EndsWith(" at memory 1; no name was read; the names and CZPATCH.NAM are as they were."));
+    }
     EXPECT_EQ(names, table_of('o'));
-    EXPECT_EQ(file_bytes(names_file), bytes_of(names));
+    EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'f')) << "not 1024 bytes of what no scan read";
 }
 
 TEST(NameList, ShowsSixtyFourLabelledCellsInThreeColumns) {

@@ -519,8 +519,8 @@ TEST_F(Verbs, ListsRecordsOneALine) {
     EXPECT_EQ(run({"list", "bank:3"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("there is no bank 3: CZPATCH.DAT holds 66 records"));
     std::filesystem::remove(patch_file);
-    EXPECT_EQ(run({"list"}), exit_status::failed);
-    EXPECT_THAT(err(), HasSubstr("CZPATCH.DAT: cannot open: No such file or directory"));
+    EXPECT_EQ(run({"list"}), exit_status::done) << "a missing bank lists as empty";
+    EXPECT_EQ(out(), "");
 }
 
 // --- pull -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "support/probed_sim_mpu.h"
 #include "support/screen_console.h"
 #include "support/temp_dir.h"
+#include "support/full_disk.h"
 
 namespace czlib {
 namespace {
@@ -31,7 +32,7 @@ TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
         std::string row24;  // empty: any message
     };
     const Case cases[] = {
-        {'4', "2\nx", "", 0, true, "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write: No space left on device"},
+        {'4', "2\nx", "", 0, true, "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write: File too large"},
         {'1', "5\n", "xy", deaf_channel, false, ""},
         {'3', "c1\n", "xy", deaf_channel, false, ""},
     };
@@ -39,7 +40,8 @@ TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
         SCOPED_TRACE(std::string("choice ") + c.choice);
         testing::TempDir dir;
         put_file(patch_file, bank_file_bytes(3));
-        if (c.backup_fails) std::filesystem::create_symlink("/dev/full", patch_backup_file);
+        std::optional<testing::FullDisk> full;
+        if (c.backup_fails) full.emplace(100);
         SimCz1 cz1;
         ProbedSimMpu sim(&cz1);
         mpu_reset(sim);

@@ -11,6 +11,7 @@
 #include "store/channel_file.h"
 #include "commands/channel_command.h"
 #include "support/temp_dir.h"
+#include "support/full_disk.h"
 
 namespace czlib {
 namespace {
@@ -71,12 +72,12 @@ TEST_F(MenuTest, AChannelFromTheCommandLineIsStored) {
 }
 
 TEST_F(MenuTest, AChannelFileThatCannotBeWrittenIsReportedAtStartUp) {
-    std::filesystem::create_symlink("/dev/full", channel_file);
+    testing::FullDisk full(0);
     StartupRequest request;
     request.channel = 4;
     // No key: the run ends while the notice waits for one.
     EXPECT_THROW(run_menu(machine, request), InputEnded);
-    EXPECT_EQ(console.row(24), "CZMIDICH.DAT: cannot write: No space left on device");
+    EXPECT_EQ(console.row(24), "CZMIDICH.DAT: cannot write: File too large");
     EXPECT_EQ(console.row(25), "Press any key to go on.");
 
     ScreenConsole dismissing;

@@ -8,6 +8,7 @@
 
 #include "support/screen_console.h"
 #include "support/temp_dir.h"
+#include "support/full_disk.h"
 
 namespace czlib {
 namespace {
@@ -66,7 +67,7 @@ TEST(ChangeChannel, StoresTheTypedChannel) {
 
 TEST(ChangeChannel, AFileThatCannotBeWrittenIsReportedAndTheChannelStays) {
     TempDir dir;
-    std::filesystem::create_symlink("/dev/full", channel_file);
+    testing::FullDisk full(0);
     ScreenConsole console;
     console.type_line("7");
     console.type("x");  // dismisses the notice
@@ -74,7 +75,7 @@ TEST(ChangeChannel, AFileThatCannotBeWrittenIsReportedAndTheChannelStays) {
     change_channel(console, channel);
     EXPECT_EQ(channel, 6);
     EXPECT_NE(console.row(24).find("CZMIDICH.DAT"), std::string::npos) << console.row(24);
-    EXPECT_NE(console.row(24).find("No space left on device"), std::string::npos) << console.row(24);
+    EXPECT_NE(console.row(24).find("File too large"), std::string::npos) << console.row(24);
     EXPECT_EQ(console.keys_left(), 0u);
 }
 

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "support/screen_console.h"
 #include "support/temp_dir.h"
+#include "support/full_disk.h"
 
 namespace czlib {
 namespace {
@@ -144,14 +145,14 @@ TEST_F(LibraryTest, BackupCopiesTheFileAndAFailedOneSaysNothingChanged) {
     backup_libraries();
     EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(1)));
 
-    std::filesystem::remove(library_backup_file);
-    std::filesystem::create_symlink("/dev/full", library_backup_file);
+    testing::FullDisk full(10);
     try {
         backup_libraries();
         ADD_FAILURE() << "a backup to a full disk succeeded";
     } catch (const FileError& failure) {
-        EXPECT_STREQ(failure.what(), "CZPATCH.LIB: not changed: CZPBAK.LIB: cannot write: No space left on device");
+        EXPECT_STREQ(failure.what(), "CZPATCH.LIB: not changed: CZPBAK.LIB: cannot write: File too large");
     }
+    EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(1))) << "the old backup stays whole";
 }
 
 TEST_F(LibraryTest, ADirectoryInPlaceOfTheFileFailsNamingIt) {

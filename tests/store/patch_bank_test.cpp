@@ -13,6 +13,7 @@
 #include "shell/menu.h"
 #include "store/patch_files.h"
 #include "support/temp_dir.h"
+#include "support/full_disk.h"
 
 namespace czlib {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(PatchBankTest, BackupCopiesTheFileAsItIs) {
 
     std::filesystem::remove(patch_file);
     backup_patches();
-    EXPECT_EQ(file_bytes(patch_backup_file), Bytes{}) << "a missing bank backs up as empty";
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3, 50)) << "a missing bank makes no backup and keeps the old one";
 }
 
 struct DeleteCase {
@@ -207,12 +208,14 @@ TEST_F(PatchBankTest, DeletingNothingChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
 }
 
-// The backup cannot be written: every write to /dev/full fails with ENOSPC.
+// The backup cannot be written: the disk is full after 100 bytes.
 struct FailingBackupTest : PatchBankTest {
     void SetUp() override {
         put_file(patch_file, bank_file_bytes(3));
-        std::filesystem::create_symlink("/dev/full", patch_backup_file);
+        full.emplace(100);
     }
+    void TearDown() override { full.reset(); }
+    std::optional<testing::FullDisk> full;
 };
 
 TEST_F(FailingBackupTest, StopsTheDeletionAndSaysWhy) {
@@ -222,7 +225,7 @@ TEST_F(FailingBackupTest, StopsTheDeletionAndSaysWhy) {
             delete_patch(console);
             ADD_FAILURE() << "deleting record " << record << " despite a failed backup";
         } catch (const FileError& failure) {
-            EXPECT_STREQ(failure.what(), "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write: No space left on device");
+            EXPECT_STREQ(failure.what(), "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write: File too large");
         }
         EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
     }

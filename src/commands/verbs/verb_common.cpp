@@ -2,10 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <ostream>
+#include <thread>
 
+#include "core/clock.h"
+#include "core/key_source.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
+
+namespace {
+// How often a waiting verb looks whether the lock is free.
+constexpr long long retry_ms = 100;
+}  // namespace
 
 Call split_call(const Arguments& arguments, std::span<const VerbOption> table) {
     Call call;
@@ -73,13 +83,33 @@ void check_room_for(std::uint64_t records) {
                     " records, past 32767, the last record number a library can hold; nothing was changed");
 }
 
+CollectionLock lock_for_verb(VerbSurroundings& surroundings, const char* verb, const std::string& file, KeySource* keys) {
+    using namespace std::chrono;
+    const auto deadline = Clock::now() + surroundings.lock_wait();
+    bool told = false;
+    return lock_collection(file, [&](const std::string& message) {
+        auto left = duration_cast<milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        if (!told) {
+            surroundings.err() << "czlib " << verb << ": " << message << "; waiting up to "
+                               << ceil<seconds>(surroundings.lock_wait()).count() << " s\n" << std::flush;
+            told = true;
+        }
+        const int wait_ms = static_cast<int>(std::min<long long>(left.count(), retry_ms));
+        if (!keys) {
+            std::this_thread::sleep_for(milliseconds(wait_ms));
+            return true;
+        }
+        keys->wait_for_key_or({}, wait_ms);
+        if (!keys->key_waiting()) return true;
+        (void)keys->read_key();  // a signal throws Interrupted from here
+        return false;
+    });
+}
+
 void store_records(std::uint64_t first, const std::vector<Tone>& tones) {
     backup_patches();
-    try {
-        for (std::size_t i = 0; i < tones.size(); ++i) write_patch(static_cast<std::int32_t>(first + i), tones[i]);
-    } catch (const FileError& failure) {
-        throw Error(std::string(failure.what()) + "; " + patch_backup_file + " holds the bank as it was before");
-    }
+    write_records(first, tones);
 }
 
 }  // namespace czlib::verbs

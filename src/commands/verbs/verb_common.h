@@ -12,6 +12,11 @@
 #include "commands/verbs/verbs.h"
 #include "core/tone.h"
 #include "core/errors.h"
+#include "store/collection_lock.h"
+
+namespace czlib {
+class KeySource;
+}
 
 namespace czlib::verbs {
 
@@ -63,8 +68,17 @@ std::uint64_t next_bank_start(std::uint64_t records);
 // of libraries and dialogues stop at 32767.
 void check_room_for(std::uint64_t records);
 
+// Takes the collection lock for a change to `file` by verb `verb`. While
+// another czlib holds it, says so once on err and waits up to
+// surroundings.lock_wait(); then FileError: nothing was changed. With `keys`
+// (a connected keyboard, which holds the signals) a key or a signal also ends
+// the wait.
+CollectionLock lock_for_verb(VerbSurroundings& surroundings, const char* verb, const std::string& file,
+                             KeySource* keys = nullptr);
+
 // Backs up CZPATCH.DAT once, then writes `tones` as the records from index
-// `first` on. A failed write says that CZPBAK.DAT holds the bank as it was.
+// `first` on in one write; a failed write puts the bank back as it was and
+// says so. The caller holds the lock.
 void store_records(std::uint64_t first, const std::vector<Tone>& tones);
 
 }  // namespace czlib::verbs

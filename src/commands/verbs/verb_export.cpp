@@ -11,6 +11,7 @@
 #include "store/names_file.h"
 #include "platform/files/files.h"
 #include "store/channel_file.h"
+#include "store/collection_lock.h"
 #include "store/library.h"
 #include "store/patch_bank.h"
 #include "core/wire.h"
@@ -127,13 +128,22 @@ Selection select(const std::string& what, std::uint64_t count, Model model) {
     throw UsageError("'" + what + "' is not a record N, a range FIRST-LAST, bank:B or lib:L");
 }
 
-// czlib's own files are never overwritten by an export.
-bool is_own_file(const std::string& path) {
+constexpr std::array<const char*, 7> own_files{patch_file, patch_backup_file, library_file, library_backup_file,
+                                               names_file, channel_file, lock_file};
+
+// czlib's own files are never overwritten by an export: not by their names,
+// nor through a symbolic or hard link (the same device and inode).
+void refuse_own_file(const std::string& path) {
+    if (path == "-") return;
     std::string name = path.substr(path.find_last_of('/') + 1);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    const std::array<std::string_view, 6> own{patch_file, patch_backup_file, library_file, library_backup_file,
-                                              names_file, channel_file};
-    return std::find(own.begin(), own.end(), name) != own.end();
+    if (std::find(own_files.begin(), own_files.end(), name) != own_files.end())
+        throw UsageError("'" + path + "' is one of czlib's own files; choose another name");
+    std::optional<FileIdentity> target = identity_of(path);
+    if (!target) return;
+    for (const char* own : own_files)
+        if (identity_of(own) == target)
+            throw UsageError("'" + path + "' is " + own + " under another name (a link); choose another file");
 }
 
 }  // namespace
@@ -142,7 +152,7 @@ int export_verb(const Call& call, VerbSurroundings& surroundings) {
     const Arguments& arguments = call.operands;
     if (arguments.size() != 2) throw UsageError("give the file to write and what to write into it");
     const std::string& target = arguments[0];
-    if (is_own_file(target)) throw UsageError("'" + target + "' is one of czlib's own files; choose another name");
+    refuse_own_file(target);
     const std::uint64_t count = record_count();
     const Model model = model_of(call);
     Selection selection = select(arguments[1], count, model);
@@ -166,10 +176,11 @@ int export_verb(const Call& call, VerbSurroundings& surroundings) {
     for (const std::string& dangling : selection.dangling)
         err << "czlib export: " << selection.what << ": " << dangling << "; left out\n";
     if (written == 0) throw Error(selection.what + " holds no tone to write; nothing was written");
-    write_whole(target, file);
+    write_output(target, file);
 
-    std::ostream& out = surroundings.out();
-    out << count_of(written, "tone") << " of " << selection.what << " written to " << target
+    // With the tones on standard output, the account goes with the other messages.
+    std::ostream& out = target == "-" ? surroundings.err() : surroundings.out();
+    out << count_of(written, "tone") << " of " << selection.what << " written to " << (target == "-" ? "standard output" : target)
         << (model == Model::cz101 ? " for the CZ-101 family (names, line levels and velocities left out)" : "")
         << " on MIDI channel " << channel + 1
         << (selection.single ? ", for the edit buffer" : model == Model::cz101 ? ", for internal memories in order" : ", for memories in order");

@@ -1,12 +1,10 @@
 // czlib list [bank:B]
 
 #include <algorithm>
-#include <cerrno>
 #include <ostream>
 
 #include "commands/verbs/verb_common.h"
 #include "core/exit_status.h"
-#include "platform/files/files.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
@@ -19,8 +17,9 @@ int list_verb(const Call& call, VerbSurroundings& surroundings) {
         bank = prefixed_number(arguments[0], "bank:");
         if (!bank) throw UsageError("'" + arguments[0] + "' is not a bank: give bank:B, B from 1");
     }
-    if (!file_length(patch_file)) throw FileError(patch_file, "open", ENOENT);
-    std::uint64_t count = record_count();
+    // One read of the whole file; a missing file lists as empty, as it reads everywhere else.
+    const std::vector<Tone> records = read_all_records();
+    const std::uint64_t count = records.size();
     std::uint64_t first = 0, end = count;
     if (bank) {
         first = static_cast<std::uint64_t>(*bank - 1) * records_per_bank;
@@ -29,11 +28,16 @@ int list_verb(const Call& call, VerbSurroundings& surroundings) {
                         count_of(count, "record"));
         end = std::min<std::uint64_t>(count, first + records_per_bank);
     }
-    std::ostream& out = surroundings.out();
+    std::string listing;
+    listing.reserve((end - first) * 32);
     for (std::uint64_t index = first; index < end; ++index) {
-        Tone tone = read_patch(static_cast<std::int32_t>(index)).value_or(Tone{});
-        out << record_column(index + 1) << "  " << (is_emptied_slot(tone) ? "(emptied slot)" : printable_name(tone)) << "\n";
+        const Tone& tone = records[index];
+        listing += record_column(index + 1);
+        listing += "  ";
+        listing += is_emptied_slot(tone) ? "(emptied slot)" : printable_name(tone);
+        listing += '\n';
     }
+    surroundings.out() << listing << std::flush;
     return exit_status::done;
 }
 

@@ -5,6 +5,7 @@
 // on standard output, its failures on standard error, and ends with an exit
 // status from core/exit_status.h.
 
+#include <chrono>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -46,6 +47,9 @@ public:
     // screen of 80 x 24 for a view instead of the verb's keyboard. Throws
     // Error when the terminal cannot be used.
     virtual Machine connect_full_screen() = 0;
+    // How long a change waits for another czlib to finish its own before it
+    // gives up (exit status 1).
+    virtual std::chrono::milliseconds lock_wait() { return std::chrono::seconds(10); }
 };
 
 // Runs the verb arguments[0] with the rest of its arguments; the options

@@ -1,10 +1,13 @@
 #include "platform/files/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "core/errors.h"
 
@@ -12,18 +15,17 @@ namespace czlib {
 
 namespace {
 
+constexpr std::size_t input_block = 1 << 20;
+
 // An open file descriptor that is closed on every path; a failing close
 // of a file written to is reported, since the data may not have landed.
 class OpenFile {
 public:
-    OpenFile(const std::string& name, int flags) : name_(name) {
-        do fd_ = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-        while (fd_ < 0 && errno == EINTR);
-        if (fd_ < 0) throw FileError(name, "open", errno);
-    }
+    OpenFile(const std::string& name, int fd) : name_(name), fd_(fd) {}
     ~OpenFile() {
         if (fd_ >= 0) ::close(fd_);
     }
+    OpenFile(OpenFile&& other) noexcept : name_(std::move(other.name_)), fd_(other.fd_) { other.fd_ = -1; }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
@@ -35,16 +37,67 @@ public:
         fd_ = -1;
         if (::close(fd) != 0 && errno != EINTR) throw FileError(name_, "close", errno);
     }
+    // Lets go of the descriptor without closing it (standard input and output).
+    void release() { fd_ = -1; }
 
 private:
     std::string name_;
     int fd_ = -1;
 };
 
-void write_all(OpenFile& file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "not a regular file";
+}
+
+FileError not_a_data_file(const std::string& name, mode_t mode) {
+    return FileError(name, std::string("refused: it is ") + kind_of(mode) +
+                               "; czlib keeps its data only in regular files");
+}
+
+FileError link_refused(const std::string& name) {
+    return FileError(name, "refused: it is a symbolic link; czlib does not follow links in place of its own files");
+}
+
+int open_retrying(const std::string& name, int flags, mode_t mode = 0666) {
+    int fd;
+    do fd = ::open(name.c_str(), flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// One of czlib's own files, opened without following a final link and
+// without waiting, then checked to be a regular file. Nothing when it is
+// missing and `flags` does not create it.
+std::optional<OpenFile> open_data_file(const std::string& name, int flags) {
+    int fd = open_retrying(name, flags | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT && !(flags & O_CREAT)) return std::nullopt;
+        if (errno == ELOOP) throw link_refused(name);
+        throw FileError(name, "open", errno);
+    }
+    OpenFile file(name, fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw FileError(name, "examine", errno);
+    if (!S_ISREG(info.st_mode)) throw not_a_data_file(name, info.st_mode);
+    if ((flags & O_ACCMODE) != O_RDONLY && info.st_nlink > 1)
+        throw FileError(name, "refused: it has " + std::to_string(info.st_nlink) +
+                                  " names (hard links), and a change would reach the other names too");
+    if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) throw FileError(name, "open", errno);
+    return file;
+}
+
+OpenFile must_open_data_file(const std::string& name, int flags) { return std::move(*open_data_file(name, flags)); }
+
+void write_all(OpenFile& file, std::optional<std::uint64_t> offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        ssize_t n = offset ? ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(*offset + done))
+                           : ::write(file.fd(), bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileError(file.name(), "write", errno);
@@ -54,10 +107,12 @@ void write_all(OpenFile& file, std::uint64_t offset, std::span<const std::uint8_
     }
 }
 
-std::size_t read_some(OpenFile& file, std::uint64_t offset, std::uint8_t* into, std::size_t size) {
+// Reads up to `size` bytes at `offset` (nothing: where the file stands).
+std::size_t read_some(OpenFile& file, std::optional<std::uint64_t> offset, std::uint8_t* into, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(file.fd(), into + done, size - done, static_cast<off_t>(offset + done));
+        ssize_t n = offset ? ::pread(file.fd(), into + done, size - done, static_cast<off_t>(*offset + done))
+                           : ::read(file.fd(), into + done, size - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileError(file.name(), "read", errno);
@@ -68,59 +123,215 @@ std::size_t read_some(OpenFile& file, std::uint64_t offset, std::uint8_t* into, 
     return done;
 }
 
-}  // namespace
-
-std::optional<std::uint64_t> file_length(const std::string& file) {
+std::uint64_t length_of(OpenFile& file) {
     struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
-        if (errno == ENOENT) return std::nullopt;
-        throw FileError(file, "examine", errno);
-    }
+    if (::fstat(file.fd(), &info) != 0) throw FileError(file.name(), "examine", errno);
     return static_cast<std::uint64_t>(info.st_size);
 }
 
+// Reads to the end of the file in blocks, for what has no length to go by.
+std::vector<std::uint8_t> read_to_end(OpenFile& file, std::optional<std::uint64_t> offset, std::size_t expected) {
+    std::vector<std::uint8_t> bytes;
+    std::size_t block = expected > 0 ? expected : input_block;
+    for (;;) {
+        std::size_t at = bytes.size();
+        bytes.resize(at + block);
+        std::size_t n = read_some(file, offset ? std::optional(*offset + at) : std::nullopt, bytes.data() + at, block);
+        bytes.resize(at + n);
+        if (n < block) return bytes;
+        block = input_block;
+    }
+}
+
+std::string directory_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void flush(OpenFile& file) {
+    if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) throw FileError(file.name(), "flush", errno);
+}
+
+// Puts `bytes` into a new file beside `target`, flushed, then renames it over
+// `target`; a failure on the way removes the new file and leaves `target`.
+void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode) {
+    std::string directory = directory_of(target);
+    std::string base = target.substr(target.find_last_of('/') + 1);
+    std::string prefix = (directory == "." && target.find('/') == std::string::npos ? "" : directory + "/") + "." + base + ".";
+    std::optional<OpenFile> temporary;
+    std::string temporary_name;
+    for (unsigned attempt = 0; !temporary; ++attempt) {
+        temporary_name = prefix + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+        int fd = open_retrying(temporary_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode.value_or(0666));
+        if (fd >= 0) {
+            temporary.emplace(target, fd);
+        } else if (errno != EEXIST || attempt > 100) {
+            throw FileError(target, "create a new copy beside it", errno);
+        }
+    }
+    try {
+        if (mode && ::fchmod(temporary->fd(), *mode) != 0) throw FileError(target, "write", errno);
+        write_all(*temporary, 0, bytes);
+        flush(*temporary);
+        temporary->close();
+        if (::rename(temporary_name.c_str(), target.c_str()) != 0) throw FileError(target, "replace", errno);
+    } catch (...) {
+        ::unlink(temporary_name.c_str());
+        throw;
+    }
+    // The rename itself reaches the disk with the directory.
+    int dir = open_retrying(directory, O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// Refuses a symbolic link or anything but a regular file in place of `file`,
+// which is about to be replaced.
+void check_replaceable(const std::string& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT) return;
+        throw FileError(file, "examine", errno);
+    }
+    if (S_ISLNK(info.st_mode)) throw link_refused(file);
+    if (!S_ISREG(info.st_mode)) throw not_a_data_file(file, info.st_mode);
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> file_length(const std::string& file) {
+    std::optional<OpenFile> in = open_data_file(file, O_RDONLY);
+    if (!in) return std::nullopt;
+    std::uint64_t length = length_of(*in);
+    in->close();
+    return length;
+}
+
 std::vector<std::uint8_t> read_at(const std::string& file, std::uint64_t offset, std::size_t size) {
-    if (::access(file.c_str(), F_OK) != 0 && errno == ENOENT) return {};
-    OpenFile in(file, O_RDONLY);
+    std::optional<OpenFile> in = open_data_file(file, O_RDONLY);
+    if (!in) return {};
     std::vector<std::uint8_t> bytes(size);
-    bytes.resize(read_some(in, offset, bytes.data(), size));
-    in.close();
+    bytes.resize(read_some(*in, offset, bytes.data(), size));
+    in->close();
+    return bytes;
+}
+
+std::vector<std::uint8_t> read_whole(const std::string& file) {
+    std::optional<OpenFile> in = open_data_file(file, O_RDONLY);
+    if (!in) return {};
+    // One read of the length the file has; a file that grew meanwhile is read on to its end.
+    std::vector<std::uint8_t> bytes = read_to_end(*in, 0, static_cast<std::size_t>(length_of(*in)) + 1);
+    in->close();
     return bytes;
 }
 
 void write_at(const std::string& file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    OpenFile out(file, O_RDWR | O_CREAT);
+    OpenFile out = must_open_data_file(file, O_RDWR | O_CREAT);
     write_all(out, offset, bytes);
     out.close();
 }
 
-void write_whole(const std::string& file, std::span<const std::uint8_t> bytes) {
-    OpenFile out(file, O_WRONLY | O_CREAT | O_TRUNC);
-    write_all(out, 0, bytes);
-    out.close();
+void replace_file(const std::string& file, std::span<const std::uint8_t> bytes) {
+    check_replaceable(file);
+    write_beside_and_rename(file, bytes, std::nullopt);
 }
 
-void copy_file(const std::string& from, const std::string& to) {
-    std::optional<OpenFile> in;
-    if (::access(from.c_str(), F_OK) == 0 || errno != ENOENT) in.emplace(from, O_RDONLY);
-    OpenFile out(to, O_WRONLY | O_CREAT | O_TRUNC);
-    std::uint64_t offset = 0;
-    std::vector<std::uint8_t> block(1 << 16);
-    while (in) {
-        std::size_t n = read_some(*in, offset, block.data(), block.size());
-        if (n == 0) break;
-        write_all(out, offset, std::span(block.data(), n));
-        offset += n;
-    }
-    if (::fsync(out.fd()) != 0 && errno != EINVAL && errno != EROFS) throw FileError(to, "flush", errno);
-    out.close();
-    if (in) in->close();
+bool copy_file(const std::string& from, const std::string& to) {
+    std::optional<OpenFile> in = open_data_file(from, O_RDONLY);
+    if (!in) return false;
+    std::vector<std::uint8_t> bytes = read_to_end(*in, 0, static_cast<std::size_t>(length_of(*in)) + 1);
+    in->close();
+    replace_file(to, bytes);
+    return true;
 }
 
 void truncate_file(const std::string& file, std::uint64_t length) {
-    OpenFile out(file, O_WRONLY);
+    OpenFile out = must_open_data_file(file, O_WRONLY);
     if (::ftruncate(out.fd(), static_cast<off_t>(length)) != 0) throw FileError(file, "shorten", errno);
     out.close();
+}
+
+std::vector<std::uint8_t> read_input(const std::string& path) {
+    if (path == "-") {
+        OpenFile in("standard input", STDIN_FILENO);
+        std::vector<std::uint8_t> bytes = read_to_end(in, std::nullopt, 0);
+        in.release();
+        return bytes;
+    }
+    // A FIFO's open waits for its writer; a signal still ends the wait.
+    int fd = open_retrying(path, O_RDONLY);
+    if (fd < 0) throw FileError(path, "open", errno);
+    OpenFile in(path, fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw FileError(path, "examine", errno);
+    std::vector<std::uint8_t> bytes;
+    if (S_ISREG(info.st_mode))
+        bytes = read_to_end(in, 0, static_cast<std::size_t>(info.st_size) + 1);
+    else
+        bytes = read_to_end(in, std::nullopt, 0);
+    in.close();
+    return bytes;
+}
+
+void write_output(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (path == "-") {
+        OpenFile out("standard output", STDOUT_FILENO);
+        write_all(out, std::nullopt, bytes);
+        out.release();
+        return;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) throw FileError(path, "examine", errno);
+        write_beside_and_rename(path, bytes, std::nullopt);
+        return;
+    }
+    if (S_ISREG(info.st_mode)) {
+        // Through a link, the file it points to is the one replaced.
+        char resolved[PATH_MAX];
+        if (!::realpath(path.c_str(), resolved)) throw FileError(path, "examine", errno);
+        write_beside_and_rename(resolved, bytes, info.st_mode & 07777);
+        return;
+    }
+    int fd = open_retrying(path, O_WRONLY);
+    if (fd < 0) throw FileError(path, "open", errno);
+    OpenFile out(path, fd);
+    write_all(out, std::nullopt, bytes);
+    out.close();
+}
+
+std::optional<FileIdentity> identity_of(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino};
+}
+
+std::optional<FileLock> FileLock::try_take(const std::string& file, std::string_view note) {
+    OpenFile lock = must_open_data_file(file, O_RDWR | O_CREAT);
+    int taken;
+    do taken = ::flock(lock.fd(), LOCK_EX | LOCK_NB);
+    while (taken != 0 && errno == EINTR);
+    if (taken != 0) {
+        if (errno == EWOULDBLOCK) return std::nullopt;
+        throw FileError(file, "lock", errno);
+    }
+    if (::ftruncate(lock.fd(), 0) != 0) throw FileError(file, "write", errno);
+    write_all(lock, 0, std::span(reinterpret_cast<const std::uint8_t*>(note.data()), note.size()));
+    FileLock held(lock.fd());
+    lock.release();
+    return held;
+}
+
+std::string FileLock::note_of(const std::string& file) {
+    std::vector<std::uint8_t> bytes = read_at(file, 0, 256);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
 }
 
 }  // namespace czlib

@@ -1,36 +1,97 @@
 #pragma once
-// Whole-block file operations on the fixed-name files in the current
-// directory. Each opens the file, does its one job, checks every step and
-// closes the file again; a failure raises FileError naming the file and the
-// system's reason.
+// File operations. Each opens the file, does its one job, checks every step
+// and closes the file again; a failure raises FileError naming the file and
+// the system's reason.
+//
+// czlib's own data files (the fixed-name files in the current directory) are
+// only ever regular files: they are opened without following a final symbolic
+// link and without waiting (a FIFO or a device in their place would block or
+// never end), and anything else in their place is refused by name with the
+// reason. Files the user names (import and export) follow links, and "-"
+// stands for standard input or output.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace czlib {
 
-// The file's length in bytes, or nothing when it does not exist.
+// --- czlib's own data files ---------------------------------------------------
+
+// The data file's length in bytes, or nothing when it does not exist.
 std::optional<std::uint64_t> file_length(const std::string& file);
 
-// Up to `size` bytes from `offset`: fewer, or none, past the end of the file.
-// A missing file reads as empty.
+// Up to `size` bytes from `offset`, in one read: fewer, or none, past the end
+// of the file. A missing file reads as empty.
 std::vector<std::uint8_t> read_at(const std::string& file, std::uint64_t offset, std::size_t size);
 
-// Writes `bytes` at `offset`, creating the file when it is missing. A write
-// past the end leaves zero bytes between the old end and `offset`.
+// The whole data file in one read; a missing file reads as empty.
+std::vector<std::uint8_t> read_whole(const std::string& file);
+
+// Writes `bytes` at `offset` in one call, creating the file when it is
+// missing. A write past the end leaves zero bytes between the old end and
+// `offset`. A file with more than one name (a hard link) is refused, since the
+// write would change the other name's file too.
 void write_at(const std::string& file, std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
-// Replaces `file` with exactly `bytes` (created or truncated).
-void write_whole(const std::string& file, std::span<const std::uint8_t> bytes);
+// Replaces `file` with exactly `bytes` as one step: written to a temporary
+// file beside it, flushed to the disk, then renamed over it. Killed or failed
+// part-way, `file` is as it was.
+void replace_file(const std::string& file, std::span<const std::uint8_t> bytes);
 
-// Makes `to` a complete copy of `from` (a missing `from` copies as empty) and
-// flushes it to the disk, so that it can be trusted before `from` changes.
-void copy_file(const std::string& from, const std::string& to);
+// Makes `to` a complete copy of `from` as replace_file does, so that `to` is
+// either the old copy or the whole new one. A missing `from` copies nothing
+// and leaves `to` as it is: returns false. A `from` that cannot be read throws
+// with `to` untouched.
+bool copy_file(const std::string& from, const std::string& to);
 
 // Cuts the file to `length` bytes in one step.
 void truncate_file(const std::string& file, std::uint64_t length);
+
+// --- files the user names -----------------------------------------------------
+
+// Everything in `path` ("-": standard input) up to its end: a regular file in
+// one read, a pipe, FIFO or terminal in large blocks as it comes.
+std::vector<std::uint8_t> read_input(const std::string& path);
+
+// Writes `bytes` as the whole of `path` ("-": standard output). A regular
+// file (or a new one) is replaced as replace_file does, through a link to
+// where the link points; a pipe, FIFO or device is written in order.
+void write_output(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Which file `path` is (a link followed), or nothing when there is none.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identity_of(const std::string& path);
+
+// --- the lock of a collection of files ------------------------------------------
+
+// An advisory lock (flock) on a lock file, held while the object lives and
+// let go by the system when the process ends however it ends.
+class FileLock {
+public:
+    // Takes the lock when it is free and writes `note` into the lock file for
+    // those who wait; nothing when another process holds it.
+    static std::optional<FileLock> try_take(const std::string& file, std::string_view note);
+    // What the holder wrote into the lock file (empty before it has).
+    static std::string note_of(const std::string& file);
+
+    FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileLock& operator=(FileLock&&) = delete;
+    FileLock(const FileLock&) = delete;
+    ~FileLock();
+
+private:
+    explicit FileLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
 
 }  // namespace czlib
