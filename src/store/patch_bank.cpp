@@ -62,8 +62,10 @@ void write_records(std::uint64_t first, const std::vector<Tone>& tones) {
     } catch (const FileError& failure) {
         std::string reason = failure.what();
         try {
-            truncate_file(patch_file, old_length);
-            if (!written_over.empty()) write_at(patch_file, offset, written_over);
+            // Only what the write changed is put back: a write refused at its
+            // open has changed nothing.
+            if (patch_file_length() != old_length) truncate_file(patch_file, old_length);
+            if (read_at(patch_file, offset, written_over.size()) != written_over) write_at(patch_file, offset, written_over);
         } catch (const FileError& undo) {
             throw FileError(patch_file, reason.substr(reason.find(": ") + 2) + "; putting it back failed too (" + undo.what() +
                                             "); " + patch_backup_file + " holds the bank as it was before");

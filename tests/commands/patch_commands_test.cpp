@@ -11,6 +11,7 @@
 #include "commands/pickers.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
+#include "support/other_czlib.h"
 
 namespace czlib {
 namespace {
@@ -161,6 +162,40 @@ TEST_F(PatchCommandTest, ABankThatCannotBeOpenedIsReported) {
     EXPECT_THROW(get_patch_command(machine, channel, names), FileError);
     EXPECT_THROW(send_patch_command(machine, channel, names), FileError);
     EXPECT_EQ(cz1.counts().uploads, 0);
+}
+
+// Another czlib appends record 4 while the record dialogue offers 4 as the
+// new record: the tone goes after it, not over it.
+TEST_F(PatchCommandTest, ANewRecordGoesAfterWhatAnotherCzlibAppendedMeanwhile) {
+    testing::OtherCzlib other([] {
+        ::usleep(300 * 1000);  // until the dialogue has listed the bank
+        write_patch(3, numbered_tone(40));
+    }, 100);
+    type_lines({"5"});
+    type_after_transfer({"4"});
+    // The notice that says so waits for a key that never comes.
+    EXPECT_THROW(get_patch_command(machine, channel, names), InputEnded);
+    EXPECT_TRUE(other.finish());
+    EXPECT_EQ(file_bytes(patch_file), with_record(with_record(bank_file_bytes(3), 4, numbered_tone(40)), 5,
+                                                  SimCz1::generated_tone(4)));
+    EXPECT_EQ(console.row(23) + " " + console.row(24),
+              "Another czlib added records meanwhile: the tone is stored as record 5, the new last record.");
+}
+
+TEST_F(PatchCommandTest, AKeyGivesUpWaitingForAnotherCzlib) {
+    testing::OtherCzlib other([] {}, 5000);
+    type_lines({"2"});
+    console.press_when_idle("x");
+    try {
+        delete_patch(console);
+        ADD_FAILURE() << "deleted while another czlib changes the bank";
+    } catch (const FileError& failure) {
+        EXPECT_EQ(std::string(failure.what()), "CZPATCH.DAT: not changed: another czlib (pid " + std::to_string(other.pid()) +
+                                                   ") is still changing CZPATCH.DAT; try again once it is done");
+    }
+    EXPECT_EQ(console.row(24) + " " + console.row(25), "CZPATCH.DAT is being changed by another czlib (pid " + std::to_string(other.pid()) +
+                                                     "); waiting, press a key to give up");
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "support/temp_dir.h"
 #include "store/midi_files.h"
 #include "store/patch_files.h"
+#include "commands/verb_fixture.h"
 
 namespace czlib {
 namespace {
@@ -40,55 +41,11 @@ using testing::bank_file_bytes;
 using testing::file_bytes;
 using testing::numbered_tone;
 using testing::put_file;
+using testing::record;
+using testing::syx_of;
+using testing::TestSurroundings;
+using testing::Verbs;
 using Bytes = std::vector<std::uint8_t>;
-
-// The simulated CZ-1 behind the simulated interface, an in-memory keyboard
-// and captured output streams.
-struct TestSurroundings : VerbSurroundings {
-    explicit TestSurroundings(int cz1_channel) : cz1(cz1_channel), sim(&cz1) {}
-
-    std::ostream& out() override { return out_text; }
-    std::ostream& err() override { return err_text; }
-    bool err_is_terminal() override { return false; }
-    Machine connect() override {
-        mpu_reset(sim);
-        return Machine{keyboard ? *keyboard : screen_keyboard, sim};
-    }
-    Machine connect_full_screen() override { return connect(); }
-
-    SimCz1 cz1;
-    ProbedSimMpu sim;
-    ScreenConsole screen_keyboard{20};
-    Console* keyboard = nullptr;  // another keyboard instead of screen_keyboard
-    std::ostringstream out_text, err_text;
-};
-
-struct Verbs : ::testing::Test {
-    int run(std::vector<std::string> arguments, int cz1_channel = 1) {
-        surroundings = std::make_unique<TestSurroundings>(cz1_channel);
-        prepare(*surroundings);
-        return run_verb(arguments, *surroundings);
-    }
-    std::string out() const { return surroundings->out_text.str(); }
-    std::string err() const { return surroundings->err_text.str(); }
-
-    // Called on the surroundings of the next run before it starts.
-    std::function<void(TestSurroundings&)> prepare = [](TestSurroundings&) {};
-    std::unique_ptr<TestSurroundings> surroundings;
-    testing::TempDir directory;
-};
-
-Bytes syx_of(const std::vector<Tone>& tones) {
-    Bytes file;
-    for (std::size_t i = 0; i < tones.size(); ++i) cz::append_tone_message(file, tones[i], 0, static_cast<std::uint8_t>(i));
-    return file;
-}
-
-Tone record(int index) {
-    std::optional<Tone> tone = read_patch(index);
-    EXPECT_TRUE(tone) << "record " << index + 1;
-    return tone.value_or(Tone{});
-}
 
 // --- the command line -------------------------------------------------------
 

@@ -44,7 +44,9 @@ void ScreenConsole::wait_for_key_or(std::span<pollfd> fds, int timeout_ms) {
     for (auto& fd : fds) fd.revents = 0;
     if (key_waiting()) return;
     int limit = timeout_ms < 0 ? idle_ms_ : std::min(timeout_ms, idle_ms_);
-    int ready = fds.empty() ? 0 : ::poll(fds.data(), fds.size(), limit);
+    // Nothing to watch and no key to come: the wait still takes its time, as a real one does.
+    bool sleeps = fds.empty() && idle_keys_.empty() && timeout_ms > 0;
+    int ready = fds.empty() ? (sleeps ? ::poll(nullptr, 0, limit) : 0) : ::poll(fds.data(), fds.size(), limit);
     if (ready < 0 && errno != EINTR) throw InputEnded("poll failed: " + system_reason(errno));
     if (ready != 0) return;
     if (timeout_ms >= 0 && timeout_ms <= idle_ms_ && !fds.empty()) return;

@@ -156,5 +156,43 @@ TEST(ShowNotice, ShowsTheMessageAndWaitsForAKey) {
     EXPECT_EQ(console.keys_left(), 0u);
 }
 
+// A notice longer than a row goes on at the start of the next, broken at a
+// space; rows above the prompt area make room when it needs more than one.
+TEST(ShowNotice, WrapsALongMessageInsteadOfCuttingIt) {
+    const std::string reason = "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot create a new copy beside it: Read-only file system";
+    const std::string long_word(100, 'w');
+    struct Case {
+        std::string message;
+        std::vector<std::string> rows;  // from row 25 minus their number
+    };
+    const Case cases[] = {
+        {reason, {"CZPATCH.DAT: not changed: CZPBAK.DAT: cannot create a new copy beside it:", "Read-only file system"}},
+        {long_word, {std::string(80, 'w'), std::string(20, 'w')}},
+        {"short", {"short"}},
+    };
+    for (const Case& c : cases) {
+        ScreenConsole console;
+        for (int r = 1; r <= 25; ++r) {
+            console.move_to(1, r);
+            console.print(std::string(80, '*'));
+        }
+        console.type("x");
+        show_notice(console, c.message);
+        const int first = 25 - static_cast<int>(c.rows.size());
+        EXPECT_EQ(console.row(first - 1), std::string(80, '*')) << "the rows above stay";
+        for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(console.row(first + static_cast<int>(i)), c.rows[i]);
+        EXPECT_EQ(console.row(25), "Press any key to go on.");
+    }
+}
+
+TEST(DropTypedAhead, TakesEveryKeyWaiting) {
+    ScreenConsole console;
+    console.type("a43\n");
+    console.press_when_idle("z");
+    drop_typed_ahead(console);
+    EXPECT_EQ(console.keys_left(), 1u) << "only the keys typed ahead go";
+    EXPECT_EQ(console.read_key().code, 'z');
+}
+
 }  // namespace
 }  // namespace czlib

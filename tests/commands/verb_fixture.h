@@ -1,0 +1,76 @@
+#pragma once
+// Verbs run in a fresh directory against the simulated CZ-1, with an
+// in-memory keyboard and captured output streams.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/verbs/verbs.h"
+#include "core/wire.h"
+#include "link/mpu.h"
+#include "sim/sim_cz1.h"
+#include "store/patch_bank.h"
+#include "support/probed_sim_mpu.h"
+#include "support/screen_console.h"
+#include "support/temp_dir.h"
+
+namespace czlib::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The simulated CZ-1 behind the simulated interface, an in-memory keyboard
+// and captured output streams.
+struct TestSurroundings : VerbSurroundings {
+    explicit TestSurroundings(int cz1_channel) : cz1(cz1_channel), sim(&cz1) {}
+
+    std::ostream& out() override { return out_text; }
+    std::ostream& err() override { return err_text; }
+    bool err_is_terminal() override { return false; }
+    std::chrono::milliseconds lock_wait() override { return lock_wait_time; }
+    Machine connect() override {
+        mpu_reset(sim);
+        return Machine{keyboard ? *keyboard : screen_keyboard, sim};
+    }
+    Machine connect_full_screen() override { return connect(); }
+
+    SimCz1 cz1;
+    ProbedSimMpu sim;
+    ScreenConsole screen_keyboard{20};
+    Console* keyboard = nullptr;  // another keyboard instead of screen_keyboard
+    std::chrono::milliseconds lock_wait_time{2000};
+    std::ostringstream out_text, err_text;
+};
+
+struct Verbs : ::testing::Test {
+    int run(std::vector<std::string> arguments, int cz1_channel = 1) {
+        surroundings = std::make_unique<TestSurroundings>(cz1_channel);
+        prepare(*surroundings);
+        return run_verb(arguments, *surroundings);
+    }
+    std::string out() const { return surroundings->out_text.str(); }
+    std::string err() const { return surroundings->err_text.str(); }
+
+    // Called on the surroundings of the next run before it starts.
+    std::function<void(TestSurroundings&)> prepare = [](TestSurroundings&) {};
+    std::unique_ptr<TestSurroundings> surroundings;
+    TempDir directory;
+};
+
+inline Bytes syx_of(const std::vector<Tone>& tones) {
+    Bytes file;
+    for (std::size_t i = 0; i < tones.size(); ++i) cz::append_tone_message(file, tones[i], 0, static_cast<std::uint8_t>(i));
+    return file;
+}
+
+inline Tone record(int index) {
+    std::optional<Tone> tone = read_patch(index);
+    EXPECT_TRUE(tone) << "record " << index + 1;
+    return tone.value_or(Tone{});
+}
+
+}  // namespace czlib::testing

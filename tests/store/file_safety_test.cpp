@@ -1,0 +1,188 @@
+// What czlib's files promise whatever happens: a backup is the old one or the
+// whole new one, a failed change leaves the file as it was, a link or a
+// special file in place of one of czlib's files is refused by name.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+
+#include "core/errors.h"
+#include "store/channel_file.h"
+#include "store/collection_lock.h"
+#include "store/library.h"
+#include "store/names_file.h"
+#include "store/patch_bank.h"
+#include "store/patch_files.h"
+#include "support/full_disk.h"
+#include "support/temp_dir.h"
+
+namespace czlib {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::bank_file_bytes;
+using testing::file_bytes;
+using testing::numbered_tone;
+using testing::put_file;
+using Bytes = std::vector<std::uint8_t>;
+
+struct FileSafety : ::testing::Test {
+    testing::TempDir dir;
+};
+
+// Nothing but the files named: no temporary copy is left behind.
+std::vector<std::string> directory_names() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --- backups ----------------------------------------------------------------
+
+TEST_F(FileSafety, ABackupKilledPartWayLeavesTheOldBackupWhole) {
+    put_file(patch_file, bank_file_bytes(200));
+    put_file(patch_backup_file, bank_file_bytes(7));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The system ends the process (SIGXFSZ) when its write passes 1000 bytes.
+        rlimit limit{1000, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        try {
+            backup_patches();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the backup was not killed part-way";
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(7)) << "the old backup is gone";
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(200));
+}
+
+TEST_F(FileSafety, ABackupThatFailsOrHasNoSourceKeepsTheOldOne) {
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* says;  // nullptr: no failure, no backup made
+    };
+    const Case cases[] = {
+        {"the disk fills up", [] { put_file(patch_file, bank_file_bytes(3)); }, "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write"},
+        {"the bank cannot be read", [] { std::filesystem::create_directory(patch_file); },
+         "CZPATCH.DAT: not changed: CZPATCH.DAT: refused: it is a directory"},
+        {"the bank is missing", [] {}, nullptr},
+        {"the bank is a dangling link", [] { std::filesystem::create_symlink("unmounted/CZPATCH.DAT", patch_file); },
+         "CZPATCH.DAT: not changed: CZPATCH.DAT: refused: it is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir fresh;
+        put_file(patch_backup_file, bank_file_bytes(7));
+        c.prepare();
+        testing::FullDisk full(100);
+        if (c.says) {
+            try {
+                backup_patches();
+                ADD_FAILURE() << "no failure";
+            } catch (const FileError& failure) {
+                EXPECT_THAT(failure.what(), HasSubstr(c.says));
+            }
+        } else {
+            EXPECT_NO_THROW(backup_patches());
+        }
+        EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(7));
+        EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
+    }
+}
+
+// --- changes that happen whole or not at all ----------------------------------
+
+TEST_F(FileSafety, AWriteOfManyRecordsThatFailsLeavesTheBankAsItWas) {
+    std::vector<Tone> tones;
+    for (int n = 10; n < 37; ++n) tones.push_back(numbered_tone(n));
+    for (std::size_t remainder : {0u, 50u}) {
+        SCOPED_TRACE(remainder);
+        put_file(patch_file, bank_file_bytes(3, remainder));
+        testing::FullDisk full(3 * tone_size + 1000);  // room for 7 more records and a fragment
+        try {
+            write_records(3, tones);
+            ADD_FAILURE() << "the disk did not fill up";
+        } catch (const FileError& failure) {
+            EXPECT_THAT(failure.what(), HasSubstr("CZPATCH.DAT: cannot write: File too large; the bank is as it was"));
+        }
+        EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3, remainder));
+    }
+}
+
+// --- links and special files in place of czlib's own ---------------------------
+
+TEST_F(FileSafety, ALinkInPlaceOfAnOwnFileIsRefusedAndWhatItPointsToIsUntouched) {
+    struct Case {
+        const char* file;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {patch_file, [] { write_patch(0, numbered_tone(1)); }},
+        {patch_backup_file, [] { backup_patches(); }},
+        {library_file, [] { write_library(0, Library{}); }},
+        {library_backup_file, [] { backup_libraries(); }},
+        {names_file, [] { save_names(NameTable{}); }},
+        {channel_file, [] { write_channel(3); }},
+        {lock_file, [] { lock_collection(patch_file, [](const std::string&) { return false; }); }},
+    };
+    const Bytes victim(300, 'v');
+    for (bool hard : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (hard ? " as a hard link" : " as a symbolic link"));
+            testing::TempDir fresh;
+            put_file(patch_file, bank_file_bytes(2));
+            put_file(library_file, Bytes(128, 1));
+            std::filesystem::create_directory("elsewhere");
+            put_file("elsewhere/victim", victim);
+            std::filesystem::remove(c.file);
+            if (hard)
+                std::filesystem::create_hard_link("elsewhere/victim", c.file);
+            else
+                std::filesystem::create_symlink("elsewhere/victim", c.file);
+            try {
+                c.change();
+                // Replaced by a rename, a hard-linked backup or channel file
+                // leaves the other name's file as it was.
+                EXPECT_TRUE(hard) << "a symbolic link was followed";
+            } catch (const FileError& failure) {
+                EXPECT_THAT(failure.what(), HasSubstr(std::string(c.file) + ": refused: it "));
+                EXPECT_THAT(failure.what(), HasSubstr(hard ? "hard links" : "symbolic link"));
+            }
+            EXPECT_EQ(file_bytes("elsewhere/victim"), victim);
+        }
+    }
+}
+
+TEST_F(FileSafety, AFifoInPlaceOfAnOwnFileIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(names_file, 0600), 0);
+    ASSERT_EQ(::mkfifo(patch_file, 0600), 0);
+    NameTable names{};
+    // A blocking open would wait here for a writer that never comes.
+    try {
+        load_names(names);
+        ADD_FAILURE() << "read a FIFO";
+    } catch (const FileError& failure) {
+        EXPECT_STREQ(failure.what(), "CZPATCH.NAM: refused: it is a FIFO; czlib keeps its data only in regular files");
+    }
+    EXPECT_THROW(save_names(names), FileError);
+    EXPECT_THROW(backup_patches(), FileError);
+    EXPECT_THROW((void)read_patch(0), FileError);
+}
+
+}  // namespace
+}  // namespace czlib

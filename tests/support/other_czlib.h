@@ -1,0 +1,65 @@
+#pragma once
+// Another czlib at work in the same directory: a child process that takes
+// the collection lock for a change, does `work` under it, holds it `hold_ms`
+// longer and ends. The constructor returns once the child holds the lock.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "store/collection_lock.h"
+
+namespace czlib::testing {
+
+class OtherCzlib {
+public:
+    OtherCzlib(const std::function<void()>& work, int hold_ms, const char* file = "CZPATCH.DAT") {
+        int ready[2];
+        if (::pipe(ready) != 0) throw std::runtime_error("pipe failed");
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            int status = 0;
+            try {
+                CollectionLock lock = lock_collection(file, [](const std::string&) { return false; });
+                (void)!::write(ready[1], "L", 1);
+                work();
+                ::usleep(static_cast<useconds_t>(hold_ms) * 1000);
+            } catch (...) {
+                status = 1;
+            }
+            ::_exit(status);  // no destructor of the test's objects runs in the child
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        bool locked = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (!locked) throw std::runtime_error("the other czlib could not take the lock");
+    }
+    ~OtherCzlib() {
+        if (pid_ > 0 && !finished_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    OtherCzlib(const OtherCzlib&) = delete;
+    OtherCzlib& operator=(const OtherCzlib&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Waits for the child to end; true when its work went well.
+    bool finish() {
+        int status = 0;
+        finished_ = ::waitpid(pid_, &status, 0) == pid_;
+        return finished_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool finished_ = false;
+};
+
+}  // namespace czlib::testing
