@@ -1,9 +1,11 @@
 // czlib send N [MEMORY] and czlib get MEMORY: one tone each way.
 
+#include <algorithm>
 #include <ostream>
 
 #include "commands/audition.h"
 #include "commands/verbs/verb_common.h"
+#include "core/console.h"
 #include "core/exit_status.h"
 #include "link/transfer.h"
 #include "store/channel_file.h"
@@ -46,7 +48,15 @@ int send_verb(const Call& call, VerbSurroundings& surroundings) {
     NameTable names{};
     load_names(names);
     cz_send_tone(machine, channel, *location, tone, names);
-    save_names(names);
+    {
+        // The one name changes in the names file as it is now, under the lock.
+        CollectionLock lock = lock_for_verb(surroundings, "send", names_file, &machine.console);
+        NameTable stored{};
+        load_names(stored);
+        auto name = name_entry(names, *location);
+        std::copy(name.begin(), name.end(), name_entry(stored, *location).begin());
+        save_names(stored);
+    }
     surroundings.out() << sent << "CZ-1's " << memory_text(*location) << " on MIDI channel " << channel + 1 << "; "
                        << names_file << " names it.\n";
     return exit_status::done;
@@ -56,12 +66,15 @@ int get_verb(const Call& call, VerbSurroundings& surroundings) {
     const Arguments& arguments = call.operands;
     if (arguments.size() != 1) throw UsageError(arguments.empty() ? "name the memory to get" : "too many arguments");
     const std::int16_t location = memory_argument(arguments[0]);
-    const std::uint64_t count = record_count();
-    check_room_for(count + 1);
+    check_room_for(record_count() + 1);
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     Tone tone{};
     cz_request_tone(machine, channel, location, tone);
+    // The record number is decided under the lock, after the transfer.
+    CollectionLock lock = lock_for_verb(surroundings, "get", patch_file, &machine.console);
+    const std::uint64_t count = record_count();
+    check_room_for(count + 1);
     store_records(count, {tone});
     surroundings.out() << record_column(count + 1) << "  " << printable_name(tone) << "  from " << memory_text(location)
                        << " of the CZ-1 on MIDI channel " << channel + 1 << "\n";
