@@ -84,6 +84,10 @@ SyxContents read_tone_file(std::span<const std::uint8_t> file) {
     std::vector<SyxReport> reports;
     for (const SmfReport& report : stream.reports) reports.push_back({report.offset, report.reason});
     contents.reports.insert(contents.reports.begin(), reports.begin(), reports.end());
+    if (contents.reports.size() > syx_reports_kept) {
+        contents.reports_left_out += contents.reports.size() - syx_reports_kept;
+        contents.reports.resize(syx_reports_kept);
+    }
     return contents;
 }
 
@@ -105,7 +109,12 @@ SyxContents read_syx(std::span<const std::uint8_t> bytes, const Place& file_offs
             ++contents.skipped[static_cast<std::size_t>(*kind)];
             continue;
         }
-        auto report = [&](std::string reason) { contents.reports.push_back({offset, std::move(reason)}); };
+        auto report = [&](std::string reason) {
+            if (contents.reports.size() < syx_reports_kept)
+                contents.reports.push_back({offset, std::move(reason)});
+            else
+                ++contents.reports_left_out;
+        };
 
         if (!message.closed) {
             bool in_header = data.size() < 5 || data.size() < cz::tone_header_length(data[4]);

@@ -42,9 +42,14 @@ enum class Skipped : std::uint8_t {
 };
 inline constexpr std::size_t skipped_kinds = 5;
 
+// At most this many reports are kept for one file, so that a file of broken
+// messages cannot fill the memory; the others are only counted.
+inline constexpr std::size_t syx_reports_kept = 20;
+
 struct SyxContents {
     std::vector<SyxTone> tones;  // in the order of the file
-    std::vector<SyxReport> reports;
+    std::vector<SyxReport> reports;  // the first syx_reports_kept
+    std::size_t reports_left_out = 0;  // the broken messages after those
     std::array<std::size_t, skipped_kinds> skipped{};  // by Skipped
 
     std::size_t skipped_count(Skipped kind) const { return skipped[static_cast<std::size_t>(kind)]; }

@@ -155,7 +155,7 @@ TEST_F(Verbs, ImportReportsAtMostTwentyBrokenMessagesAFile) {
     std::string report = err();
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 21);
     EXPECT_THAT(report, HasSubstr("czlib import: broken.syx: and 980 more broken messages skipped\n"));
-    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 4; 1000 broken messages skipped."));
+    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 4; skipped: 1000 broken messages."));
 }
 
 TEST_F(Verbs, ImportIntoABankWithNoRoomIsRefusedBeforeItIsRead) {

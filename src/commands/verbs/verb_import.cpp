@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
-#include <map>
+#include <unordered_map>
 #include <ostream>
 
 #include "commands/verbs/verb_common.h"
@@ -55,17 +54,32 @@ std::array<std::uint8_t, name_length> name_after_file(const std::string& file, s
     return bytes;
 }
 
-// The tones of every file in order; what could not be read is reported on err.
+const std::string standard_input = "standard input";
+
+// FNV-1a over the record's bytes.
+struct ToneHash {
+    std::size_t operator()(const Tone& tone) const {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (std::uint8_t byte : tone) hash = (hash ^ byte) * 1099511628211ull;
+        return static_cast<std::size_t>(hash);
+    }
+};
+
+// The tones of every file in order; what could not be read is reported on
+// err, at most syx_reports_kept lines a file.
 std::vector<FileTones> read_files(const Arguments& files, std::ostream& err, std::size_t& broken,
                                   std::array<std::size_t, skipped_kinds>& skipped) {
     std::vector<FileTones> found;
-    for (const std::string& file : files) {
-        std::optional<std::uint64_t> length = file_length(file);
-        if (!length) throw FileError(file, "open", ENOENT);
-        SyxContents contents = read_tone_file(read_at(file, 0, static_cast<std::size_t>(*length)));
+    for (const std::string& argument : files) {
+        // "-" is standard input; pipes and FIFOs are read as they come.
+        SyxContents contents = read_tone_file(read_input(argument));
+        const std::string& file = argument == "-" ? standard_input : argument;
         for (const SyxReport& report : contents.reports)
             err << "czlib import: " << file << ": offset " << report.offset << ": " << report.reason << "; skipped\n";
-        broken += contents.reports.size();
+        if (contents.reports_left_out > 0)
+            err << "czlib import: " << file << ": and " << contents.reports_left_out << " more broken "
+                << (contents.reports_left_out == 1 ? "message" : "messages") << " skipped\n";
+        broken += contents.reports.size() + contents.reports_left_out;
         for (std::size_t kind = 0; kind < skipped_kinds; ++kind) skipped[kind] += contents.skipped[kind];
         for (std::size_t i = 0; i < contents.tones.size(); ++i) {
             SyxTone& tone = contents.tones[i];
@@ -105,10 +119,11 @@ std::string records_text(std::uint64_t first, std::uint64_t last) {
     return first == last ? "record " + std::to_string(first) : "records " + std::to_string(first) + "-" + std::to_string(last);
 }
 
-// The bank of CZPATCH.DAT that holds exactly `image`, if one does.
-std::optional<int> bank_holding(const std::vector<Tone>& image, std::uint64_t count) {
-    for (int bank = 0; static_cast<std::uint64_t>(bank + 1) * records_per_bank <= count; ++bank)
-        if (read_bank(bank) == image) return bank + 1;
+// The bank of `records` (the whole bank file) that holds exactly `image`, if one does.
+std::optional<int> bank_holding(const std::vector<Tone>& image, const std::vector<Tone>& records) {
+    for (std::size_t first = 0; first + records_per_bank <= records.size(); first += records_per_bank)
+        if (std::equal(image.begin(), image.end(), records.begin() + static_cast<std::ptrdiff_t>(first)))
+            return static_cast<int>(first / records_per_bank) + 1;
     return std::nullopt;
 }
 
@@ -129,12 +144,15 @@ int import_verb(const Call& call, VerbSurroundings& surroundings) {
         throw Error("no tone found in " + joined(files) + (what.empty() ? "" : " (skipped: " + what + ")") + "; nothing was changed");
     }
 
-    // Every record already in the bank, by its first number.
+    CollectionLock lock = lock_for_verb(surroundings, "import", patch_file);
     const std::uint64_t count = record_count();
-    std::map<Tone, std::uint64_t> in_bank;
-    for (std::uint64_t index = 0; index < count; ++index) {
-        if (std::optional<Tone> tone = read_patch(static_cast<std::int32_t>(index))) in_bank.emplace(*tone, index + 1);
-    }
+    // A bank with no room left is refused before it is read.
+    check_room_for(count + 1);
+    // Every record already in the bank, by its first number: one read of the file.
+    const std::vector<Tone> bank_records = read_all_records();
+    std::unordered_map<Tone, std::uint64_t, ToneHash> in_bank;
+    in_bank.reserve(bank_records.size() + tones_found);
+    for (std::uint64_t index = 0; index < bank_records.size(); ++index) in_bank.emplace(bank_records[index], index + 1);
 
     // Loose tones first, one line each: the number it gets, or the record it
     // already is. Then each memory image into a whole bank of its own.
@@ -158,7 +176,7 @@ int import_verb(const Call& call, VerbSurroundings& surroundings) {
     std::vector<std::string> banks;  // what the summary says of each image added
     for (const FileTones& file : found) {
         if (!file.image) continue;
-        if (std::optional<int> bank = keep_duplicates ? std::nullopt : bank_holding(*file.image, count)) {
+        if (std::optional<int> bank = keep_duplicates ? std::nullopt : bank_holding(*file.image, bank_records)) {
             lines.push_back("    =  the memory image in " + *file.file + ", already bank " + std::to_string(*bank));
             continue;
         }

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "commands/verbs/verb_common.h"
+#include "core/console.h"
 #include "core/exit_status.h"
 #include "store/names_file.h"
 #include "link/transfer.h"
@@ -38,10 +39,9 @@ std::int16_t channel_to_use(const Arguments& arguments) {
 
 int pull_verb(const Call& call, VerbSurroundings& surroundings) {
     const std::int16_t channel = channel_to_use(call.operands);
-    // The tones go to the next whole bank; emptied slots pad the file to its start.
-    const std::uint64_t count = record_count();
-    const std::uint64_t first = next_bank_start(count);
-    check_room_for(first + records_per_bank);
+    // A first look, so that a full bank is refused before any transfer; the
+    // bank is decided after the transfer, under the lock.
+    check_room_for(next_bank_start(record_count()) + records_per_bank);
 
     Machine machine = surroundings.connect();
     std::vector<Tone> tones(memory_locations);
@@ -62,22 +62,44 @@ int pull_verb(const Call& call, VerbSurroundings& surroundings) {
         return exit_status::after_signal(signal.signal_number);
     }
 
-    std::vector<Tone> records(first - count, Tone{});
-    records.insert(records.end(), tones.begin(), tones.end());
-    store_records(count, records);
+    // Storing the bank: a failure here has stored nothing.
+    std::uint64_t count = 0, first = 0;
+    try {
+        CollectionLock lock = lock_for_verb(surroundings, "pull", patch_file, &machine.console);
+        // The tones go to the next whole bank as the file is now; emptied slots pad the file to its start.
+        count = record_count();
+        first = next_bank_start(count);
+        check_room_for(first + records_per_bank);
+        std::vector<Tone> records(first - count, Tone{});
+        records.insert(records.end(), tones.begin(), tones.end());
+        store_records(count, records);
+    } catch (const Error& failure) {
+        err << "czlib pull: the 64 tones were read but not stored: " << failure.what() << "\n";
+        return exit_status::failed;
+    }
+
+    const std::uint64_t bank = first / records_per_bank + 1;
+    std::ostream& out = surroundings.out();
+    out << "64 tones pulled from the CZ-1 on MIDI channel " << channel + 1 << " through " << machine.port.name()
+        << " into bank " << bank << " of " << patch_file << " (records " << first + 1 << "-" << first + records_per_bank << ")"
+        << (first > count ? ", after " + count_of(first - count, "emptied slot") + " to reach the bank" : "");
+
+    // The names file after the bank: its failure leaves the tones stored, and
+    // the exit status says the pull is done.
     NameTable names{};
     for (int i = 0; i < memory_locations; ++i) {
         auto name = tone_name(tones[static_cast<std::size_t>(i)]);
         std::copy(name.begin(), name.end(), name_entry(names, i).begin());
     }
-    save_names(names);
-
-    const std::uint64_t bank = first / records_per_bank + 1;
-    surroundings.out() << "64 tones pulled from the CZ-1 on MIDI channel " << channel + 1 << " through "
-                       << machine.port.name() << " into bank " << bank << " of "
-                       << patch_file << " (records " << first + 1 << "-" << first + records_per_bank << ")"
-                       << (first > count ? ", after " + count_of(first - count, "emptied slot") + " to reach the bank" : "")
-                       << "; " << names_file << " rebuilt.\n";
+    try {
+        CollectionLock lock = lock_for_verb(surroundings, "pull", names_file, &machine.console);
+        save_names(names);
+    } catch (const Error& failure) {
+        out << "; " << names_file << " not rebuilt.\n" << std::flush;
+        err << "czlib pull: the tones are stored in bank " << bank << ", but the names were not: " << failure.what() << "\n";
+        return exit_status::done;
+    }
+    out << "; " << names_file << " rebuilt.\n";
     return exit_status::done;
 }
 
