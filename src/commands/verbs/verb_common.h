@@ -44,6 +44,7 @@ int pull_verb(const Call& call, VerbSurroundings& surroundings);
 int send_verb(const Call& call, VerbSurroundings& surroundings);
 int get_verb(const Call& call, VerbSurroundings& surroundings);
 int browse_verb(const Call& call, VerbSurroundings& surroundings);
+int set_verb(const Call& call, VerbSurroundings& surroundings);
 
 // A whole number from 1 up written in decimal digits only, or nothing.
 std::optional<std::int32_t> positive_number(std::string_view text);

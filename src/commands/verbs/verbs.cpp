@@ -22,6 +22,7 @@ struct Verb {
 
 constexpr VerbOption import_options[] = {{"keep-duplicates", false}};
 constexpr VerbOption export_options[] = {{"model", true}};
+constexpr VerbOption set_options[] = {{"list", false}};
 
 constexpr Verb verb_table[] = {
     {"import", "import [--keep-duplicates] FILE...", "append the tones of .syx and MIDI files to CZPATCH.DAT", verbs::import_verb,
@@ -37,6 +38,9 @@ constexpr Verb verb_table[] = {
     {"browse", "browse [bank:B]", "a full-screen list of CZPATCH.DAT; the tone the cursor rests on\n"
                                   "                   plays on the CZ-1, Enter stores it into a memory", verbs::browse_verb},
     {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", verbs::get_verb},
+    {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
+                                   "                   'set --list [N]' lists the items, ranges and values", verbs::set_verb,
+     set_options},
 };
 
 const Verb* find_verb(std::string_view word) {
