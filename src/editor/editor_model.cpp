@@ -14,17 +14,6 @@ constexpr std::size_t most_digits = 3;
 
 bool is_digit(Key key) { return key.code >= '0' && key.code <= '9'; }
 
-std::string name_text(std::span<const std::uint8_t, name_length> name) {
-    std::string text;
-    for (std::uint8_t c : name) text += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : ' ';
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-std::string memory_words(int location) {
-    return "memory " + std::to_string(location + 1) + " (" + memory_label(location) + ")";
-}
-
 }  // namespace
 
 const std::vector<std::string>& editor_key_help() {
@@ -89,7 +78,7 @@ EditorRequest EditorModel::press_editing(Key key) {
     case Key::enter:
         if (current().item->field == Field::name && !refuse_while_comparing()) {
             entry_ = Entry::name;
-            typed_ = name_text(tone_name(tone()));
+            typed_ = printable_name(tone());
         }
         return {};
     case 'u': undo(-1); return {};
@@ -202,8 +191,8 @@ std::string EditorModel::prompt() const {
     case Entry::name: return "New name (Enter sets it, Esc keeps the old): " + typed_;
     case Entry::memory: return "Send to which memory of the CZ-1 (1-64)? " + typed_;
     case Entry::overwrite:
-        return "Overwrite " + memory_words(memory_) + ", now \"" +
-               name_text(name_entry(names_, memory_)) + "\", with this tone? (y/n) ";
+        return "Overwrite " + memory_text(memory_) + ", now \"" +
+               printable_name(name_entry(names_, memory_)) + "\", with this tone? (y/n) ";
     case Entry::leave: return "The changes are not written to any record: leave without them? (y/n) ";
     }
     return {};
@@ -326,7 +315,7 @@ void EditorModel::written(int record) {
 void EditorModel::sent_to_memory(int location) {
     auto name = tone_name(tone());
     std::copy(name.begin(), name.end(), name_entry(names_, location).begin());
-    message_ = "Sent to " + memory_words(location) + " of the CZ-1 as \"" + name_text(name) + "\"";
+    message_ = "Sent to " + memory_text(location) + " of the CZ-1 as \"" + printable_name(name) + "\"";
 }
 
 void EditorModel::failed(const std::string& message) { message_ = message; }

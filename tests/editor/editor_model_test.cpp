@@ -47,6 +47,7 @@ struct Session {
     }
 
     Clock::time_point now{};
+    NameTable setup_names{};
     EditorModel model;
 };
 
@@ -227,6 +228,9 @@ TEST(EditorModel, LeavingWithChangesAsks) {
 
 TEST(EditorModel, WritingAndSendingToAMemoryAreRequestedAfterTheirQuestions) {
     Session session;
+    std::string_view held = "BRASS 1         ";
+    std::copy(held.begin(), held.end(), name_entry(session.setup_names, 11).begin());
+    session.model = EditorModel(EditorSetup{initial_tone(), 3, "record 3", session.setup_names, true}, session.now);
     session.keys({'l', '+'});
     EXPECT_EQ(session.keys({'w'}).kind, EditorRequest::Kind::write_record);
     session.model.written(3);
@@ -234,7 +238,7 @@ TEST(EditorModel, WritingAndSendingToAMemoryAreRequestedAfterTheirQuestions) {
     EXPECT_EQ(session.keys({'W'}).kind, EditorRequest::Kind::write_new_record);
     session.typed("s12");
     session.keys({Key::enter});
-    EXPECT_EQ(session.model.prompt(), "Overwrite memory 12 (B4), now \"\", with this tone? (y/n) ");
+    EXPECT_EQ(session.model.prompt(), "Overwrite memory 12 (B4), now \"BRASS 1\", with this tone? (y/n) ");
     EditorRequest request = session.keys({'y'});
     EXPECT_EQ(request.kind, EditorRequest::Kind::send_to_memory);
     EXPECT_EQ(request.memory, 11);
