@@ -64,6 +64,8 @@ int set_verb(const Call& call, VerbSurroundings& surroundings) {
         edits.push_back({item, argument->substr(equals + 1), *argument});
     }
 
+    // Read and written under the lock, so that no other czlib's change is lost.
+    CollectionLock lock = lock_for_verb(surroundings, "set", patch_file);
     const Tone before = stored_tone(record);
     Tone tone = before;
     for (const Edit& edit : edits) {
