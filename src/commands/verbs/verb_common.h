@@ -45,6 +45,8 @@ int send_verb(const Call& call, VerbSurroundings& surroundings);
 int get_verb(const Call& call, VerbSurroundings& surroundings);
 int browse_verb(const Call& call, VerbSurroundings& surroundings);
 int set_verb(const Call& call, VerbSurroundings& surroundings);
+int names_verb(const Call& call, VerbSurroundings& surroundings);
+int show_verb(const Call& call, VerbSurroundings& surroundings);
 
 // A whole number from 1 up written in decimal digits only, or nothing.
 std::optional<std::int32_t> positive_number(std::string_view text);
@@ -57,8 +59,8 @@ std::string count_of(std::uint64_t count, std::string_view thing, std::string_vi
 // A record number right-aligned in a column of five.
 std::string record_column(std::uint64_t number);
 
-// Record number `record` (from 1) for sending; throws Error when the file
-// holds no such record or only an emptied slot there.
+// Record number `record` (from 1) to send, show or compare; throws Error when
+// the file holds no such record or only an emptied slot there.
 Tone stored_tone(std::int32_t record);
 
 // The index of the first record of the next whole bank at or after index

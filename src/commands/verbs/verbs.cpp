@@ -41,6 +41,9 @@ constexpr Verb verb_table[] = {
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
                                    "                   'set --list [N]' lists the items, ranges and values", verbs::set_verb,
      set_options},
+    {"names", "names", "the names of the CZ-1's 64 memories as CZPATCH.NAM keeps them,\n"
+                       "                   with their labels A1-H8 and numbers 1-64", verbs::names_verb},
+    {"show", "show N", "the analysis of record N (menu choice 3) as plain text", verbs::show_verb},
 };
 
 const Verb* find_verb(std::string_view word) {
