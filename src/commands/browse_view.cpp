@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/change_lock.h"
 #include "core/clock.h"
 #include "core/console.h"
 #include "core/errors.h"
@@ -39,6 +40,8 @@ std::string search_name(const Tone& tone) {
     auto name = tone_name(tone);
     return upper_text(std::string(name.begin(), name.end()));
 }
+
+std::string first_line(std::string_view text) { return std::string(text.substr(0, text.find('\n'))); }
 
 std::vector<Tone> whole_bank_file() {
     std::vector<Tone> records;
@@ -173,17 +176,17 @@ private:
         if (is_emptied_slot(tone)) return;
         show_status("Sending " + record_text(cursor_) + " to the edit buffer...");
         std::optional<std::size_t> before = in_edit_buffer_;
+        std::string outcome = "Playing " + record_text(cursor_) + " in the CZ-1's edit buffer.";
         try {
             audition_(tone);
             in_edit_buffer_ = cursor_;
-            show_status("Playing " + record_text(cursor_) + " in the CZ-1's edit buffer.");
         } catch (const TransferCut& cut) {
             in_edit_buffer_.reset();
-            show_status("Not heard: " + std::string(cut.what()));
+            outcome = "Not heard: " + first_line(cut.what());
         }
         if (before) draw_entry(*before);
         draw_entry(cursor_);
-        place_cursor();
+        show_status(outcome);
     }
 
     void store_dialogue() {
@@ -214,10 +217,12 @@ private:
         try {
             cz_send_tone(machine_, channel_, static_cast<std::int16_t>(location), tone, names_);
         } catch (const TransferCut& cut) {
-            return show_status("Not stored: " + std::string(cut.what()));
+            return show_status("Not stored: " + first_line(cut.what()));
         }
         try {
-            save_names(names_);
+            CollectionLock lock = lock_for_change(console_, names_file);
+            const int changed[] = {location};
+            save_name_entries(names_, changed);
         } catch (const FileError& failure) {
             return show_status("Stored into " + memory_name + ", but " + failure.what());
         }

@@ -23,6 +23,7 @@ public:
     std::ostream& out() override { return std::cout; }
     std::ostream& err() override { return std::cerr; }
     bool err_is_terminal() override { return ::isatty(STDERR_FILENO) == 1; }
+    bool input_is_terminal() override { return ::isatty(STDIN_FILENO) == 1; }
 
     Machine connect() override {
         open_port();

@@ -14,4 +14,14 @@ void load_names(NameTable& names) {
 
 void save_names(const NameTable& names) { write_at(names_file, 0, names); }
 
+void save_name_entries(const NameTable& names, std::span<const int> locations) {
+    NameTable stored{};
+    load_names(stored);
+    for (int location : locations) {
+        auto entry = name_entry(names, location);
+        std::copy(entry.begin(), entry.end(), name_entry(stored, location).begin());
+    }
+    save_names(stored);
+}
+
 }  // namespace czlib

@@ -2,6 +2,8 @@
 // The names file CZPATCH.NAM: the 1024 bytes of the name table (the names of
 // the tones in the instrument's 64 memories), entry 0 first, no header.
 
+#include <span>
+
 #include "core/tone.h"
 
 namespace czlib {
@@ -14,5 +16,10 @@ void load_names(NameTable& names);
 
 // Writes the table to CZPATCH.NAM, creating it when missing. Throws FileError.
 void save_names(const NameTable& names);
+
+// Writes the entries `locations` (0-63) of `names` into CZPATCH.NAM as it is
+// now, keeping its other entries. The caller holds the collection lock.
+// Throws FileError.
+void save_name_entries(const NameTable& names, std::span<const int> locations);
 
 }  // namespace czlib

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,9 +24,10 @@ struct InstrumentSurroundings : VerbSurroundings {
     std::ostream& out() override { return out_text; }
     std::ostream& err() override { return err_text; }
     bool err_is_terminal() override { return false; }
+    bool input_is_terminal() override { return input_terminal; }
     Machine connect() override {
         mpu_reset(sim);
-        return Machine{keyboard, sim};
+        return Machine{keyboard, sim, AnswerWait{std::chrono::milliseconds(300), std::nullopt}};
     }
     Machine connect_full_screen() override { return connect(); }
 
@@ -33,6 +35,7 @@ struct InstrumentSurroundings : VerbSurroundings {
     ProbedSimMpu sim{&cz1};
     ScreenConsole keyboard{20};
     std::ostringstream out_text, err_text;
+    bool input_terminal = false;
 };
 
 struct InstrumentVerbs : ::testing::Test {

@@ -8,6 +8,8 @@
 
 #include "commands/instrument_fixture.h"
 #include "core/exit_status.h"
+#include "core/wire.h"
+#include "link/transfer.h"
 #include "store/channel_file.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
@@ -49,6 +51,16 @@ TEST_F(InstrumentVerbs, SendToAMemoryStoresTheToneAndNamesIt) {
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file)) << "the bank is only read";
 }
 
+TEST_F(InstrumentVerbs, SendWithoutAMemoryPlaysTheToneInTheEditBuffer) {
+    put_file(patch_file, bank_file_bytes(3));
+    ASSERT_EQ(run({"send", "3"}), exit_status::done) << err();
+    EXPECT_EQ(cz1().edit_buffer(), numbered_tone(3));
+    for (int location = 0; location < memory_locations; ++location)
+        EXPECT_EQ(cz1().memory(location), SimCz1::generated_tone(location)) << "memory " << location + 1;
+    EXPECT_FALSE(std::filesystem::exists(names_file));
+    EXPECT_EQ(out(), "Record 3 (TONE 3) sent to the edit buffer of the CZ-1 on MIDI channel 1; no memory and no name changed.\n");
+}
+
 TEST_F(InstrumentVerbs, SendRefusesWhatIsNoTone) {
     Bytes bank = bank_file_bytes(3);
     std::fill(bank.begin() + tone_size, bank.begin() + 2 * tone_size, 0);
@@ -74,6 +86,166 @@ TEST_F(InstrumentVerbs, GetAppendsOneMemoryAfterABackup) {
     ASSERT_EQ(record_count(), 4u);
     EXPECT_EQ(read_patch(3), SimCz1::generated_tone(8));
     EXPECT_EQ(out(), "    4  WARM   STRING 09  from memory 9 (B1) of the CZ-1 on MIDI channel 1\n");
+}
+
+// --- listen -----------------------------------------------------------------
+
+// The instrument offers each of `tones` in turn, as a person choosing them
+// on its panel does, whenever it is between exchanges once the interface
+// is in UART mode.
+void offer_from_the_panel(InstrumentSurroundings& surroundings, std::vector<Tone> tones) {
+    surroundings.sim.on_status_read = [&surroundings, tones, next = std::size_t{0}]() mutable {
+        if (next == tones.size() || !surroundings.sim.in_uart_mode() || !surroundings.cz1.idle()) return;
+        surroundings.cz1.set_edit_buffer(tones[next++]);
+        std::vector<std::uint8_t> offer;
+        if (surroundings.cz1.offer_panel_tone(offer)) surroundings.sim.arrive(offer);
+    };
+}
+
+TEST_F(InstrumentVerbs, ListenAppendsEachOfferedToneAndNamesDuplicates) {
+    put_file(patch_file, bank_file_bytes(3));
+    offer_from_the_panel(surroundings, {numbered_tone(7), numbered_tone(2), numbered_tone(8), numbered_tone(7)});
+    surroundings.keyboard.press_when_idle("q");
+    ASSERT_EQ(run({"listen"}), exit_status::done) << err();
+
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
+    ASSERT_EQ(record_count(), 5u);
+    EXPECT_EQ(read_patch(3), numbered_tone(7));
+    EXPECT_EQ(read_patch(4), numbered_tone(8));
+    EXPECT_EQ(out(), "    4  TONE 7\n"
+                     "    =  TONE 2            already record 2\n"
+                     "    5  TONE 8\n"
+                     "    =  TONE 7            already record 4\n"
+                     "2 tones added to CZPATCH.DAT as records 4-5; 2 were already there.\n");
+    EXPECT_EQ(cz1().counts().offers_taken, 4);
+    EXPECT_THAT(err(), HasSubstr("Listening for the tones the CZ-1 sends on MIDI channel 1 through sim"));
+}
+
+TEST_F(InstrumentVerbs, ListenWithNothingNewWritesNothing) {
+    put_file(patch_file, bank_file_bytes(3));
+    offer_from_the_panel(surroundings, {numbered_tone(1)});
+    surroundings.keyboard.press_when_idle("q");
+    ASSERT_EQ(run({"listen"}), exit_status::done) << err();
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+    EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
+    EXPECT_THAT(out(), HasSubstr("No tone added to CZPATCH.DAT; 1 was already there.\n"));
+}
+
+// --- backup and restore -------------------------------------------------------
+
+OperationMemory numbered_operation_memory(int number) {
+    OperationMemory memory{};
+    for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = static_cast<std::uint8_t>(number * 3 + i);
+    return memory;
+}
+
+struct WholeInstrument {
+    std::vector<Tone> tones;
+    std::vector<OperationMemory> operation_memories;
+    bool operator==(const WholeInstrument&) const = default;
+};
+
+WholeInstrument contents_of(const SimCz1& cz1) {
+    WholeInstrument whole;
+    for (int location = 0; location < memory_locations; ++location) {
+        whole.tones.push_back(cz1.memory(location));
+        whole.operation_memories.push_back(cz1.operation_memory(location));
+    }
+    return whole;
+}
+
+// Fills the instrument with tones and operation memories numbered from `first`.
+void fill(InstrumentSurroundings& surroundings, int first) {
+    Machine machine = surroundings.connect();
+    for (int location = 0; location < memory_locations; ++location) {
+        surroundings.cz1.set_memory(location, numbered_tone(first + location));
+        cz_send_operation_memory(machine, 0, static_cast<std::int16_t>(location), numbered_operation_memory(first + location));
+    }
+}
+
+TEST_F(InstrumentVerbs, BackupThenRestoreLeavesTheInstrumentAsItWasBackedUp) {
+    fill(surroundings, 1);
+    const WholeInstrument backed_up = contents_of(cz1());
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    EXPECT_EQ(out(), "The 64 tones and 64 operation memories of the CZ-1 on MIDI channel 1 written to whole.syx "
+                     "(22016 bytes: tones A1-H8, then operation memories 1-64).\n");
+    const Bytes image = file_bytes("whole.syx");
+    ASSERT_EQ(image.size(), 22016u);
+    EXPECT_EQ(Bytes(image.begin(), image.begin() + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x21, 0x00}));
+    EXPECT_EQ(Bytes(image.begin() + 63 * 296, image.begin() + 63 * 296 + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x21, 0x3F}));
+    EXPECT_EQ(Bytes(image.begin() + 64 * 296, image.begin() + 64 * 296 + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x22, 0x00}));
+    EXPECT_EQ(image[64 * 296 + 47], 0xF7);
+    EXPECT_EQ(image.back(), 0xF7);
+    EXPECT_THAT(err(), HasSubstr("Backing up [################################] 128/128\n"));
+    EXPECT_FALSE(std::filesystem::exists("whole.syx.part"));
+
+    fill(surroundings, 200);
+    ASSERT_NE(contents_of(cz1()), backed_up);
+    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    EXPECT_EQ(contents_of(cz1()), backed_up);
+    EXPECT_EQ(out(), "Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from whole.syx; "
+                     "CZPATCH.NAM names the tones.\n");
+    EXPECT_THAT(err(), HasSubstr("overwrites, on the CZ-1 on MIDI channel 1 through sim, 64 tone memories and "
+                                 "64 operation memories with those of whole.syx"));
+    Bytes names = file_bytes(names_file);
+    ASSERT_EQ(names.size(), 1024u);
+    EXPECT_EQ(std::string(names.begin(), names.begin() + 16), tone_name_text(numbered_tone(1)));
+}
+
+TEST_F(InstrumentVerbs, RestoreAsksOnATerminalAndRefusesWithoutOne) {
+    fill(surroundings, 1);
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    fill(surroundings, 200);
+    const WholeInstrument before = contents_of(cz1());
+
+    EXPECT_EQ(run({"restore", "whole.syx"}), exit_status::usage_error);
+    EXPECT_THAT(err(), HasSubstr("give --yes when there is no terminal to ask on"));
+    surroundings.input_terminal = true;
+    surroundings.keyboard.type("n");
+    EXPECT_EQ(run({"restore", "whole.syx"}), exit_status::done);
+    EXPECT_THAT(err(), HasSubstr("Overwrite them? (y/N) n\n"));
+    EXPECT_EQ(out(), "Nothing was sent.\n");
+    EXPECT_EQ(contents_of(cz1()), before);
+
+    surroundings.keyboard.type("y");
+    EXPECT_EQ(run({"restore", "whole.syx"}), exit_status::done) << err();
+    EXPECT_EQ(cz1().memory(0), numbered_tone(1));
+}
+
+TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    fill(surroundings, 200);
+    // Memory protect switched on after ten tones: the instrument keeps silent.
+    surroundings.sim.on_status_read = [this] {
+        if (cz1().counts().uploads >= 64 + 10) cz1().settings().memory_protect = true;
+    };
+    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+    EXPECT_EQ(out(), "Sent: tones A1-B2. Not sent, or not confirmed: tones B3-H8, operation memories 1-64.\n");
+    EXPECT_THAT(err(), HasSubstr("czlib restore: tone B3: No answer from the CZ-1"));
+    EXPECT_EQ(cz1().memory(9), SimCz1::generated_tone(9));
+    EXPECT_EQ(cz1().memory(10), numbered_tone(210));
+}
+
+TEST_F(InstrumentVerbs, BackupWritesNoFileUnlessItHasEverything) {
+    put_file("old.syx", {1, 2, 3});
+    cz1().settings().tone_data = false;
+    EXPECT_EQ(run({"backup", "old.syx"}), exit_status::failed);
+    EXPECT_THAT(err(), HasSubstr("czlib backup: tone A1: No answer from the CZ-1"));
+    EXPECT_THAT(err(), HasSubstr("nothing was written"));
+    EXPECT_EQ(file_bytes("old.syx"), (Bytes{1, 2, 3}));
+    for (const char* own : {"CZPATCH.DAT", "czpatch.nam", "sub/CZMIDICH.DAT"}) {
+        EXPECT_EQ(run({"backup", own}), exit_status::usage_error);
+        EXPECT_EQ(run({"restore", "--yes", own}), exit_status::usage_error);
+    }
+}
+
+TEST_F(InstrumentVerbs, RestoreTakesOnlyAMemoryImage) {
+    Bytes other;
+    cz::append_tone_message(other, numbered_tone(1), 0, cz::edit_buffer);
+    put_file("edit.syx", other);
+    EXPECT_EQ(run({"restore", "--yes", "edit.syx"}), exit_status::failed);
+    EXPECT_THAT(err(), HasSubstr("edit.syx: offset 0: a message for no memory of the CZ-1; not a CZ-1 memory image"));
+    EXPECT_EQ(cz1().counts().uploads, 0);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ struct TestSurroundings : VerbSurroundings {
     std::ostream& out() override { return out_text; }
     std::ostream& err() override { return err_text; }
     bool err_is_terminal() override { return false; }
+    bool input_is_terminal() override { return false; }
     std::chrono::milliseconds lock_wait() override { return lock_wait_time; }
     Machine connect() override {
         mpu_reset(sim);

@@ -1,6 +1,8 @@
 #include "commands/verbs/verb_common.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <ostream>
@@ -8,6 +10,11 @@
 
 #include "core/clock.h"
 #include "core/key_source.h"
+#include "platform/files/files.h"
+#include "store/channel_file.h"
+#include "store/collection_lock.h"
+#include "store/library.h"
+#include "store/names_file.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
@@ -69,12 +76,55 @@ Tone stored_tone(std::int32_t record) {
     if (static_cast<std::uint64_t>(record) > count)
         throw Error("there is no record " + std::to_string(record) + ": " + patch_file + " holds " + count_of(count, "record"));
     Tone tone = read_patch(record - 1).value_or(Tone{});
-    if (is_emptied_slot(tone)) throw Error("record " + std::to_string(record) + " is an emptied slot: it holds no tone");
+    if (is_emptied_slot(tone)) throw Error("record " + std::to_string(record) + " is an emptied slot, no tone to send");
     return tone;
 }
 
 std::uint64_t next_bank_start(std::uint64_t records) {
     return (records + records_per_bank - 1) / records_per_bank * records_per_bank;
+}
+
+std::string padded_name(const Tone& tone) {
+    std::string name = printable_name(tone);
+    name.resize(name_length, ' ');
+    return name;
+}
+
+std::string records_text(std::uint64_t first, std::uint64_t last) {
+    return first == last ? "record " + std::to_string(first) : "records " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+std::unordered_map<Tone, std::uint64_t, ToneHash> records_by_tone(const std::vector<Tone>& records) {
+    std::unordered_map<Tone, std::uint64_t, ToneHash> by_tone;
+    by_tone.reserve(records.size());
+    for (std::size_t index = 0; index < records.size(); ++index) by_tone.emplace(records[index], index + 1);
+    return by_tone;
+}
+
+void show_progress(VerbSurroundings& surroundings, std::string_view doing, int done, int total) {
+    constexpr int bar_width = 32;
+    const bool terminal = surroundings.err_is_terminal();
+    if (!terminal && done % std::max(1, total / 4) != 0 && done != total) return;
+    int filled = done * bar_width / total;
+    surroundings.err() << (terminal ? "\r" : "") << doing << " [" << std::string(filled, '#')
+                       << std::string(bar_width - filled, '.') << "] " << done << "/" << total
+                       << (terminal && done < total ? "" : "\n") << std::flush;
+}
+
+constexpr std::array<const char*, 7> own_files{patch_file, patch_backup_file, library_file, library_backup_file,
+                                               names_file, channel_file, lock_file};
+
+void refuse_own_file(const std::string& path) {
+    if (path == "-") return;
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (std::find(own_files.begin(), own_files.end(), name) != own_files.end())
+        throw UsageError("'" + path + "' is one of czlib's own files; choose another name");
+    std::optional<FileIdentity> target = identity_of(path);
+    if (!target) return;
+    for (const char* own : own_files)
+        if (identity_of(own) == target)
+            throw UsageError("'" + path + "' is " + own + " under another name (a link); choose another file");
 }
 
 void check_room_for(std::uint64_t records) {

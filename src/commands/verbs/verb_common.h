@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,9 +45,9 @@ int pull_verb(const Call& call, VerbSurroundings& surroundings);
 int send_verb(const Call& call, VerbSurroundings& surroundings);
 int get_verb(const Call& call, VerbSurroundings& surroundings);
 int browse_verb(const Call& call, VerbSurroundings& surroundings);
-int set_verb(const Call& call, VerbSurroundings& surroundings);
-int names_verb(const Call& call, VerbSurroundings& surroundings);
-int show_verb(const Call& call, VerbSurroundings& surroundings);
+int listen_verb(const Call& call, VerbSurroundings& surroundings);
+int backup_verb(const Call& call, VerbSurroundings& surroundings);
+int restore_verb(const Call& call, VerbSurroundings& surroundings);
 
 // A whole number from 1 up written in decimal digits only, or nothing.
 std::optional<std::int32_t> positive_number(std::string_view text);
@@ -59,13 +60,40 @@ std::string count_of(std::uint64_t count, std::string_view thing, std::string_vi
 // A record number right-aligned in a column of five.
 std::string record_column(std::uint64_t number);
 
-// Record number `record` (from 1) to send, show or compare; throws Error when
-// the file holds no such record or only an emptied slot there.
+// Record number `record` (from 1) for sending; throws Error when the file
+// holds no such record or only an emptied slot there.
 Tone stored_tone(std::int32_t record);
 
 // The index of the first record of the next whole bank at or after index
 // `records`: where a memory image goes, emptied slots padding up to it.
 std::uint64_t next_bank_start(std::uint64_t records);
+
+// The name padded with spaces to 16 characters, for a column.
+std::string padded_name(const Tone& tone);
+
+// "record 4" or "records 4-6".
+std::string records_text(std::uint64_t first, std::uint64_t last);
+
+// FNV-1a over the record's bytes.
+struct ToneHash {
+    std::size_t operator()(const Tone& tone) const {
+        std::uint64_t hash = 14695981039346656037ull;
+        for (std::uint8_t byte : tone) hash = (hash ^ byte) * 1099511628211ull;
+        return static_cast<std::size_t>(hash);
+    }
+};
+
+// Every one of `records` (the whole bank file) by its tone, to the first
+// record number that holds it: how tones already in the bank are recognised.
+std::unordered_map<Tone, std::uint64_t, ToneHash> records_by_tone(const std::vector<Tone>& records);
+
+// "Pulling [########........................] 16/64" on err(), redrawn in
+// place on a terminal; elsewhere a line at every quarter, so a log stays short.
+void show_progress(VerbSurroundings& surroundings, std::string_view doing, int done, int total);
+
+// Throws UsageError when `path` is one of czlib's own files, by its name or
+// through a symbolic or hard link: a file the user names never replaces one.
+void refuse_own_file(const std::string& path);
 
 // Throws unless CZPATCH.DAT may grow to `records` records: the record numbers
 // of libraries and dialogues stop at 32767.

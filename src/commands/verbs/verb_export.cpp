@@ -128,24 +128,6 @@ Selection select(const std::string& what, std::uint64_t count, Model model) {
     throw UsageError("'" + what + "' is not a record N, a range FIRST-LAST, bank:B or lib:L");
 }
 
-constexpr std::array<const char*, 7> own_files{patch_file, patch_backup_file, library_file, library_backup_file,
-                                               names_file, channel_file, lock_file};
-
-// czlib's own files are never overwritten by an export: not by their names,
-// nor through a symbolic or hard link (the same device and inode).
-void refuse_own_file(const std::string& path) {
-    if (path == "-") return;
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (std::find(own_files.begin(), own_files.end(), name) != own_files.end())
-        throw UsageError("'" + path + "' is one of czlib's own files; choose another name");
-    std::optional<FileIdentity> target = identity_of(path);
-    if (!target) return;
-    for (const char* own : own_files)
-        if (identity_of(own) == target)
-            throw UsageError("'" + path + "' is " + own + " under another name (a link); choose another file");
-}
-
 }  // namespace
 
 int export_verb(const Call& call, VerbSurroundings& surroundings) {

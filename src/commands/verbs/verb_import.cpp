@@ -56,15 +56,6 @@ std::array<std::uint8_t, name_length> name_after_file(const std::string& file, s
 
 const std::string standard_input = "standard input";
 
-// FNV-1a over the record's bytes.
-struct ToneHash {
-    std::size_t operator()(const Tone& tone) const {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (std::uint8_t byte : tone) hash = (hash ^ byte) * 1099511628211ull;
-        return static_cast<std::size_t>(hash);
-    }
-};
-
 // The tones of every file in order; what could not be read is reported on
 // err, at most syx_reports_kept lines a file.
 std::vector<FileTones> read_files(const Arguments& files, std::ostream& err, std::size_t& broken,
@@ -109,16 +100,6 @@ std::string skipped_text(std::size_t broken, const std::array<std::size_t, skipp
     return text;
 }
 
-std::string padded_name(const Tone& tone) {
-    std::string name = printable_name(tone);
-    name.resize(name_length, ' ');
-    return name;
-}
-
-std::string records_text(std::uint64_t first, std::uint64_t last) {
-    return first == last ? "record " + std::to_string(first) : "records " + std::to_string(first) + "-" + std::to_string(last);
-}
-
 // The bank of `records` (the whole bank file) that holds exactly `image`, if one does.
 std::optional<int> bank_holding(const std::vector<Tone>& image, const std::vector<Tone>& records) {
     for (std::size_t first = 0; first + records_per_bank <= records.size(); first += records_per_bank)
@@ -150,9 +131,7 @@ int import_verb(const Call& call, VerbSurroundings& surroundings) {
     check_room_for(count + 1);
     // Every record already in the bank, by its first number: one read of the file.
     const std::vector<Tone> bank_records = read_all_records();
-    std::unordered_map<Tone, std::uint64_t, ToneHash> in_bank;
-    in_bank.reserve(bank_records.size() + tones_found);
-    for (std::uint64_t index = 0; index < bank_records.size(); ++index) in_bank.emplace(bank_records[index], index + 1);
+    std::unordered_map<Tone, std::uint64_t, ToneHash> in_bank = records_by_tone(bank_records);
 
     // Loose tones first, one line each: the number it gets, or the record it
     // already is. Then each memory image into a whole bank of its own.

@@ -15,18 +15,6 @@ namespace czlib::verbs {
 
 namespace {
 
-constexpr int bar_width = 32;
-
-// "Pulling [########........................] 16/64", redrawn in place on a
-// terminal; elsewhere a line at every quarter, so that a log stays short.
-void show_progress(VerbSurroundings& surroundings, int done) {
-    if (!surroundings.err_is_terminal() && done % (memory_locations / 4) != 0) return;
-    int filled = done * bar_width / memory_locations;
-    surroundings.err() << (surroundings.err_is_terminal() ? "\r" : "") << "Pulling [" << std::string(filled, '#')
-                       << std::string(bar_width - filled, '.') << "] " << done << "/" << memory_locations
-                       << (surroundings.err_is_terminal() && done < memory_locations ? "" : "\n") << std::flush;
-}
-
 std::int16_t channel_to_use(const Arguments& arguments) {
     if (arguments.size() > 1) throw UsageError("too many arguments");
     if (arguments.empty()) return stored_channel_or_default();
@@ -50,10 +38,10 @@ int pull_verb(const Call& call, VerbSurroundings& surroundings) {
     const char* line_end = surroundings.err_is_terminal() ? "\n" : "";  // after a bar drawn in place
     try {
         for (; location < memory_locations; ++location) {
-            show_progress(surroundings, location);
+            show_progress(surroundings, "Pulling", location, memory_locations);
             cz_request_tone(machine, channel, static_cast<std::int16_t>(location), tones[static_cast<std::size_t>(location)]);
         }
-        show_progress(surroundings, memory_locations);
+        show_progress(surroundings, "Pulling", memory_locations, memory_locations);
     } catch (const TransferCut& cut) {
         err << line_end << "czlib pull: memory " << location + 1 << ": " << cut.what() << "\nczlib pull: nothing was stored.\n";
         return exit_status::failed;

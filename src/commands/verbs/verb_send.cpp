@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <ostream>
 
-#include "commands/audition.h"
 #include "commands/verbs/verb_common.h"
 #include "core/console.h"
 #include "core/exit_status.h"
@@ -40,7 +39,7 @@ int send_verb(const Call& call, VerbSurroundings& surroundings) {
     Machine machine = surroundings.connect();
     std::string sent = "Record " + std::to_string(*record) + " (" + printable_name(tone) + ") sent to the ";
     if (!location) {
-        send_to_edit_buffer(machine, channel, tone);
+        cz_send_to_edit_buffer(machine, channel, tone);
         surroundings.out() << sent << "edit buffer of the CZ-1 on MIDI channel " << channel + 1
                            << "; no memory and no name changed.\n";
         return exit_status::done;
@@ -51,11 +50,8 @@ int send_verb(const Call& call, VerbSurroundings& surroundings) {
     {
         // The one name changes in the names file as it is now, under the lock.
         CollectionLock lock = lock_for_verb(surroundings, "send", names_file, &machine.console);
-        NameTable stored{};
-        load_names(stored);
-        auto name = name_entry(names, *location);
-        std::copy(name.begin(), name.end(), name_entry(stored, *location).begin());
-        save_names(stored);
+        const int changed[] = {*location};
+        save_name_entries(names, changed);
     }
     surroundings.out() << sent << "CZ-1's " << memory_text(*location) << " on MIDI channel " << channel + 1 << "; "
                        << names_file << " names it.\n";

@@ -22,7 +22,8 @@ struct Verb {
 
 constexpr VerbOption import_options[] = {{"keep-duplicates", false}};
 constexpr VerbOption export_options[] = {{"model", true}};
-constexpr VerbOption set_options[] = {{"list", false}};
+
+constexpr VerbOption restore_options[] = {{"yes", false}};
 
 constexpr Verb verb_table[] = {
     {"import", "import [--keep-duplicates] FILE...", "append the tones of .syx and MIDI files to CZPATCH.DAT", verbs::import_verb,
@@ -37,13 +38,13 @@ constexpr Verb verb_table[] = {
                                 "                   edit buffer to be heard, changing no memory", verbs::send_verb},
     {"browse", "browse [bank:B]", "a full-screen list of CZPATCH.DAT; the tone the cursor rests on\n"
                                   "                   plays on the CZ-1, Enter stores it into a memory", verbs::browse_verb},
+    {"listen", "listen", "append every tone the CZ-1 sends on its own to CZPATCH.DAT,\n"
+                         "                   until Ctrl-C or q", verbs::listen_verb},
+    {"backup", "backup FILE.syx", "the whole CZ-1, 64 tones and 64 operation memories, into its\n"
+                                  "                   own MIDI save image (22,016 bytes)", verbs::backup_verb},
+    {"restore", "restore [--yes] FILE.syx", "send such an image back into the CZ-1, after asking", verbs::restore_verb,
+     restore_options},
     {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", verbs::get_verb},
-    {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
-                                   "                   'set --list [N]' lists the items, ranges and values", verbs::set_verb,
-     set_options},
-    {"names", "names", "the names of the CZ-1's 64 memories as CZPATCH.NAM keeps them,\n"
-                       "                   with their labels A1-H8 and numbers 1-64", verbs::names_verb},
-    {"show", "show N", "the analysis of record N (menu choice 3) as plain text", verbs::show_verb},
 };
 
 const Verb* find_verb(std::string_view word) {

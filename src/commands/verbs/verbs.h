@@ -39,6 +39,8 @@ public:
     virtual std::ostream& err() = 0;
     // Whether err() is a terminal, where a progress bar redraws itself.
     virtual bool err_is_terminal() = 0;
+    // Whether standard input is a terminal, where a person can be asked.
+    virtual bool input_is_terminal() = 0;
     // Opens the MIDI port, resets the interface and takes the keyboard that
     // can cut an exchange short; both stay open as long as the surroundings.
     // Throws PortError naming the port.

@@ -1,0 +1,32 @@
+#pragma once
+// Tones the instrument sends on its own: with its tone data setting enabled,
+// the CZ-1 offers the tone chosen on its panel as F0 44 00 00 7n 21 60; a
+// receiver answers F0 44 00 00 7n 30, takes the 288 nibble bytes and F7,
+// and closes with F7 of its own.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/key_source.h"
+#include "core/machine.h"
+#include "core/tone.h"
+
+namespace czlib {
+
+// What became of one offer.
+struct Offer {
+    std::optional<Tone> tone;  // none: given up by the instrument or broken off
+    std::string fault;         // why there is no tone; empty when the wait was stopped
+};
+
+// Waits, as long as it takes, for the instrument on channel index `channel`
+// to offer a tone, answers the offer and takes the tone; every other byte is
+// passed over. A key read while nothing is on its way goes to `on_key`,
+// which returns false to stop the wait (the Offer then holds neither tone
+// nor fault). Throws Interrupted from the key read on a termination signal,
+// PortError when the port fails.
+Offer take_offered_tone(Machine& machine, std::int16_t channel, const std::function<bool(Key)>& on_key);
+
+}  // namespace czlib

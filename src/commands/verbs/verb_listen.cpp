@@ -1,0 +1,70 @@
+// czlib listen: every tone the CZ-1 sends on its own into the patch bank.
+
+#include <ostream>
+
+#include "commands/panel_offers.h"
+#include "commands/verbs/verb_common.h"
+#include "core/exit_status.h"
+#include "core/mpu_port.h"
+#include "store/channel_file.h"
+#include "store/collection_lock.h"
+#include "store/patch_bank.h"
+
+namespace czlib::verbs {
+
+int listen_verb(const Call& call, VerbSurroundings& surroundings) {
+    if (!call.operands.empty()) throw UsageError("listen takes no arguments");
+    const std::int16_t channel = stored_channel_or_default();
+    auto in_bank = records_by_tone(read_all_records());
+    std::optional<std::uint64_t> first;  // the record of the first tone added
+    std::uint64_t next = 0, already = 0;
+
+    Machine machine = surroundings.connect();
+    std::ostream& out = surroundings.out();
+    std::ostream& err = surroundings.err();
+    err << "Listening for the tones the CZ-1 sends on MIDI channel " << channel + 1 << " through " << machine.port.name()
+        << " (tone data enabled on the CZ-1); Ctrl-C or q ends.\n";
+
+    auto summary = [&] {
+        std::string added = !first ? std::string("No tone added to ") + patch_file
+                                   : count_of(next - *first + 1, "tone") + " added to " + patch_file + " as " +
+                                         records_text(*first, next);
+        out << added << (already > 0 ? "; " + count_of(already, "was", "were") + " already there" : std::string()) << ".\n";
+    };
+    auto on_key = [](Key key) { return key.code != 'q' && key.code != 'Q'; };
+    try {
+        for (;;) {
+            Offer offer = take_offered_tone(machine, channel, on_key);
+            if (!offer.tone && offer.fault.empty()) break;
+            if (!offer.tone) {
+                err << "czlib listen: a tone was lost: " << offer.fault << "\n";
+                continue;
+            }
+            const Tone& tone = *offer.tone;
+            if (auto known = in_bank.find(tone); known != in_bank.end()) {
+                out << "    =  " << padded_name(tone) << "  already record " << known->second << "\n" << std::flush;
+                ++already;
+                continue;
+            }
+            {
+                // Each tone goes to the end of the bank as it is now, under the lock.
+                CollectionLock lock = lock_for_verb(surroundings, "listen", patch_file, &machine.console);
+                const std::uint64_t index = record_count();
+                check_room_for(index + 1);
+                if (!first) backup_patches();  // one backup, before the first tone
+                write_records(index, {tone});
+                next = index + 1;
+                if (!first) first = next;
+            }
+            in_bank.emplace(tone, next);
+            out << record_column(next) << "  " << printable_name(tone) << "\n" << std::flush;
+        }
+    } catch (const Interrupted& signal) {
+        summary();
+        return exit_status::after_signal(signal.signal_number);
+    }
+    summary();
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs

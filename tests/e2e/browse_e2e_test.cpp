@@ -1,0 +1,64 @@
+// czlib browse in a real terminal of 80 x 24 against the simulated CZ-1
+// behind a pty: what a person sees, and which tones reach the instrument as
+// the cursor moves and rests.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/simulated_instrument.h"
+#include "e2e/terminal.h"
+#include "store/patch_files.h"
+#include "support/temp_dir.h"
+
+namespace czlib::e2e {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr char down[] = "\033[B";
+
+struct BrowseEndToEnd : ::testing::Test {
+    void SetUp() override { czlib::testing::put_file("CZPATCH.DAT", czlib::testing::bank_file_bytes(70)); }
+
+    std::unique_ptr<Terminal> start(std::vector<std::string> args) {
+        TerminalRun run;
+        run.directory = dir.path();
+        run.args = {"--midi=" + cz1.path(), "browse"};
+        run.args.insert(run.args.end(), args.begin(), args.end());
+        run.rows = 24;
+        return std::make_unique<Terminal>(run);
+    }
+
+    czlib::testing::TempDir dir;
+    SimulatedInstrument cz1{dir.path(), {}};
+};
+
+TEST_F(BrowseEndToEnd, ListsTheBankInTwentyFourRowsAndPlaysTheToneTheCursorRestsOn) {
+    auto terminal = start({"bank:2"});
+    ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 65 (TONE 65) in the CZ-1's edit buffer.")) << terminal->screen();
+    EXPECT_EQ(terminal->row(1), "CZPATCH.DAT, 70 records: the tone the cursor rests on plays on the CZ-1");
+    EXPECT_EQ(terminal->row(3), "     61     1  TONE 61");
+    EXPECT_EQ(terminal->row(7), ">    65     2  TONE 65           < in the edit buffer") << terminal->screen();
+    EXPECT_EQ(terminal->row(24), "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave");
+
+    // Five steps down at a held key's pace send nothing until the last.
+    for (int i = 0; i < 5; ++i) {
+        terminal->send(down);
+        terminal->settle(std::chrono::milliseconds(40));
+        EXPECT_THAT(terminal->row(23), HasSubstr("record 65")) << "moving, nothing is sent";
+    }
+    ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 70 (TONE 70) in the CZ-1's edit buffer.")) << terminal->screen();
+    EXPECT_EQ(terminal->row(12), ">    70     2  TONE 70           < in the edit buffer");
+
+    terminal->send("q");
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status && status->code == 0) << terminal->screen();
+    EXPECT_THAT(cz1.stop(), HasSubstr("2 uploads"));
+}
+
+}  // namespace
+}  // namespace czlib::e2e
