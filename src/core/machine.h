@@ -14,9 +14,9 @@ class MpuPort;
 struct AnswerWait {
     // This long without a byte from the instrument cuts the exchange short;
     // none: only a key ends the wait.
-    std::optional<std::chrono::milliseconds> limit;
+    std::optional<std::chrono::milliseconds> limit{};
     // This long without a byte shows what to check in the prompt area; none: never.
-    std::optional<std::chrono::milliseconds> hint_after;
+    std::optional<std::chrono::milliseconds> hint_after{};
 };
 
 struct Machine {

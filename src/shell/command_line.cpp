@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 
 #include "commands/verbs/verbs.h"
 #include "core/errors.h"
@@ -16,7 +18,16 @@ namespace {
 // code of the options of the verb in hand.
 // Long forms never share a short form's code, so that an error's optopt tells
 // the two apart (0 or 0x100 up: a long option).
-enum : int { help_code = 0x100, version_code, midi_code, list_midi_code, first_verb_code = 0x200 };
+enum : int {
+    help_code = 0x100,
+    version_code,
+    midi_code,
+    list_midi_code,
+    pace_code,
+    message_pause_code,
+    timeout_code,
+    first_verb_code = 0x200
+};
 
 constexpr const char short_options[] = "-:hVm:";  // "-": operands come back in order, as code 1
 
@@ -25,7 +36,26 @@ const std::vector<option> own_options{
     {"version", no_argument, nullptr, version_code},
     {"midi", required_argument, nullptr, midi_code},
     {"list-midi", no_argument, nullptr, list_midi_code},
+    {"pace", required_argument, nullptr, pace_code},
+    {"message-pause", required_argument, nullptr, message_pause_code},
+    {"timeout", required_argument, nullptr, timeout_code},
 };
+
+// The value of `option`: a decimal, fractions allowed, from 0 (or above 0)
+// up to `most`; UsageError otherwise.
+double decimal_value(const char* option, std::string_view text, double most, bool zero_allowed) {
+    double value = 0;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failure != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0 || (!zero_allowed && value == 0) || value > most)
+        throw UsageError(std::string("--") + option + " takes a number from " + (zero_allowed ? "0" : "above 0") + " to " +
+                         std::to_string(static_cast<int>(most)) + ", not '" + std::string(text) + "'");
+    return value;
+}
+
+std::chrono::microseconds milliseconds_value(const char* option, std::string_view text) {
+    return std::chrono::microseconds(std::llround(decimal_value(option, text, 1000, true) * 1000));
+}
 
 // czlib's options, and those of `verb` when there is one, ended as getopt_long wants.
 std::vector<option> option_table(std::string_view verb) {
@@ -117,6 +147,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         case list_midi_code:
             line.list_midi = true;
             break;
+        case pace_code:
+            line.pace = milliseconds_value("pace", optarg);
+            break;
+        case message_pause_code:
+            line.message_pause = milliseconds_value("message-pause", optarg);
+            break;
+        case timeout_code:
+            line.timeout = std::chrono::milliseconds(std::llround(decimal_value("timeout", optarg, 3600, false) * 1000));
+            break;
         case ':':
         case '?': {
             const bool short_form = optopt > 0 && optopt < 0x100;
@@ -182,6 +221,9 @@ std::string usage_text() {
            "  CHANNEL              the instrument's MIDI channel, 1-16; stored in CZMIDICH.DAT\n"
            "  /load                read the names of the instrument's 64 tones at start-up\n"
            "  -m, --midi=PORT      the MIDI port: sim, hw:C,D[,S] or a device path\n"
+           "      --pace=MS        a pause of MS milliseconds (fractions allowed) after each byte sent\n"
+           "      --message-pause=MS  a pause of MS milliseconds after each message sent\n"
+           "      --timeout=SECONDS   the longest wait for the CZ-1 to answer (verbs: 10, menu: none)\n"
            "      --list-midi      list the raw MIDI ports found and exit\n"
            "  -h, --help           show this text and exit\n"
            "  -V, --version        show the version and exit\n"

@@ -5,6 +5,7 @@
 // are taken too. What remains are the DOS forms (nothing, "/load", a channel
 // 1-16, a channel and "/load") or a verb and its arguments.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@ namespace czlib {
 
 struct CommandLine {
     std::optional<std::string> midi_port;  // -m PORT, --midi PORT, --midi=PORT
+    std::chrono::microseconds pace{0};           // --pace=MS: a pause after each byte sent
+    std::chrono::microseconds message_pause{0};  // --message-pause=MS: a pause after each message sent
+    std::optional<std::chrono::milliseconds> timeout;  // --timeout=SECONDS: the longest wait for the instrument
     bool list_midi = false;
     bool help = false;
     bool version = false;

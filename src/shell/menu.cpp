@@ -8,6 +8,8 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/mpu_port.h"
+#include "link/transfer.h"
+#include "shell/ports.h"
 #include "store/channel_file.h"
 #include "store/names_file.h"
 #include "ui/console_routines.h"
@@ -33,15 +35,19 @@ std::string port_line(const MpuPort& port) {
     return "MIDI port: " + port.name() + " (" + port.description() + ")";
 }
 
-// Runs `step`, showing any failure it raises in the prompt area.
+// Runs `step`, showing any failure it raises in the prompt area; without a
+// MIDI port, an exchange that could not start says what to do about it.
 template <typename Step>
-void reporting_failures(Console& console, Step step) {
+void reporting_failures(Console& console, Step step, bool no_port = false) {
     try {
         step();
     } catch (const Error& failure) {
-        show_notice(console, failure.what());
+        show_notice(console, no_port && dynamic_cast<const TransferCut*>(&failure) ? no_midi_port_advice() : failure.what());
     }
 }
+
+// The choices that talk to the instrument; choice 3 does only when asked to.
+bool talks_to_the_instrument(char choice) { return choice == '1' || choice == '2' || choice == '5' || choice == '8'; }
 
 }  // namespace
 
@@ -57,6 +63,8 @@ void show_menu(Console& console, const std::string& port_line) {
 
 void dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameTable& names) {
     Console& console = machine.console;
+    const bool no_port = is_no_midi_port(machine.port);
+    if (no_port && talks_to_the_instrument(choice)) return show_notice(console, no_midi_port_advice());
     reporting_failures(console, [&] {
         switch (choice) {
         case '1': get_patch_command(machine, channel, names); break;
@@ -70,7 +78,7 @@ void dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameT
         case '9': change_channel(console, channel); break;
         default: break;
         }
-    });
+    }, no_port);
 }
 
 void run_menu(Machine& machine, const StartupRequest& request) {
@@ -82,11 +90,14 @@ void run_menu(Machine& machine, const StartupRequest& request) {
     std::int16_t channel = request.channel.value_or(stored_channel_or_default());
     NameTable names{};
     if (request.channel) reporting_failures(console, [&] { write_channel(channel); });
-    // A scan starts from the names file, so that one cut short loses no name.
+    // A scan starts from the names file, so that one cut short loses no name;
+    // without a port there is no scan, and the stored names serve.
+    const bool scan = request.scan_names && !is_no_midi_port(machine.port);
     reporting_failures(console, [&] {
         load_names(names);
-        if (request.scan_names) scan_and_save_names(machine, channel, names);
+        if (scan) scan_and_save_names(machine, channel, names);
     });
+    if (request.scan_names && !scan) show_notice(console, no_midi_port_advice());
 
     std::string banner_port = port_line(machine.port);
     for (;;) {

@@ -1,6 +1,9 @@
 #include "shell/ports.h"
 
-#include "platform/midi/alsa_midi_port.h"
+#include <poll.h>
+
+#include <cerrno>
+
 #include "core/errors.h"
 #include "platform/midi/raw_midi_port.h"
 #include "sim/sim_port.h"
@@ -9,45 +12,63 @@ namespace czlib {
 
 namespace {
 
-// The simulated interface standing in because no port was found; it says
-// so in the banner.
-class StandInPort : public MpuPort {
+// No MIDI port at all: the interface resets, so that the menu starts and the
+// disk choices work, and every byte sent fails with what to do about it.
+class NoMidiPort : public MpuPort {
 public:
-    explicit StandInPort(std::unique_ptr<MpuPort> simulated) : simulated_(std::move(simulated)) {}
-
-    std::uint8_t read_status() override { return simulated_->read_status(); }
-    std::uint8_t read_data() override { return simulated_->read_data(); }
-    void write_data(std::uint8_t byte) override { simulated_->write_data(byte); }
-    void write_command(std::uint8_t command) override { simulated_->write_command(command); }
-    void wait(WaitFor what, KeySource* keyboard, std::optional<Clock::time_point> deadline) override {
-        simulated_->wait(what, keyboard, deadline);
+    std::uint8_t read_status() override { return acknowledge_waiting_ ? 0 : mpu::receive_empty; }
+    std::uint8_t read_data() override {
+        if (!acknowledge_waiting_) return 0xFF;
+        acknowledge_waiting_ = false;
+        return static_cast<std::uint8_t>(mpu::acknowledge);
     }
-    std::string name() const override { return simulated_->name(); }
-    std::string description() const override { return "no raw MIDI port found, " + simulated_->description(); }
+    void write_data(std::uint8_t) override { throw PortError(no_midi_port_advice()); }
+    void write_message(std::span<const std::uint8_t>) override { throw PortError(no_midi_port_advice()); }
+    void write_command(std::uint8_t) override { acknowledge_waiting_ = true; }
+    void wait(WaitFor, KeySource* keys, std::optional<Clock::time_point> deadline) override {
+        if (acknowledge_waiting_) return;
+        if (keys)
+            keys->wait_for_key_or({}, poll_timeout_until(deadline));
+        else if (::poll(nullptr, 0, poll_timeout_until(deadline)) < 0 && errno != EINTR)
+            throw PortError("MIDI port none: cannot wait: " + system_reason(errno));
+    }
+    std::string name() const override { return "none"; }
+    std::string description() const override { return "no raw MIDI port found; the disk choices work"; }
 
 private:
-    std::unique_ptr<MpuPort> simulated_;
+    bool acknowledge_waiting_ = false;
 };
 
 }  // namespace
 
 std::vector<MidiPortInfo> list_midi_ports() { return list_alsa_midi_ports(); }
 
-std::unique_ptr<MpuPort> open_midi_port(const std::string& name) {
-    if (is_sim_port_name(name)) return open_sim_port(name);
-    if (name.find('/') != std::string::npos) return open_raw_midi_device(name);
-    return open_alsa_midi_port(name);
+std::unique_ptr<MpuPort> open_midi_port(const std::string& name, Pacing pacing) {
+    std::unique_ptr<MpuPort> port;
+    if (is_sim_port_name(name))
+        port = open_sim_port(name);
+    else if (name.find('/') != std::string::npos)
+        port = open_raw_midi_device(name);
+    else
+        port = open_alsa_midi_port(name);
+    return paced_port(std::move(port), pacing);
 }
 
-std::unique_ptr<MpuPort> open_default_midi_port() {
+std::unique_ptr<MpuPort> open_default_midi_port(Pacing pacing) {
     std::vector<MidiPortInfo> ports;
     try {
         ports = list_midi_ports();
     } catch (const PortError&) {
-        // No sound system to ask: the simulated interface serves.
+        // No sound system to ask: no port.
     }
-    if (!ports.empty()) return open_midi_port(ports.front().name);
-    return std::make_unique<StandInPort>(open_sim_port("sim"));
+    if (!ports.empty()) return open_midi_port(ports.front().name, pacing);
+    return std::make_unique<NoMidiPort>();
+}
+
+bool is_no_midi_port(const MpuPort& port) { return dynamic_cast<const NoMidiPort*>(&port) != nullptr; }
+
+std::string no_midi_port_advice() {
+    return "No MIDI port: connect the interface, see czlib --list-midi, or use --midi=sim.";
 }
 
 }  // namespace czlib

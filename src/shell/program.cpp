@@ -19,6 +19,8 @@ namespace czlib {
 
 namespace {
 
+constexpr std::chrono::seconds silence_hint_after{3};
+
 int usage_failure(const std::string& message) {
     std::cerr << "czlib: " << message << "\n" << usage_hint();
     return exit_status::usage_error;
@@ -37,11 +39,14 @@ int run_menu_program(const CommandLine& line) {
         std::cerr << "czlib: standard input and output must be a terminal\n";
         return exit_status::usage_error;
     }
-    std::unique_ptr<MpuPort> port = line.midi_port ? open_midi_port(*line.midi_port) : open_default_midi_port();
+    Pacing pacing{line.pace, line.message_pause};
+    std::unique_ptr<MpuPort> port = line.midi_port ? open_midi_port(*line.midi_port, pacing) : open_default_midi_port(pacing);
     mpu_reset(*port);
 
     TerminalConsole console;
-    Machine machine{console, *port};
+    // After a few seconds of silence the prompt area says what to check; a
+    // key, or --timeout when given, ends the wait.
+    Machine machine{console, *port, AnswerWait{.limit = line.timeout, .hint_after = silence_hint_after}};
     run_menu(machine, startup);
     return exit_status::done;
 }
@@ -61,7 +66,7 @@ int run_program(const std::vector<std::string>& args) {
         }
         if (line.list_midi) return list_ports();
         if (!line.arguments.empty() && is_verb(line.arguments[0]))
-            return run_verb(line.arguments, *process_surroundings(line.midi_port));
+            return run_verb(line.arguments, *process_surroundings(line));
         return run_menu_program(line);
     } catch (const UsageError& usage) {
         return usage_failure(usage.what());

@@ -10,7 +10,6 @@
 #include "platform/terminal/stdin_keyboard.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/ports.h"
-#include "sim/sim_port.h"
 
 namespace czlib {
 
@@ -18,7 +17,10 @@ namespace {
 
 class ProcessSurroundings : public VerbSurroundings {
 public:
-    explicit ProcessSurroundings(std::optional<std::string> midi_port) : midi_port_(std::move(midi_port)) {}
+    explicit ProcessSurroundings(const CommandLine& line)
+        : midi_port_(line.midi_port),
+          pacing_{line.pace, line.message_pause},
+          answer_wait_{.limit = line.timeout.value_or(default_verb_timeout)} {}
 
     std::ostream& out() override { return std::cout; }
     std::ostream& err() override { return std::cerr; }
@@ -28,7 +30,7 @@ public:
     Machine connect() override {
         open_port();
         keyboard_ = std::make_unique<StdinKeyboard>();
-        return Machine{*keyboard_, *port_};
+        return Machine{*keyboard_, *port_, answer_wait_};
     }
 
     Machine connect_full_screen() override {
@@ -36,20 +38,21 @@ public:
             throw Error("standard input and output must be a terminal");
         open_port();
         screen_ = std::make_unique<TerminalConsole>(TerminalConsole::view_rows);
-        return Machine{*screen_, *port_};
+        return Machine{*screen_, *port_, answer_wait_};
     }
 
 private:
     void open_port() {
-        port_ = midi_port_ ? open_midi_port(*midi_port_) : open_default_midi_port();
-        // The menu shows the stand-in in its banner; a verb would store made-up tones unnoticed.
-        if (!midi_port_ && is_sim_port_name(port_->name()))
+        port_ = midi_port_ ? open_midi_port(*midi_port_, pacing_) : open_default_midi_port(pacing_);
+        if (is_no_midi_port(*port_))
             throw PortError("no raw MIDI port found (--list-midi lists them); give --midi=PORT, or --midi=sim "
                             "for the simulated CZ-1");
         mpu_reset(*port_);
     }
 
     std::optional<std::string> midi_port_;
+    Pacing pacing_;
+    AnswerWait answer_wait_;
     std::unique_ptr<MpuPort> port_;
     std::unique_ptr<StdinKeyboard> keyboard_;  // let go before the port
     std::unique_ptr<TerminalConsole> screen_;  // likewise
@@ -57,8 +60,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<VerbSurroundings> process_surroundings(std::optional<std::string> midi_port) {
-    return std::make_unique<ProcessSurroundings>(std::move(midi_port));
+std::unique_ptr<VerbSurroundings> process_surroundings(const CommandLine& line) {
+    return std::make_unique<ProcessSurroundings>(line);
 }
 
 }  // namespace czlib

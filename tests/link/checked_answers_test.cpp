@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -141,6 +143,120 @@ TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
         }
         EXPECT_EQ(tone, filled(0x77)) << "nothing stored";
     }
+}
+
+// A silent instrument: tone data disabled, as after every power-on.
+struct SilentInstrument : LinkTest {
+    SilentInstrument() { cz1.settings().tone_data = false; }
+};
+
+TEST_F(SilentInstrument, AnExchangeEndsAfterTheLimitWithTheChecklist) {
+    machine.answer_wait.limit = std::chrono::milliseconds(300);
+    ScreenConsole patient{5000};
+    Machine waiting{patient, sim, machine.answer_wait};
+    struct Case {
+        const char* direction;
+        std::function<void(NameTable&)> run;
+    };
+    const Case cases[] = {
+        {"download", [&](NameTable&) {
+             Tone tone = filled(0x77);
+             cz_request_tone(waiting, 0, 3, tone);
+             EXPECT_EQ(tone, filled(0x77));
+         }},
+        {"upload", [&](NameTable& names) { cz_send_tone(waiting, 0, 3, named_tone("UNHEARD"), names); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction);
+        NameTable names{};
+        auto started = Clock::now();
+        try {
+            c.run(names);
+            ADD_FAILURE() << "no cut";
+        } catch (const TransferCut& cut) {
+            EXPECT_EQ(cut.cause, TransferCut::Cause::no_answer);
+            std::string text = cut.what();
+            for (const char* item : {"within 0.3 seconds", "MIDI channel 1", "port sim", "SYSTEM EXCLUSIVE TONE DATA = ENA",
+                                     "DIS after power-on", "MIDI on", "memory protect off", "operation-memory mode"})
+                EXPECT_NE(text.find(item), std::string::npos) << item << " in " << text;
+        }
+        auto waited = Clock::now() - started;
+        EXPECT_GE(waited, std::chrono::milliseconds(290));
+        EXPECT_LT(waited, std::chrono::seconds(2));
+        EXPECT_EQ(names, NameTable{});
+    }
+    EXPECT_EQ(cz1.counts().refused_requests, 2);
+}
+
+// A person who watches the screen while the link waits and presses a key
+// once it says what to check; a wait with no end fails the test.
+class WatchedConsole : public ScreenConsole {
+public:
+    void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override {
+        for (auto& fd : fds) fd.revents = 0;
+        if (key_waiting()) return;
+        seen = text();
+        if (seen.find("No answer") != std::string::npos) return press('x');
+        if (timeout_ms < 0) throw InputEnded("a wait without end");
+        ::poll(fds.data(), fds.size(), timeout_ms);
+    }
+    std::string seen;
+};
+
+TEST_F(SilentInstrument, ThePromptAreaSaysWhatToCheckWhileAKeyStillCutsTheWaitShort) {
+    WatchedConsole person;
+    Machine waiting{person, sim, AnswerWait{.limit = std::nullopt, .hint_after = std::chrono::milliseconds(100)}};
+    Tone tone = filled(0x77);
+    try {
+        cz_request_tone(waiting, 4, 3, tone);
+        ADD_FAILURE() << "no cut";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::key_press);
+    }
+    EXPECT_EQ(tone, filled(0x77));
+    EXPECT_EQ(person.keys_left(), 0u);
+    EXPECT_EQ(person.text().find("No answer"), std::string::npos) << "the checklist goes with the wait";
+    std::vector<std::string> rows;
+    for (std::size_t start = 0; start < person.seen.size();) {
+        std::size_t end = person.seen.find('\n', start);
+        rows.push_back(person.seen.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    ASSERT_GE(rows.size(), 25u) << person.seen;
+    EXPECT_NE(rows[22].find("No answer from the CZ-1 yet"), std::string::npos) << rows[22];
+    EXPECT_NE(rows[22].find("MIDI channel 5, port sim"), std::string::npos) << rows[22];
+    EXPECT_NE(rows[23].find("SYSTEM EXCLUSIVE TONE DATA = ENA"), std::string::npos) << rows[23];
+    EXPECT_NE(rows[24].find("A key stops the wait."), std::string::npos) << rows[24];
+    for (int row : {22, 23, 24}) EXPECT_LE(rows[row].find_last_not_of(' ') + 1, 79u) << rows[row];
+}
+
+TEST_F(LinkTest, EditBufferAndOperationMemoriesGoThroughTheSameExchange) {
+    sim.options().usb = true;
+    NameTable names;
+    names.fill('n');
+    const Tone heard = named_tone("HEARD NOT KEPT", 0x21);
+    cz_send_tone(machine, 0, cz::edit_buffer, heard, names);
+    cz_send_to_edit_buffer(machine, 0, heard);
+    EXPECT_EQ(cz1.edit_buffer(), heard);
+    NameTable untouched;
+    untouched.fill('n');
+    EXPECT_EQ(names, untouched) << "the edit buffer has no name entry";
+    Tone back{};
+    cz_request_tone(machine, 0, cz::edit_buffer, back);
+    EXPECT_EQ(back, heard);
+
+    OperationMemory memory{};
+    cz_request_operation_memory(machine, 0, 17, memory);
+    EXPECT_EQ(memory, SimCz1::generated_operation_memory(17));
+    memory.fill(0x0C);
+    cz_send_operation_memory(machine, 0, 18, memory);
+    EXPECT_EQ(cz1.operation_memory(18), memory);
+
+    // The CZ-101 form: 128 bytes, the name stays.
+    std::vector<std::uint8_t> unnamed = cz_request_data(machine, 0, cz::send_request_101, 2, name_offset);
+    EXPECT_TRUE(std::equal(unnamed.begin(), unnamed.end(), cz1.memory(2).begin()));
+    EXPECT_EQ(unnamed.size(), name_offset);
 }
 
 }  // namespace

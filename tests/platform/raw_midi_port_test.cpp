@@ -341,15 +341,28 @@ TEST(MidiPorts, APortThatCannotBeOpenedIsNamedWithTheReason) {
     }
 }
 
-TEST(MidiPorts, WithoutARawMidiPortTheDefaultIsTheSimulatedInterface) {
+TEST(MidiPorts, WithoutARawMidiPortTheDefaultSaysSoAtEveryExchangeAndMakesNothingUp) {
     std::vector<MidiPortInfo> ports = list_midi_ports();
     for (const MidiPortInfo& port : ports) EXPECT_TRUE(port.name.starts_with("hw:")) << port.name;
     if (!ports.empty()) GTEST_SKIP() << "this machine has a raw MIDI port";
     std::unique_ptr<MpuPort> port = open_default_midi_port();
-    EXPECT_EQ(port->name(), "sim");
+    EXPECT_TRUE(is_no_midi_port(*port));
     EXPECT_NE(port->description().find("no raw MIDI port found"), std::string::npos) << port->description();
-    EXPECT_NE(port->description().find("simulated"), std::string::npos) << port->description();
-    mpu_reset(*port);
+    mpu_reset(*port);  // the menu starts
+    PipeKeyboard keyboard;
+    Machine machine{keyboard, *port};
+    Tone tone{};
+    try {
+        cz_request_tone(machine, 0, 0, tone);
+        ADD_FAILURE() << "a tone came from nowhere";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::port_failure);
+        EXPECT_NE(std::string(cut.what()).find(no_midi_port_advice()), std::string::npos) << cut.what();
+    }
+    EXPECT_EQ(tone, Tone{});
+    const std::string advice = no_midi_port_advice();
+    EXPECT_LE(advice.size(), 80u);
+    for (const char* fix : {"--list-midi", "--midi=sim", "connect"}) EXPECT_NE(advice.find(fix), std::string::npos) << fix;
 }
 
 }  // namespace
