@@ -28,7 +28,8 @@ using Audition = std::function<void(const Tone&)>;
 // Runs the view over every record of CZPATCH.DAT, the cursor first on
 // record index `first` (from 0), until q. Memories are stored with
 // cz_send_tone on channel index `channel`; `names` is the name table, whose
-// changed entry goes into CZPATCH.NAM after each store. Throws Error when the file holds no record.
+// changed entry goes into CZPATCH.NAM after each store, under the lock.
+// Throws Error when the file holds no record.
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
                        const Audition& audition, BrowseTiming timing = {});
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "analysis/tone_screen.h"
 #include "link/mpu.h"
 #include "store/names_file.h"
 #include "link/name_scan.h"
@@ -58,7 +59,7 @@ TEST(VerbCommandLine, AVerbsOwnOptionsReachIt) {
 }
 
 TEST(VerbCommandLine, HelpListsTheVerbs) {
-    for (const char* verb : {"import", "export", "list", "pull"}) {
+    for (const char* verb : {"import", "export", "list", "pull", "names", "show"}) {
         EXPECT_TRUE(is_verb(verb));
         EXPECT_THAT(usage_text(), HasSubstr(std::string("  ") + verb + " "));
     }
@@ -91,6 +92,11 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
         {"list", "bank:0"},
         {"list", "1"},
         {"list", "bank:1", "bank:2"},
+        {"names", "1"},
+        {"show"},
+        {"show", "0"},
+        {"show", "x"},
+        {"show", "1", "2"},
         {"pull", "17"},
         {"pull", "1", "2"},
     };
@@ -478,6 +484,75 @@ TEST_F(Verbs, ListsRecordsOneALine) {
     std::filesystem::remove(patch_file);
     EXPECT_EQ(run({"list"}), exit_status::done) << "a missing bank lists as empty";
     EXPECT_EQ(out(), "");
+}
+
+// --- names and show ---------------------------------------------------------
+
+TEST_F(Verbs, NamesListsTheNameTableByTheInstrumentsLabelsAndNumbers) {
+    Bytes names;
+    for (int memory = 1; memory <= 64; ++memory) {
+        std::string name = "NAME " + std::to_string(memory);
+        name.resize(name_length, ' ');
+        names.insert(names.end(), name.begin(), name.end());
+    }
+    names[9 * name_length + 1] = 0x07;  // a control byte in memory 10's name
+    put_file(names_file, names);
+    ASSERT_EQ(run({"names"}), exit_status::done) << err();
+    const std::string listing = out();
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 64);
+    EXPECT_THAT(out(), ::testing::StartsWith("A1   1  NAME 1\nA2   2  NAME 2\n"));
+    EXPECT_THAT(out(), HasSubstr("\nA8   8  NAME 8\nB1   9  NAME 9\nB2  10  N.ME 10\n"));
+    EXPECT_THAT(out(), ::testing::EndsWith("\nH7  63  NAME 63\nH8  64  NAME 64\n"));
+    EXPECT_TRUE(err().empty());
+
+    std::filesystem::remove(names_file);
+    ASSERT_EQ(run({"names"}), exit_status::done);
+    EXPECT_THAT(out(), ::testing::StartsWith("A1   1  \nA2   2  \n"));
+    EXPECT_THAT(err(), HasSubstr("there is no CZPATCH.NAM yet, so every name is blank"));
+    EXPECT_FALSE(std::filesystem::exists(names_file));
+}
+
+// Choice 3's screen as the in-memory console holds it once drawn.
+std::string analysis_screen(const Tone& tone) {
+    ScreenConsole console;
+    console.type(" ");
+    show_tone(console, tone);
+    std::string text;
+    for (int row = 1; row <= 25; ++row) text += console.row(row) + "\n";
+    while (text.ends_with("\n\n")) text.pop_back();
+    return text;
+}
+
+TEST_F(Verbs, ShowPrintsChoiceThreesScreenAsText) {
+    Tone plain{};  // zero bytes but the name: every value the analysis knows at its first
+    std::string name = "PLAIN";
+    std::copy(name.begin(), name.end(), plain.begin() + name_offset);
+    Tone wide = numbered_tone(2);
+    wide[5] = 200, wide[8] = 201, wide[11] = 202;  // three-digit vibrato values: the line wraps, as on the screen
+    Bytes bank;
+    for (const Tone& tone : {plain, wide}) bank.insert(bank.end(), tone.begin(), tone.end());
+    put_file(patch_file, bank);
+
+    ASSERT_EQ(run({"show", "1"}), exit_status::done) << err();
+    EXPECT_EQ(out(), analysis_screen(plain));
+    EXPECT_THAT(out(), ::testing::StartsWith("Tone Name: PLAIN\n\nLine Select: 1        Octave: +0      Modulation: No Modulation\n"
+                                             "Detune: (+) Octave=0 Note=0 Fine=0"));
+    EXPECT_THAT(out(), HasSubstr("DCA 1 Level: 15"));
+    ASSERT_EQ(run({"show", "2"}), exit_status::done) << err();
+    EXPECT_EQ(out(), analysis_screen(wide));
+    EXPECT_THAT(out(), HasSubstr("Delay=200 Rate=201 Depth=20\n2\n")) << "wrapped at column 80, as the screen does";
+}
+
+TEST_F(Verbs, ShowOfWhatIsNotThereFails) {
+    Bytes bank = bank_file_bytes(3);
+    std::fill(bank.begin() + tone_size, bank.begin() + 2 * tone_size, 0);
+    put_file(patch_file, bank);
+    for (const auto& [what, says] : {std::pair{"4", "there is no record 4: CZPATCH.DAT holds 3 records"},
+                                     std::pair{"2", "record 2 is an emptied slot: it holds no tone"}}) {
+        EXPECT_EQ(run({"show", what}), exit_status::failed);
+        EXPECT_THAT(err(), HasSubstr(says));
+        EXPECT_TRUE(out().empty());
+    }
 }
 
 // --- pull -------------------------------------------------------------------

@@ -76,7 +76,7 @@ Tone stored_tone(std::int32_t record) {
     if (static_cast<std::uint64_t>(record) > count)
         throw Error("there is no record " + std::to_string(record) + ": " + patch_file + " holds " + count_of(count, "record"));
     Tone tone = read_patch(record - 1).value_or(Tone{});
-    if (is_emptied_slot(tone)) throw Error("record " + std::to_string(record) + " is an emptied slot, no tone to send");
+    if (is_emptied_slot(tone)) throw Error("record " + std::to_string(record) + " is an emptied slot: it holds no tone");
     return tone;
 }
 

@@ -45,6 +45,9 @@ int pull_verb(const Call& call, VerbSurroundings& surroundings);
 int send_verb(const Call& call, VerbSurroundings& surroundings);
 int get_verb(const Call& call, VerbSurroundings& surroundings);
 int browse_verb(const Call& call, VerbSurroundings& surroundings);
+int set_verb(const Call& call, VerbSurroundings& surroundings);
+int names_verb(const Call& call, VerbSurroundings& surroundings);
+int show_verb(const Call& call, VerbSurroundings& surroundings);
 int listen_verb(const Call& call, VerbSurroundings& surroundings);
 int backup_verb(const Call& call, VerbSurroundings& surroundings);
 int restore_verb(const Call& call, VerbSurroundings& surroundings);
@@ -60,8 +63,8 @@ std::string count_of(std::uint64_t count, std::string_view thing, std::string_vi
 // A record number right-aligned in a column of five.
 std::string record_column(std::uint64_t number);
 
-// Record number `record` (from 1) for sending; throws Error when the file
-// holds no such record or only an emptied slot there.
+// Record number `record` (from 1) to send, show or compare; throws Error when
+// the file holds no such record or only an emptied slot there.
 Tone stored_tone(std::int32_t record);
 
 // The index of the first record of the next whole bank at or after index

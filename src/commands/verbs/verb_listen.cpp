@@ -4,6 +4,7 @@
 
 #include "commands/panel_offers.h"
 #include "commands/verbs/verb_common.h"
+#include "core/console.h"
 #include "core/exit_status.h"
 #include "core/mpu_port.h"
 #include "store/channel_file.h"

@@ -22,6 +22,7 @@ struct Verb {
 
 constexpr VerbOption import_options[] = {{"keep-duplicates", false}};
 constexpr VerbOption export_options[] = {{"model", true}};
+constexpr VerbOption set_options[] = {{"list", false}};
 
 constexpr VerbOption restore_options[] = {{"yes", false}};
 
@@ -45,6 +46,12 @@ constexpr Verb verb_table[] = {
     {"restore", "restore [--yes] FILE.syx", "send such an image back into the CZ-1, after asking", verbs::restore_verb,
      restore_options},
     {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", verbs::get_verb},
+    {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
+                                   "                   'set --list [N]' lists the items, ranges and values", verbs::set_verb,
+     set_options},
+    {"names", "names", "the names of the CZ-1's 64 memories as CZPATCH.NAM keeps them,\n"
+                       "                   with their labels A1-H8 and numbers 1-64", verbs::names_verb},
+    {"show", "show N", "the analysis of record N (menu choice 3) as plain text", verbs::show_verb},
 };
 
 const Verb* find_verb(std::string_view word) {

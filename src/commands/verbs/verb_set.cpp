@@ -1,0 +1,93 @@
+// czlib set N ITEM=VALUE... and czlib set --list [N]: a record's parameters
+// changed from a script, through the same items as the editor.
+
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+
+#include "commands/verbs/verb_common.h"
+#include "core/exit_status.h"
+#include "params/text.h"
+#include "store/patch_bank.h"
+
+namespace czlib::verbs {
+
+namespace {
+
+std::int32_t record_argument(const std::string& text) {
+    std::optional<std::int32_t> record = positive_number(text);
+    if (!record) throw UsageError("'" + text + "' is not a record number");
+    return *record;
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+int list_items_verb(const Arguments& operands, VerbSurroundings& surroundings) {
+    if (operands.size() > 1) throw UsageError("--list takes at most a record number");
+    std::optional<Tone> tone;
+    if (!operands.empty()) tone = stored_tone(record_argument(operands[0]));
+    std::ostream& out = surroundings.out();
+    for (const Listing& listing : list_items(tone.value_or(Tone{}))) {
+        out << padded(listing.item->script, 16) << padded(listing.item->label, 24);
+        if (tone) out << padded(listing.range, 38) << listing.current;
+        else out << listing.range;
+        out << "\n";
+    }
+    return exit_status::done;
+}
+
+}  // namespace
+
+int set_verb(const Call& call, VerbSurroundings& surroundings) {
+    const Arguments& operands = call.operands;
+    if (call.has("list")) return list_items_verb(operands, surroundings);
+    if (operands.empty()) throw UsageError("name the record to change");
+    const std::int32_t record = record_argument(operands[0]);
+    if (operands.size() < 2) throw UsageError("give at least one ITEM=VALUE");
+
+    // Every item is read before anything is applied: a name that is no item
+    // is a usage error, whatever the tone holds.
+    struct Edit {
+        const Item* item;
+        std::string text;
+        std::string argument;
+    };
+    std::vector<Edit> edits;
+    for (auto argument = operands.begin() + 1; argument != operands.end(); ++argument) {
+        const std::size_t equals = argument->find('=');
+        if (equals == std::string::npos) throw UsageError("'" + *argument + "' is not ITEM=VALUE");
+        const Item* item = find_item(std::string_view(*argument).substr(0, equals));
+        if (!item)
+            throw UsageError("there is no item '" + argument->substr(0, equals) + "' ('czlib set --list' lists them)");
+        edits.push_back({item, argument->substr(equals + 1), *argument});
+    }
+
+    // Read and written under the lock, so that no other czlib's change is lost.
+    CollectionLock lock = lock_for_verb(surroundings, "set", patch_file);
+    const Tone before = stored_tone(record);
+    Tone tone = before;
+    for (const Edit& edit : edits) {
+        Parsed parsed = parse_value(*edit.item, edit.text);
+        Outcome outcome = parsed.ok ? encode(tone, *edit.item, parsed.value) : Outcome{false, parsed.reason};
+        if (!outcome.ok)
+            throw Error(edit.argument + ": " + outcome.reason + "; record " + std::to_string(record) +
+                        " was left as it was");
+    }
+    std::ostream& out = surroundings.out();
+    const std::vector<Difference> differences = compare(before, tone);
+    if (tone == before) {
+        out << "Record " << record << " (" << printable_name(before) << ") holds these values already; nothing written.\n";
+        return exit_status::done;
+    }
+    store_records(static_cast<std::uint64_t>(record - 1), {tone});
+    for (const Difference& difference : differences)
+        out << "  " << padded(difference.item->script, 16) << format_reading(*difference.item, difference.a) << " -> "
+            << format_reading(*difference.item, difference.b) << "\n";
+    out << "Record " << record << " (" << printable_name(tone) << ") written; " << patch_backup_file
+        << " holds the bank as it was.\n";
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs

@@ -1,0 +1,44 @@
+// czlib names and czlib show N: what czlib keeps, as plain text, without the instrument.
+
+#include <ostream>
+
+#include "analysis/tone_screen.h"
+#include "commands/verbs/verb_common.h"
+#include "core/exit_status.h"
+#include "platform/files/files.h"
+#include "store/names_file.h"
+#include "ui/text_console.h"
+
+namespace czlib::verbs {
+
+int names_verb(const Call& call, VerbSurroundings& surroundings) {
+    if (!call.operands.empty()) throw UsageError("names takes no arguments");
+    NameTable names;
+    names.fill(' ');
+    if (file_length(names_file))
+        load_names(names);
+    else
+        surroundings.err() << "czlib names: there is no " << names_file
+                           << " yet, so every name is blank; czlib pull, or czlib /load, fills it\n";
+    std::ostream& out = surroundings.out();
+    for (int location = 0; location < memory_locations; ++location) {
+        std::string number = std::to_string(location + 1);
+        out << memory_label(location) << std::string(4 - number.size(), ' ') << number << "  "
+            << printable_name(name_entry(names, location)) << "\n";
+    }
+    return exit_status::done;
+}
+
+int show_verb(const Call& call, VerbSurroundings& surroundings) {
+    if (call.operands.size() != 1) throw UsageError(call.operands.empty() ? "name the record to show" : "too many arguments");
+    std::optional<std::int32_t> record = positive_number(call.operands[0]);
+    if (!record) throw UsageError("'" + call.operands[0] + "' is not a record number");
+    const Tone tone = stored_tone(*record);
+
+    TextConsole console;
+    show_tone(console, tone);
+    for (const std::string& line : console.lines()) surroundings.out() << line << "\n";
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs

@@ -1,0 +1,21 @@
+#include "ui/text_console.h"
+
+namespace czlib {
+
+void TextConsole::wait_for_key_or(std::span<pollfd> fds, int) {
+    for (pollfd& fd : fds) fd.revents = 0;
+}
+
+std::vector<std::string> TextConsole::lines() const {
+    std::vector<std::string> lines;
+    for (int row = 1; row <= ScreenBuffer::rows; ++row) {
+        std::string line = screen().row_text(row);
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '.';
+        lines.push_back(line);
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+}  // namespace czlib

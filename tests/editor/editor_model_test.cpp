@@ -1,0 +1,333 @@
+#include "editor/editor_model.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "params/text.h"
+#include "params/tones.h"
+
+namespace czlib {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::apply_edit;
+using testing::initial_tone;
+
+constexpr int up = Key::up, down = Key::down, left = Key::left, right = Key::right;
+
+// A model of the initial tone from record 3, driven key by key on a clock
+// that moves 1 ms a key unless told otherwise.
+struct Session {
+    explicit Session(Tone tone = initial_tone(), bool send = true)
+        : model(EditorSetup{tone, 3, "record 3", {}, send}, now) {}
+
+    EditorRequest keys(std::vector<int> codes, std::chrono::milliseconds apart = 1ms) {
+        EditorRequest last;
+        for (int code : codes) {
+            now += apart;
+            last = model.press(Key{code}, now);
+        }
+        return last;
+    }
+    EditorRequest typed(std::string_view text) {
+        std::vector<int> codes(text.begin(), text.end());
+        return keys(codes);
+    }
+    // Moves across with h and l, as a person reading the screen would, to
+    // the field of `script`.
+    void go_to(std::string_view script) {
+        const auto& fields = model.layout().fields;
+        auto target = std::find_if(fields.begin(), fields.end(), [&](const FieldPlace& f) { return f.item->script == script; });
+        ASSERT_NE(target, fields.end()) << script;
+        const std::size_t index = static_cast<std::size_t>(target - fields.begin());
+        while (model.cursor_index() != index) keys({model.cursor_index() < index ? 'l' : 'h'});
+    }
+
+    Clock::time_point now{};
+    NameTable setup_names{};
+    EditorModel model;
+};
+
+Tone edited(std::vector<std::string_view> edits) {
+    Tone tone = initial_tone();
+    for (std::string_view edit : edits) EXPECT_TRUE(apply_edit(tone, edit).ok) << edit;
+    return tone;
+}
+
+struct KeysCase {
+    const char* what;
+    const char* start;  // the item the cursor is taken to first
+    std::vector<int> keys;
+    std::vector<std::string_view> edits;  // the same change written as script items
+    const char* cursor_item;
+};
+
+class KeySequences : public ::testing::TestWithParam<KeysCase> {};
+
+// Each sequence gives exactly the bytes of the same edit made through the
+// items, and leaves the cursor where the keys took it.
+TEST_P(KeySequences, GiveTheBytesOfTheSameEditAsItems) {
+    const KeysCase& c = GetParam();
+    Session session;
+    session.go_to(c.start);
+    session.keys(c.keys);
+    EXPECT_EQ(session.model.tone(), edited(c.edits));
+    EXPECT_EQ(session.model.current().item->script, c.cursor_item);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editor, KeySequences,
+    ::testing::Values(
+        KeysCase{"line select up twice", "name", {'l', '+', right}, {"line=1+1'"}, "line"},
+        KeysCase{"octave down", "name", {'l', 'l', '-'}, {"octave=-1"}, "octave"},
+        KeysCase{"fine detune by pages", "name", {down, 'l', 'l', 'l', Key::page_up, Key::page_up, '+'},
+                 {"detune.fine=21"}, "detune.fine"},
+        KeysCase{"typed vibrato depth", "name", {'j', 'j', 'l', 'l', 'l', '4', '2', Key::enter}, {"vibrato.depth=42"},
+                 "vibrato.depth"},
+        KeysCase{"a move ends a typed value unused", "name", {'j', 'j', '4', 'k'}, {}, "detune.sign"},
+        KeysCase{"down the rows to the envelope", "name", {'j', 'j', 'j', 'j', 'j', left}, {"dco1.rate2=49"},
+                 "dco1.rate2"},
+        KeysCase{"page down stops at the low end", "dca1.level", {Key::page_down, Key::page_down}, {"dca1.level=1"},
+                 "dca1.level"},
+        KeysCase{"line 2 by Tab", "dco1.wave1", {'\t', '+', '+'}, {"dco2.wave1=3"}, "dco2.wave1"},
+        KeysCase{"typed level of step 2", "dca1.level1", {'l', '3', '0', Key::enter}, {"dca1.level2=30"},
+                 "dca1.level2"},
+        KeysCase{"sustain passes over the end step", "dcw1.end", {'-', '-', '-', '-', '-', 'h', '+', '+'},
+                 {"dcw1.end=3", "dcw1.sustain=4"}, "dcw1.sustain"},
+        KeysCase{"up, undone, redone", "dco1.rate2", {'+', 'u', 0x12}, {"dco1.rate2=51"}, "dco1.rate2"},
+        KeysCase{"up at the top end changes nothing", "dca1.keyfollow", {'9', Key::enter, '+', up}, {"dca1.keyfollow=9"},
+                 "vibrato.depth"}));
+
+TEST(EditorModel, ANameIsTypedAfterEnterInUpperCase) {
+    Session session;
+    session.keys({Key::enter});
+    for (int i = 0; i < 16; ++i) session.keys({Key::backspace});
+    session.typed("soft pad");
+    EXPECT_EQ(session.model.prompt(), "New name (Enter sets it, Esc keeps the old): SOFT PAD");
+    session.keys({Key::enter});
+    EXPECT_EQ(session.model.tone(), edited({"name=SOFT PAD"}));
+    EXPECT_TRUE(session.model.dirty());
+}
+
+TEST(EditorModel, RefusedValuesLeaveTheToneAndSayWhy) {
+    Session session;
+    const Tone before = session.model.tone();
+    session.go_to("dca1.level");
+    session.typed("99");
+    session.keys({Key::enter});
+    EXPECT_EQ(session.model.message(), "DCA 1 Level takes 1-15");
+    session.go_to("dca1.level8");
+    session.typed("1");
+    session.keys({Key::enter});
+    EXPECT_EQ(session.model.message(), "the end step's level is 0");
+    session.go_to("mod1");
+    session.keys({'+'});
+    EXPECT_EQ(session.model.message(), "modulation needs line select 1+1' or 1+2'");
+    EXPECT_EQ(session.model.tone(), before);
+    EXPECT_FALSE(session.model.dirty());
+}
+
+// Every item of both lines is on screen, each once.
+TEST(EditorModel, TheLayoutsShowEveryItemOnce) {
+    std::vector<int> seen(items().size());
+    for (int line : {1, 2}) {
+        for (const FieldPlace& field : editor_layout(line).fields)
+            if (field.item->line == 0 || field.item->line == line || field.item->script == "mod1")
+                ++seen[static_cast<std::size_t>(field.item - items().data())];
+    }
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        int expected = items()[i].line == 0 || items()[i].script == "mod1" ? 2 : 1;
+        EXPECT_EQ(seen[i], expected) << items()[i].script;
+    }
+}
+
+TEST(EditorModel, UndoAndRedoWalkTheWholeHistory) {
+    Session session;
+    const Tone start = session.model.tone();
+    session.keys({'l', '+'});
+    session.go_to("detune.note");
+    session.keys({'+', '+'});
+    session.go_to("vibrato.delay");
+    session.typed("7");
+    session.keys({Key::enter});
+    const Tone end = session.model.tone();
+    EXPECT_EQ(end, edited({"line=2", "detune.note=2", "vibrato.delay=7"}));
+    session.keys({'u', 'u', 'u'});
+    EXPECT_EQ(session.model.message(), "Undone: Detune Note");
+    session.keys({'u'});
+    EXPECT_EQ(session.model.message(), "Undone: Line Select");
+    EXPECT_EQ(session.model.current().item->script, "line") << "the cursor goes where the change was made";
+    EXPECT_EQ(session.model.tone(), start);
+    session.keys({'u'});
+    EXPECT_EQ(session.model.message(), "Nothing to undo");
+    EXPECT_FALSE(session.model.dirty());
+    session.keys({0x12, 0x12, 0x12, 0x12});
+    EXPECT_EQ(session.model.tone(), end);
+    // A new edit after an undo drops what could have been redone.
+    session.keys({'u', 'h', '+', 0x12});
+    EXPECT_EQ(session.model.message(), "Nothing to redo");
+}
+
+// Edited and edited back by other keys, a tone is byte for byte the one it was.
+TEST(EditorModel, EditedBackIsByteIdentical) {
+    Tone tone = edited({"line=1+2'", "mod1=ring", "dcw1.keyfollow=4", "vibrato.rate=31", "dca2.sustain=3"});
+    tone[6] = 0x21;  // a companion the panel would not write for this delay: kept until the delay changes
+    Session session(tone);
+    session.go_to("vibrato.rate");
+    session.keys({'+', '-', Key::page_up, Key::page_down});
+    session.go_to("dcw1.keyfollow");
+    session.keys({'+', '+', '-', '-'});
+    session.go_to("mod1");
+    session.keys({'-', '+'});
+    session.keys({'\t'});
+    session.go_to("dca2.sustain");
+    session.keys({'+', '-', '-', '+', '+', '+', '+', '-', '-', '-'});  // past the end step and back
+    session.go_to("dca2.rate1");
+    session.keys({'5', Key::enter, '+', Key::page_up, Key::page_down, '-', '9', '9', Key::enter});
+    EXPECT_EQ(session.model.current().item->script, "dca2.rate1");
+    EXPECT_EQ(session.model.tone(), tone);
+    for (std::size_t i = 0; i < tone_size; ++i) EXPECT_EQ(session.model.tone()[i], tone[i]) << "byte " << i;
+    EXPECT_FALSE(session.model.dirty());
+}
+
+TEST(EditorModel, CompareShowsAndSendsTheToneAsItWas) {
+    Session session;
+    session.keys({'+'});  // the name field: refused
+    session.keys({'l', '+'});
+    const Tone edited_tone = session.model.tone();
+    session.now += 1s;
+    ASSERT_TRUE(session.model.sender().take_due(session.now));
+    session.model.sender().finished(true);
+    session.keys({'c'});
+    EXPECT_EQ(session.model.shown(), session.model.original());
+    session.keys({'+'});
+    EXPECT_EQ(session.model.tone(), edited_tone) << "no edit while comparing";
+    session.now += 1s;
+    EXPECT_EQ(session.model.sender().take_due(session.now), session.model.original());
+    session.model.sender().finished(true);
+    session.keys({'c'});
+    session.now += 1s;
+    EXPECT_EQ(session.model.sender().take_due(session.now), edited_tone);
+}
+
+TEST(EditorModel, LeavingWithChangesAsks) {
+    Session clean;
+    EXPECT_EQ(clean.keys({'q'}).kind, EditorRequest::Kind::leave);
+    Session session;
+    session.keys({'l', '+'});
+    EXPECT_EQ(session.keys({'q'}).kind, EditorRequest::Kind::none);
+    EXPECT_EQ(session.model.prompt(), "The changes are not written to any record: leave without them? (y/n) ");
+    EXPECT_EQ(session.keys({'n'}).kind, EditorRequest::Kind::none);
+    EXPECT_EQ(session.model.prompt(), "");
+    session.keys({'q'});
+    EXPECT_EQ(session.keys({'y'}).kind, EditorRequest::Kind::leave);
+}
+
+TEST(EditorModel, WritingAndSendingToAMemoryAreRequestedAfterTheirQuestions) {
+    Session session;
+    std::string_view held = "BRASS 1         ";
+    std::copy(held.begin(), held.end(), name_entry(session.setup_names, 11).begin());
+    session.model = EditorModel(EditorSetup{initial_tone(), 3, "record 3", session.setup_names, true}, session.now);
+    session.keys({'l', '+'});
+    EXPECT_EQ(session.keys({'w'}).kind, EditorRequest::Kind::write_record);
+    session.model.written(3);
+    EXPECT_FALSE(session.model.dirty());
+    EXPECT_EQ(session.keys({'W'}).kind, EditorRequest::Kind::write_new_record);
+    session.typed("s12");
+    session.keys({Key::enter});
+    EXPECT_EQ(session.model.prompt(), "Overwrite memory 12 (B4), now \"BRASS 1\", with this tone? (y/n) ");
+    EditorRequest request = session.keys({'y'});
+    EXPECT_EQ(request.kind, EditorRequest::Kind::send_to_memory);
+    EXPECT_EQ(request.memory, 11);
+    session.typed("s65");
+    EXPECT_EQ(session.keys({Key::enter}).kind, EditorRequest::Kind::none);
+    EXPECT_EQ(session.model.message(), "The memories are 1-64: nothing sent");
+}
+
+TEST(EditorModel, AToneFromAMemoryHasNoRecordToWriteBack) {
+    Clock::time_point now{};
+    EditorModel model(EditorSetup{initial_tone(), std::nullopt, "memory 1 (A1)", {}, true}, now);
+    EXPECT_EQ(model.press(Key{'w'}, now).kind, EditorRequest::Kind::none);
+    EXPECT_EQ(model.message(), "This tone has no record yet: W writes it into a new one");
+}
+
+// The send scheduler: a held key repeating 30 times a second edits on and
+// on, yet nothing goes out until the keys rest; then the newest tone, once.
+TEST(EditorSending, AHeldKeySendsNothingUntilItRestsThenTheNewestOnce) {
+    Session session;
+    SendScheduler& sender = session.model.sender();
+    ASSERT_TRUE(sender.take_due(session.now)) << "the tone opened is heard first";
+    sender.finished(true);
+    session.go_to("vibrato.delay");
+    for (int repeat = 0; repeat < 60; ++repeat) {
+        session.keys({'+'}, 33ms);
+        EXPECT_FALSE(sender.take_due(session.now + 32ms)) << "repeat " << repeat;
+    }
+    EXPECT_EQ(sender.status(), "waiting for the keys to rest");
+    EXPECT_EQ(sender.wake_at(), session.now + send_rest);
+    std::optional<Tone> due = sender.take_due(session.now + send_rest);
+    ASSERT_TRUE(due);
+    EXPECT_EQ(*due, edited({"vibrato.delay=60"}));
+    EXPECT_EQ(sender.status(), "sending");
+    EXPECT_FALSE(sender.take_due(session.now + 1s)) << "one on the wire at a time";
+    sender.finished(true);
+    EXPECT_EQ(sender.status(), "sent");
+    EXPECT_EQ(sender.sends(), 2);
+    EXPECT_FALSE(sender.wake_at());
+}
+
+TEST(EditorSending, KeysDuringASendQueueOnlyTheNewestAfterIt) {
+    Session session;
+    SendScheduler& sender = session.model.sender();
+    ASSERT_TRUE(sender.take_due(session.now));
+    session.keys({'l', '+'});  // line 2 while the first tone is on the wire
+    session.keys({'+'});       // 1+1'
+    sender.finished(true);
+    EXPECT_FALSE(sender.take_due(session.now + 100ms));
+    EXPECT_EQ(sender.take_due(session.now + send_rest), edited({"line=1+1'"}));
+}
+
+TEST(EditorSending, AFailedSendKeepsTheToneAndIsTriedAfterTheNextKey) {
+    Session session;
+    SendScheduler& sender = session.model.sender();
+    session.keys({'l', '+'});
+    const Tone tone = session.model.tone();
+    session.now += 1s;
+    ASSERT_TRUE(sender.take_due(session.now));
+    sender.finished(false, "the interface did not answer");
+    EXPECT_EQ(sender.status(), "failed: the interface did not answer");
+    EXPECT_EQ(session.model.tone(), tone);
+    EXPECT_FALSE(sender.take_due(session.now + 1s)) << "no retry on its own";
+    session.keys({'j'});
+    EXPECT_EQ(sender.take_due(session.now + send_rest), tone);
+}
+
+TEST(EditorSending, SwitchedOffNothingGoesUntilSwitchedOn) {
+    Session session(initial_tone(), false);
+    SendScheduler& sender = session.model.sender();
+    session.keys({'l', '+'});
+    EXPECT_EQ(sender.status(), "off");
+    EXPECT_FALSE(sender.take_due(session.now + 1s));
+    session.keys({'m'});
+    EXPECT_EQ(sender.take_due(session.now + send_rest), session.model.tone());
+    sender.finished(true);
+    session.keys({'m'});
+    session.keys({'-'});
+    EXPECT_FALSE(sender.take_due(session.now + 1s));
+    EXPECT_EQ(sender.sends(), 1);
+}
+
+TEST(EditorSending, EditedBackToWhatTheInstrumentPlaysSendsNothing) {
+    Session session;
+    SendScheduler& sender = session.model.sender();
+    ASSERT_TRUE(sender.take_due(session.now));
+    sender.finished(true);
+    session.keys({'l', '+', '-'});
+    EXPECT_FALSE(sender.take_due(session.now + 1s));
+}
+
+}  // namespace
+}  // namespace czlib
