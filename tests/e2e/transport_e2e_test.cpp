@@ -163,7 +163,8 @@ TEST_F(MenuWith, ASilentInstrumentGetsTheChecklistAndAKeyStillEndsTheWait) {
     ASSERT_TRUE(terminal->wait_for_text("(1-64) or (0) to quit")) << terminal->screen();
     terminal->send("5\r");
     EXPECT_FALSE(terminal->wait_for_text("No answer", 2s)) << "not before about 3 seconds";
-    ASSERT_TRUE(terminal->wait_for_text("No answer from the CZ-1 yet.", 4s)) << terminal->screen();
+    ASSERT_TRUE(terminal->wait_for_text("A key stops the wait.", 4s)) << terminal->screen();  // the checklist's last line
+    EXPECT_NE(terminal->row(23).find("No answer from the CZ-1 yet."), std::string::npos) << terminal->screen();
     EXPECT_NE(terminal->row(24).find("SYSTEM EXCLUSIVE TONE DATA = ENA"), std::string::npos) << terminal->screen();
     EXPECT_NE(terminal->row(25).find("A key stops the wait."), std::string::npos) << terminal->screen();
     terminal->send("x");
