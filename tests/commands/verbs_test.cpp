@@ -11,6 +11,7 @@
 
 #include "analysis/tone_screen.h"
 #include "link/mpu.h"
+#include "params/items.h"
 #include "store/names_file.h"
 #include "link/name_scan.h"
 #include "commands/names_command.h"
@@ -59,7 +60,7 @@ TEST(VerbCommandLine, AVerbsOwnOptionsReachIt) {
 }
 
 TEST(VerbCommandLine, HelpListsTheVerbs) {
-    for (const char* verb : {"import", "export", "list", "pull", "names", "show"}) {
+    for (const char* verb : {"import", "export", "list", "pull", "names", "show", "diff"}) {
         EXPECT_TRUE(is_verb(verb));
         EXPECT_THAT(usage_text(), HasSubstr(std::string("  ") + verb + " "));
     }
@@ -97,6 +98,10 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
         {"show", "0"},
         {"show", "x"},
         {"show", "1", "2"},
+        {"diff"},
+        {"diff", "1"},
+        {"diff", "1", "x"},
+        {"diff", "1", "2", "3"},
         {"pull", "17"},
         {"pull", "1", "2"},
     };
@@ -553,6 +558,41 @@ TEST_F(Verbs, ShowOfWhatIsNotThereFails) {
         EXPECT_THAT(err(), HasSubstr(says));
         EXPECT_TRUE(out().empty());
     }
+}
+
+TEST_F(Verbs, DiffListsTheItemsTwoRecordsDifferInWithTheirValues) {
+    Tone plain{};
+    std::string name = "PLAIN           ";
+    std::copy(name.begin(), name.end(), plain.begin() + name_offset);
+    Tone other = plain;
+    for (const auto& [script, value] : {std::pair{"line", Value{2, ""}}, std::pair{"dco1.rate3", Value{45, ""}},
+                                        std::pair{"name", Value{0, "OTHER           "}}})
+        ASSERT_TRUE(encode(other, *find_item(script), value).ok) << script;
+    Tone companion_only = plain;
+    companion_only[19] ^= 0x01;
+    Bytes bank;
+    for (const Tone& tone : {plain, other, companion_only}) bank.insert(bank.end(), tone.begin(), tone.end());
+    put_file(patch_file, bank);
+
+    ASSERT_EQ(run({"diff", "1", "2"}), exit_status::done) << err();
+    EXPECT_EQ(out(), "Record 1 (PLAIN) and record 2 (OTHER) differ in 3 items:\n"
+                     "  item                                    record 1  record 2\n"
+                     "  line            Line Select             1         1+1'\n"
+                     "  dco1.rate3      DCO 1 Env Rate 3        0         45\n"
+                     "  name            Tone Name               \"PLAIN\"   \"OTHER\"\n");
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* says;
+    };
+    for (const Case& c : {Case{"1", "1", "Records 1 and 1 hold the same value in every item.\n"},
+                          Case{"1", "3", "Records 1 and 3 hold the same value in every item; they differ only in bytes no item "
+                                         "shows: 19.\n"}}) {
+        ASSERT_EQ(run({"diff", c.a, c.b}), exit_status::done) << err();
+        EXPECT_EQ(out(), c.says);
+    }
+    EXPECT_EQ(run({"diff", "1", "4"}), exit_status::failed);
+    EXPECT_THAT(err(), HasSubstr("there is no record 4: CZPATCH.DAT holds 3 records"));
 }
 
 // --- pull -------------------------------------------------------------------

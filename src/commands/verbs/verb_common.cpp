@@ -56,6 +56,12 @@ std::optional<std::int32_t> positive_number(std::string_view text) {
     return number;
 }
 
+std::int32_t record_argument(const std::string& text) {
+    std::optional<std::int32_t> record = positive_number(text);
+    if (!record) throw UsageError("'" + text + "' is not a record number");
+    return *record;
+}
+
 std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_view prefix) {
     if (!text.starts_with(prefix)) return std::nullopt;
     return positive_number(text.substr(prefix.size()));
@@ -64,6 +70,10 @@ std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_v
 std::string count_of(std::uint64_t count, std::string_view thing, std::string_view plural) {
     if (count == 1) return "1 " + std::string(thing);
     return std::to_string(count) + " " + (plural.empty() ? std::string(thing) + "s" : std::string(plural));
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
 std::string record_column(std::uint64_t number) {

@@ -51,14 +51,20 @@ int show_verb(const Call& call, VerbSurroundings& surroundings);
 int listen_verb(const Call& call, VerbSurroundings& surroundings);
 int backup_verb(const Call& call, VerbSurroundings& surroundings);
 int restore_verb(const Call& call, VerbSurroundings& surroundings);
+int diff_verb(const Call& call, VerbSurroundings& surroundings);
 
 // A whole number from 1 up written in decimal digits only, or nothing.
 std::optional<std::int32_t> positive_number(std::string_view text);
+// A record number as typed; throws UsageError for anything else.
+std::int32_t record_argument(const std::string& text);
 // The number after `prefix` ("bank:"), or nothing when `text` is not of that form.
 std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_view prefix);
 
 // "1 tone", "3 tones"; `plural` when adding an s will not do.
 std::string count_of(std::uint64_t count, std::string_view thing, std::string_view plural = {});
+
+// `text` left-aligned in a column of `width`, with at least one space after it.
+std::string padded(const std::string& text, std::size_t width);
 
 // A record number right-aligned in a column of five.
 std::string record_column(std::uint64_t number);

@@ -76,7 +76,7 @@ std::vector<FileTones> read_files(const Arguments& files, std::ostream& err, std
             SyxTone& tone = contents.tones[i];
             if (!tone.named)
                 tone.tone = cz::tone_from_cz101(std::span<const std::uint8_t, cz::cz101_tone_size>(tone.tone.data(), cz::cz101_tone_size),
-                                                name_after_file(file, i + 1, contents.tones.size()));
+                                                name_after_file(argument == "-" ? "stdin" : file, i + 1, contents.tones.size()));
         }
         std::optional<std::vector<Tone>> image = memory_image(contents.tones);
         found.push_back({&file, std::move(contents.tones), std::move(image)});

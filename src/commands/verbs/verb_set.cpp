@@ -14,16 +14,6 @@ namespace czlib::verbs {
 
 namespace {
 
-std::int32_t record_argument(const std::string& text) {
-    std::optional<std::int32_t> record = positive_number(text);
-    if (!record) throw UsageError("'" + text + "' is not a record number");
-    return *record;
-}
-
-std::string padded(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
-}
-
 int list_items_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     if (operands.size() > 1) throw UsageError("--list takes at most a record number");
     std::optional<Tone> tone;

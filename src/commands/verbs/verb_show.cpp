@@ -31,9 +31,7 @@ int names_verb(const Call& call, VerbSurroundings& surroundings) {
 
 int show_verb(const Call& call, VerbSurroundings& surroundings) {
     if (call.operands.size() != 1) throw UsageError(call.operands.empty() ? "name the record to show" : "too many arguments");
-    std::optional<std::int32_t> record = positive_number(call.operands[0]);
-    if (!record) throw UsageError("'" + call.operands[0] + "' is not a record number");
-    const Tone tone = stored_tone(*record);
+    const Tone tone = stored_tone(record_argument(call.operands[0]));
 
     TextConsole console;
     show_tone(console, tone);

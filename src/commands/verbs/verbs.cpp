@@ -52,6 +52,7 @@ constexpr Verb verb_table[] = {
     {"names", "names", "the names of the CZ-1's 64 memories as CZPATCH.NAM keeps them,\n"
                        "                   with their labels A1-H8 and numbers 1-64", verbs::names_verb},
     {"show", "show N", "the analysis of record N (menu choice 3) as plain text", verbs::show_verb},
+    {"diff", "diff A B", "the items in which records A and B differ, in the values choice 3 shows", verbs::diff_verb},
 };
 
 const Verb* find_verb(std::string_view word) {
