@@ -1,5 +1,6 @@
 #include "commands/library_commands.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -19,63 +20,54 @@ namespace czlib {
 namespace {
 
 constexpr std::int16_t highest_record_typed = 2048;
-constexpr std::size_t notice_width = 80;
-
-// Memory locations (from 1), ascending, written as "3,5-9,12".
-struct LocationList {
-    std::vector<std::string> ranges;
-    bool shortened = false;
-
-    explicit LocationList(const std::vector<int>& locations) {
-        for (std::size_t i = 0; i < locations.size();) {
-            std::size_t j = i;
-            while (j + 1 < locations.size() && locations[j + 1] == locations[j] + 1) ++j;
-            ranges.push_back(std::to_string(locations[i]) + (j > i ? "-" + std::to_string(locations[j]) : ""));
-            i = j + 1;
-        }
+// Memory numbers (from 1), ascending, as "3-5, 9, 12".
+std::string memory_list(const std::vector<int>& memories) {
+    std::string text;
+    for (std::size_t i = 0; i < memories.size();) {
+        std::size_t j = i;
+        while (j + 1 < memories.size() && memories[j + 1] == memories[j] + 1) ++j;
+        text += (text.empty() ? "" : ", ") + std::to_string(memories[i]) + (j > i ? "-" + std::to_string(memories[j]) : "");
+        i = j + 1;
     }
-    bool empty() const { return ranges.empty(); }
-    std::string text() const {
-        std::string all;
-        for (const auto& range : ranges) all += (all.empty() ? "" : ",") + range;
-        return shortened ? all + ",..." : all;
-    }
-    bool shorten() {
-        if (ranges.size() <= 1) return false;
-        ranges.pop_back();
-        shortened = true;
-        return true;
-    }
-};
+    return text;
+}
 
-// What a library send did, location by location, and its one-line account.
+std::string memories_text(const std::vector<int>& memories) {
+    return (memories.size() == 1 ? "memory " : "memories ") + memory_list(memories);
+}
+
+// What a library send did, memory by memory, and its account.
 struct SendAccount {
+    // Memories left out for the same reason and record: "record 130 is an emptied slot".
+    struct LeftOut {
+        std::string reason;
+        std::vector<int> memories;
+    };
     int sent = 0;
-    std::vector<int> no_record;  // the entry names no whole record of the bank
-    std::vector<int> negative;
-    int stopped_at = 0;  // the location whose send failed, 0 when none did
+    std::vector<LeftOut> left_out;  // in the order of their first memory
+    int stopped_at = 0;  // the memory whose send failed, 0 when none did
     std::string stop_cause;
     std::vector<int> not_sent;  // the stopped one and every later one with an entry
 
-    std::string line() const {
-        LocationList missing(no_record), below_one(negative), unsent(not_sent);
-        for (;;) {
-            std::string text = "Sent " + std::to_string(sent) + (sent == 1 ? " tone." : " tones.");
-            if (!missing.empty() || !below_one.empty()) {
-                text += " Skipped";
-                if (!missing.empty()) text += " " + missing.text() + " (no such record)";
-                if (!missing.empty() && !below_one.empty()) text += ",";
-                if (!below_one.empty()) text += " " + below_one.text() + " (negative record)";
-                text += ".";
-            }
-            if (stopped_at != 0)
-                text += " " + stop_cause + " at " + std::to_string(stopped_at) + "; not sent: " + unsent.text() + ".";
-            if (text.size() <= notice_width) return text;
-            LocationList* longest = &missing;
-            for (LocationList* list : {&below_one, &unsent})
-                if (list->ranges.size() > longest->ranges.size()) longest = list;
-            if (!longest->shorten()) return text.substr(0, notice_width);
+    void leave_out(int memory, const std::string& reason) {
+        auto same = std::find_if(left_out.begin(), left_out.end(), [&](const LeftOut& l) { return l.reason == reason; });
+        if (same == left_out.end())
+            left_out.push_back({reason, {memory}});
+        else
+            same->memories.push_back(memory);
+    }
+
+    // "Sent 61 tones. Memories 2, 9: record 130 is an emptied slot; memory 12: no record 400."
+    std::string text() const {
+        std::string text = "Sent " + std::to_string(sent) + (sent == 1 ? " tone." : " tones.");
+        for (std::size_t i = 0; i < left_out.size(); ++i) {
+            std::string memories = memories_text(left_out[i].memories);
+            if (i == 0) memories[0] = 'M';
+            text += (i == 0 ? " " : "; ") + memories + ": " + left_out[i].reason + (i + 1 == left_out.size() ? "." : "");
         }
+        if (stopped_at != 0)
+            text += " " + stop_cause + " at memory " + std::to_string(stopped_at) + "; not sent: " + memories_text(not_sent) + ".";
+        return text;
     }
 };
 
@@ -108,14 +100,15 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
             account.not_sent.push_back(location + 1);
             continue;
         }
-        if (entry < 0) {
-            account.negative.push_back(location + 1);
-            continue;
-        }
         try {
             std::optional<Tone> tone = read_patch(entry - 1);
             if (!tone) {
-                account.no_record.push_back(location + 1);
+                account.leave_out(location + 1, "no record " + std::to_string(entry));
+                continue;
+            }
+            // An emptied slot is no tone: sent, it would blank the memory.
+            if (is_emptied_slot(*tone)) {
+                account.leave_out(location + 1, "record " + std::to_string(entry) + " is an emptied slot");
                 continue;
             }
             cz_send_tone(machine, channel, static_cast<std::int16_t>(location), *tone, names);
@@ -127,9 +120,11 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
             // A key press is the user's own doing; any other failure is shown
             // once more with its reason after the account.
             if (!is_key_press(error)) failure = std::current_exception();
+            // Keys typed after the one that cut the send were meant for it, not for the prompts after it.
+            if (is_key_press(error)) drop_typed_ahead(console);
         }
     }
-    show_notice(console, account.line());
+    show_notice(console, account.text());
     if (failure) std::rethrow_exception(failure);
 }
 

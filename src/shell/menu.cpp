@@ -37,17 +37,30 @@ std::string port_line(const MpuPort& port) {
 
 // Runs `step`, showing any failure it raises in the prompt area; without a
 // MIDI port, an exchange that could not start says what to do about it.
+// After a transfer cut short, the keys typed ahead were meant for it: they
+// are dropped, so that they do not answer the notice or the menu.
 template <typename Step>
 void reporting_failures(Console& console, Step step, bool no_port = false) {
     try {
         step();
     } catch (const Error& failure) {
+        if (dynamic_cast<const TransferCut*>(&failure)) drop_typed_ahead(console);
         show_notice(console, no_port && dynamic_cast<const TransferCut*>(&failure) ? no_midi_port_advice() : failure.what());
     }
 }
 
 // The choices that talk to the instrument; choice 3 does only when asked to.
 bool talks_to_the_instrument(char choice) { return choice == '1' || choice == '2' || choice == '5' || choice == '8'; }
+
+// The port line in at most two rows of the banner, so that the menu keeps its place.
+std::vector<std::string> port_rows(const std::string& port_line) {
+    std::vector<std::string> rows = wrap_text(port_line, ScreenBuffer::columns);
+    if (rows.size() > 2) {
+        rows.resize(2);
+        rows[1] = rows[1].substr(0, ScreenBuffer::columns - 3) + "...";
+    }
+    return rows;
+}
 
 }  // namespace
 
@@ -56,7 +69,11 @@ void show_menu(Console& console, const std::string& port_line) {
     console.print("czlib " CZLIB_VERSION " - tone librarian for the Casio CZ-1\n");
     console.print("by the czlib developers\n");
     console.print("Free software: share it, change it, keep your tones.\n");
-    console.print(port_line.substr(0, 79) + "\n");
+    for (const std::string& row : port_rows(port_line)) {
+        const int at = console.cursor().row;
+        console.print(row);
+        console.move_to(1, at + 1);
+    }
     console.print("Menu:\n\n");
     for (const char* line : menu_lines) console.print(line);
 }

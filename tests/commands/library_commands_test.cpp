@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "commands/pickers.h"
 #include "store/library.h"
+#include "ui/console_routines.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 #include "support/failing_port.h"
@@ -30,14 +31,22 @@ struct LibraryCommandTest : testing::CommandTest {
         for (auto [location, record] : assigned) entries[location - 1] = record;
         write_library(0, entries);
     }
-    // Sends library 1 and returns the account line shown after it.
-    std::string send_library_one() {
+    // Sends library 1 and checks the account shown after it, wrapped onto as
+    // many rows as it needs above the hint on row 25.
+    void send_library_one(const std::string& account) {
         type_lines({"1"});
         console.press_when_idle("k");  // dismisses the account
         send_library_command(machine, channel, names);
         EXPECT_EQ(console.keys_left(), 0u);
         EXPECT_EQ(console.row(25), "Press any key to go on.");
-        return console.row(24);
+        EXPECT_EQ(notice(account), account);
+    }
+    // The rows the notice `account` takes, joined again at the spaces they broke at.
+    std::string notice(const std::string& account) const {
+        const int rows = static_cast<int>(wrap_text(account, 80).size());
+        std::string shown;
+        for (int row = 25 - rows; row <= 24; ++row) shown += (shown.empty() ? "" : " ") + console.row(row);
+        return shown;
     }
 };
 
@@ -108,7 +117,7 @@ TEST_F(LibraryCommandTest, EveryEditIsBackedUpAndWrittenAtOnce) {
 TEST_F(LibraryCommandTest, ALibraryWithTwoEntriesSendsExactlyTwoTones) {
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 2}, {64, 3}});
-    EXPECT_EQ(send_library_one(), "Sent 2 tones.");
+    send_library_one("Sent 2 tones.");
     EXPECT_EQ(upload_locations(), (std::vector<int>{0, 63}));
     EXPECT_EQ(cz1.counts().uploads, 2);
     EXPECT_EQ(cz1.memory(0), numbered_tone(2));
@@ -124,6 +133,7 @@ struct SendCase {
     const char* what;
     int records;
     std::size_t remainder;
+    std::vector<int> emptied;  // records made emptied slots
     std::vector<std::pair<int, std::int16_t>> entries;
     std::vector<int> sent_to;  // wire locations
     std::string account;
@@ -133,10 +143,13 @@ class SendLibraryTest : public LibraryCommandTest, public ::testing::WithParamIn
 
 TEST_P(SendLibraryTest, SendsWhatIsThereAndAccountsForTheRest) {
     const SendCase& c = GetParam();
-    put_file(patch_file, bank_file_bytes(c.records, c.remainder));
+    Bytes bank = bank_file_bytes(c.records, c.remainder);
+    for (int record : c.emptied) std::fill_n(bank.begin() + (record - 1) * tone_size, tone_size, 0);
+    put_file(patch_file, bank);
     library_one(c.entries);
-    EXPECT_EQ(send_library_one(), c.account) << c.what;
-    EXPECT_EQ(upload_locations(), c.sent_to) << c.what;
+    SCOPED_TRACE(c.what);
+    send_library_one(c.account);
+    EXPECT_EQ(upload_locations(), c.sent_to);
 }
 
 // Every location, alternately a record past the end and a negative one.
@@ -147,24 +160,35 @@ std::vector<std::pair<int, std::int16_t>> all_skipped() {
     return entries;
 }
 
+std::string all_skipped_account() {
+    std::string account = "Sent 0 tones.";
+    for (int location = 1; location <= 64; ++location)
+        account += std::string(location == 1 ? " Memory " : "; memory ") + std::to_string(location) + ": no record " +
+                   std::to_string(location % 2 ? 500 + location : -location);
+    return account + ".";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sends, SendLibraryTest,
     ::testing::Values(
-        SendCase{"an empty library", 3, 0, {}, {}, "Sent 0 tones."},
-        SendCase{"one tone", 3, 0, {{5, 1}}, {4}, "Sent 1 tone."},
+        SendCase{"an empty library", 3, 0, {}, {}, {}, "Sent 0 tones."},
+        SendCase{"one tone", 3, 0, {}, {{5, 1}}, {4}, "Sent 1 tone."},
         SendCase{"skipped entries",
                  3,
                  50,
-                 {{1, 1}, {2, -5}, {3, 99}, {4, 4}, {5, 3}, {6, -32768}, {9, 1000}},
+                 {},
+                 {{1, 1}, {2, -5}, {3, 99}, {4, 4}, {5, 3}, {6, -5}, {9, 99}},
                  {0, 4},
-                 "Sent 2 tones. Skipped 3-4,9 (no such record), 2,6 (negative record)."},
-        SendCase{"no bank file", 0, 0, {{1, 1}, {2, 2}}, {}, "Sent 0 tones. Skipped 1-2 (no such record)."},
-        SendCase{"a long account still fits one line",
+                 "Sent 2 tones. Memories 2, 6: no record -5; memories 3, 9: no record 99; memory 4: no record 4."},
+        SendCase{"emptied slots are not sent",
                  3,
                  0,
-                 all_skipped(),
-                 {},
-                 "Sent 0 tones. Skipped 1,3,5,... (no such record), 2,4,6,8,... (negative record)."}));
+                 {2},
+                 {{1, 2}, {2, 1}, {9, 2}, {12, 400}},
+                 {1},
+                 "Sent 1 tone. Memories 1, 9: record 2 is an emptied slot; memory 12: no record 400."},
+        SendCase{"no bank file", 0, 0, {}, {{1, 1}, {2, 1}}, {}, "Sent 0 tones. Memories 1-2: no record 1."},
+        SendCase{"a long account wraps onto the rows it needs", 3, 0, {}, all_skipped(), {}, all_skipped_account()}));
 
 TEST_F(LibraryCommandTest, ALibraryPastTheEndOfTheFileSendsNothing) {
     put_file(patch_file, bank_file_bytes(3));
@@ -192,10 +216,13 @@ TEST_F(LibraryCommandTest, ASendCutShortStopsThereAndSaysWhatWasNotSent) {
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}, {2, 2}, {3, 3}, {4, -1}, {5, 1}, {64, 2}});
     type_lines({"1"});
-    console.press_when_idle("xk");  // the first key cuts the send, the second dismisses the account
-    send_library_command(falling_silent, channel, names);
+    // The first key cuts the send; the keys typed after it were meant for the
+    // send, so they are dropped rather than answering the notice and the menu.
+    console.press_when_idle("x43\n");
+    EXPECT_THROW(send_library_command(falling_silent, channel, names), InputEnded) << "a dropped key dismissed the notice";
     EXPECT_EQ(console.keys_left(), 0u);
-    EXPECT_EQ(console.row(24), "Sent 2 tones. Cut short by a key at 3; not sent: 3-5,64.");
+    EXPECT_EQ(notice("Sent 2 tones. Cut short by a key at memory 3; not sent: memories 3-5, 64."),
+              "Sent 2 tones. Cut short by a key at memory 3; not sent: memories 3-5, 64.");
     EXPECT_EQ(cz1.counts().uploads, 2);
     EXPECT_EQ(cz1.memory(2), SimCz1::generated_tone(2));
     EXPECT_TRUE(std::all_of(names.begin() + 2 * name_length, names.end(), [](auto c) { return c == 0; }))
@@ -216,7 +243,7 @@ TEST_F(LibraryCommandTest, APortFailureStopsTheSendAndIsShownWithItsReason) {
         EXPECT_EQ(failure.cause, TransferCut::Cause::port_failure);
         EXPECT_NE(std::string(failure.what()).find("No such device"), std::string::npos) << failure.what();
     }
-    EXPECT_EQ(console.row(24), "Sent 1 tone. MIDI port failed at 2; not sent: 2-3.");
+    EXPECT_EQ(console.row(24), "Sent 1 tone. MIDI port failed at memory 2; not sent: memories 2-3.");
     EXPECT_EQ(cz1.counts().uploads, 1);
 }
 

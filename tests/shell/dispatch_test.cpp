@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/errors.h"
 #include "link/mpu.h"
 #include "shell/menu.h"
 #include "sim/sim_cz1.h"
@@ -52,7 +53,13 @@ TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
         NameTable names{};
         std::int16_t channel = c.channel;
 
-        dispatch_choice(machine, c.choice, channel, names);
+        if (c.idle_keys.empty()) {
+            dispatch_choice(machine, c.choice, channel, names);
+        } else {
+            // The first idle key cuts the transfer; the one after it was typed
+            // ahead for the transfer and is dropped, so the notice waits on.
+            EXPECT_THROW(dispatch_choice(machine, c.choice, channel, names), InputEnded);
+        }
         if (c.row24.empty())
             EXPECT_NE(console.row(24), "");
         else

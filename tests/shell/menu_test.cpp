@@ -46,6 +46,19 @@ TEST_F(MenuTest, ShowsTheMenuWithTheChannelAndTheChoicePrompt) {
     EXPECT_EQ(console.row(18), "Choice: X");
 }
 
+// A port line longer than a row goes on in the next, never cut, and the
+// menu moves down one row without reaching the choice prompt.
+TEST(MenuBanner, ALongPortLineWrapsAndTheMenuStaysWhole) {
+    const std::string port_line = "MIDI port: hw:2,0,0 (UM-ONE: a USB MIDI interface with a long name, on bus 3 port 7, "
+                                  "cable 1)";
+    ScreenConsole console;
+    show_menu(console, port_line);
+    EXPECT_EQ(console.row(4) + " " + console.row(5), port_line);
+    EXPECT_EQ(console.row(6), "Menu:");
+    EXPECT_EQ(console.row(17), "Q. Quit.");
+    for (int row = 1; row <= 25; ++row) EXPECT_LE(console.row(row).size(), 80u);
+}
+
 TEST_F(MenuTest, ChoiceNineChangesTheChannelAndQQuits) {
     console.type("9");
     console.type_line("12");
