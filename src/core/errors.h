@@ -41,7 +41,7 @@ struct InputEnded : ProgramEnd {
     using ProgramEnd::ProgramEnd;
 };
 
-// A termination signal arrived (SIGINT, SIGTERM, SIGHUP).
+// A termination signal arrived (SIGINT, SIGQUIT, SIGTERM, SIGHUP).
 struct Interrupted : ProgramEnd {
     explicit Interrupted(int signal_number);
     int signal_number;

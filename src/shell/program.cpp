@@ -78,6 +78,10 @@ int run_program(const std::vector<std::string>& args) {
     } catch (const std::exception& failure) {
         std::cerr << "czlib: " << failure.what() << "\n";
         return exit_status::failed;
+    } catch (...) {
+        // Caught all the same, so that the stack unwinds and the terminal is restored.
+        std::cerr << "czlib: an unexpected failure ended the run\n";
+        return exit_status::failed;
     }
 }
 

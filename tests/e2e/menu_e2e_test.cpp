@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -229,7 +230,7 @@ TEST_F(MenuEndToEnd, AHangUpEndsTheRunWithoutSpinning) {
 }
 
 TEST_F(MenuEndToEnd, TerminationSignalsEndTheRunWithTheTerminalRestored) {
-    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         auto terminal = start_at_menu();
         ::kill(terminal->pid(), signal_number);
         auto status = terminal->wait_for_exit();
@@ -239,13 +240,56 @@ TEST_F(MenuEndToEnd, TerminationSignalsEndTheRunWithTheTerminalRestored) {
     }
 }
 
-TEST_F(MenuEndToEnd, CtrlCEndsTheRunWithTheTerminalRestored) {
+TEST_F(MenuEndToEnd, CtrlCAndCtrlBackslashEndTheRunWithTheTerminalRestored) {
+    struct Case {
+        const char* key;
+        int signal_number;
+    };
+    for (const Case& c : {Case{"\x03", SIGINT}, Case{"\x1c", SIGQUIT}}) {
+        auto terminal = start_at_menu();
+        terminal->send(c.key);
+        auto status = terminal->wait_for_exit();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->code, 128 + c.signal_number) << "killed by signal " << status->signal.value_or(0);
+        EXPECT_FALSE(terminal->in_alternate_screen());
+    }
+}
+
+// A FIFO in place of the names file would block the start-up in its open,
+// with the signals held; it is refused at once instead.
+TEST_F(MenuEndToEnd, AFifoInPlaceOfTheNamesFileIsRefusedAtStartUp) {
+    ASSERT_EQ(::mkfifo((directory_ / "CZPATCH.NAM").c_str(), 0600), 0);
+    Terminal terminal(run());
+    EXPECT_TRUE(terminal.wait_for_text("CZPATCH.NAM: refused: it is a FIFO")) << terminal.screen();
+    terminal.send("x");
+    ASSERT_TRUE(terminal.wait_for_row(18, "Choice:")) << terminal.screen();
+    terminal.send("q");
+    ASSERT_TRUE(terminal.wait_for_exit());
+}
+
+// Keys typed while the terminal is too small to show the screen do not reach
+// the prompts: a blind 4, 3, Enter deletes nothing.
+TEST_F(MenuEndToEnd, KeysTypedWhileTheTerminalIsTooSmallAreDropped) {
+    std::vector<char> bank(3 * 144, 'b');
+    {
+        std::ofstream out(directory_ / "CZPATCH.DAT", std::ios::binary);
+        out.write(bank.data(), static_cast<std::streamsize>(bank.size()));
+    }
     auto terminal = start_at_menu();
-    terminal->send("\x03");
-    auto status = terminal->wait_for_exit();
-    ASSERT_TRUE(status);
-    EXPECT_EQ(status->code, 128 + SIGINT);
-    EXPECT_FALSE(terminal->in_alternate_screen());
+    terminal->resize(60, 20);
+    ASSERT_TRUE(terminal->wait_for_text("too small")) << terminal->screen();
+    for (const char* key : {"4", "3", "\r"}) {
+        terminal->send(key);
+        terminal->settle(100ms);
+    }
+    terminal->resize(80, 25);
+    ASSERT_TRUE(terminal->wait_for_row(18, "Choice:")) << terminal->screen();
+    terminal->settle(200ms);
+    EXPECT_EQ(terminal->row(18), "Choice:") << "a key reached the menu";
+    std::ifstream in(directory_ / "CZPATCH.DAT", std::ios::binary);
+    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), {}), bank);
+    terminal->send("q");
+    ASSERT_TRUE(terminal->wait_for_exit());
 }
 
 // Without a terminal on both standard input and output: one line on standard

@@ -1,7 +1,12 @@
 #include "platform/terminal/stdin_keyboard.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,7 +24,7 @@ bool blocked(int signal_number) {
 }
 
 TEST(StdinKeyboard, ASignalCutsTheWaitAndEndsTheRunWhenTaken) {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal_number);
         {
             StdinKeyboard keyboard;
@@ -56,6 +61,47 @@ TEST(StdinKeyboard, AWaitEndsWhenItsDescriptorIsReady) {
     keyboard.wait_for_key_or(std::span<pollfd>(&fd, 1), -1);
     EXPECT_TRUE(fd.revents & POLLIN);
     ::close(ready);
+}
+
+// A verb run in the background of an interactive shell (czlib pull &): its
+// terminal belongs to another process group, and changing its modes would
+// stop the verb with SIGTTOU. The keyboard leaves such a terminal alone.
+TEST(StdinKeyboard, InTheBackgroundTheTerminalIsLeftAlone) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(slave, &before), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A session with the pty as its terminal, and a job of its own that is not in the foreground.
+        ::setsid();
+        ::ioctl(slave, TIOCSCTTY, 0);
+        ::dup2(slave, STDIN_FILENO);
+        pid_t shell = ::fork();
+        if (shell == 0) {
+            ::setpgid(0, 0);
+            std::signal(SIGTTOU, SIG_DFL);
+            { StdinKeyboard keyboard; }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(shell, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+            ::kill(shell, SIGKILL);
+            ::_exit(3);  // stopped by SIGTTOU
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the background keyboard was stopped (3) or failed";
+    termios after{};
+    ASSERT_EQ(::tcgetattr(master, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal's modes were changed";
+    ::close(master);
+    ::close(slave);
 }
 
 }  // namespace

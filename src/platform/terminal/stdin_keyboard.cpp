@@ -15,7 +15,7 @@
 namespace czlib {
 
 struct StdinKeyboard::State {
-    SignalWatch signals{SIGINT, SIGTERM, SIGHUP};
+    SignalWatch signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     bool watch_stdin = false;
     std::optional<termios> saved_terminal;
     std::optional<Key> key;
@@ -24,7 +24,10 @@ struct StdinKeyboard::State {
 
 StdinKeyboard::StdinKeyboard() : state_(std::make_unique<State>()) {
     State& s = *state_;
-    s.watch_stdin = ::isatty(STDIN_FILENO) == 1;
+    // A verb run in the background (czlib pull &) leaves the terminal alone:
+    // changing its modes would stop the process (SIGTTOU), and its keys
+    // belong to the job in the foreground.
+    s.watch_stdin = ::isatty(STDIN_FILENO) == 1 && ::tcgetpgrp(STDIN_FILENO) == ::getpgrp();
     termios terminal{};
     if (s.watch_stdin && tcgetattr(STDIN_FILENO, &terminal) == 0) {
         termios single_keys = terminal;

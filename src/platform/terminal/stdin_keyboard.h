@@ -1,12 +1,13 @@
 #pragma once
 // The keyboard of a command run from the shell, without a screen: a key
-// typed on the terminal, or a termination signal (Ctrl-C, SIGTERM, SIGHUP),
+// typed on the terminal, or a termination signal (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP),
 // cuts short whatever MIDI exchange is waiting. Nothing is drawn; what is
 // printed to the console stays in its buffer.
 //
-// The keyboard is watched only when standard input is a terminal, which is
-// then put into single-key mode without echo (Ctrl-C stays a signal) and
-// restored when the keyboard is destroyed. Otherwise only the signals count.
+// The keyboard is watched only when standard input is a terminal and the
+// process is in its foreground; the terminal is then put into single-key mode
+// without echo (Ctrl-C stays a signal) and restored when the keyboard is
+// destroyed. Otherwise the terminal is left alone and only the signals count.
 
 #include <memory>
 

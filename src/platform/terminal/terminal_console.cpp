@@ -71,7 +71,7 @@ constexpr int foreign_character_key = 0x400000;                // + Unicode code
 constexpr int sequence_gap_ms = 25;
 
 // ncurses installs handlers for these; theirs are put back when the terminal is.
-constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
+constexpr int handled_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
 
 // The moving keys as ncurses knows them from the terminal's description.
 int moving_key(int code) {
@@ -161,7 +161,7 @@ struct TerminalConsole::State {
     // SIGINT, SIGTERM and SIGHUP end the run, SIGWINCH is a resize; all are
     // taken in the waits, so that they are handled in the program's own flow
     // and the terminal is always restored.
-    SignalWatch signals{SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+    SignalWatch signals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
     struct sigaction old_actions[std::size(handled_signals)]{};
     SCREEN* screen = nullptr;
     int rows = ScreenBuffer::rows;  // shown, from the top
@@ -236,7 +236,16 @@ struct TerminalConsole::State {
         return Key{code};
     }
 
+    // Keys typed while the terminal is too small to show the screen, dropped
+    // since whoever typed them could not see what they would answer.
+    bool dropped_keys = false;
+
     std::optional<Key> take_key_if_any() {
+        if (too_small) {
+            pushed_back.reset();
+            for (int code; (code = next_code(0)) != ERR;) dropped_keys = dropped_keys || code != KEY_RESIZE;
+            return std::nullopt;
+        }
         if (pushed_back) return pushed_back;
         int code;
         do code = next_code(0);
@@ -370,6 +379,11 @@ void TerminalConsole::wait_for_key_or(std::span<pollfd> fds, int timeout_ms) {
         short keyboard_events = all[keyboard].revents;
         if (keyboard_events & POLLIN) {
             if (key_waiting()) return;
+            if (s.dropped_keys) {
+                s.dropped_keys = false;  // taken and dropped while too small: wait on
+                if (wait_ms == 0) return;
+                continue;
+            }
             // Readable yet no byte: the terminal is at its end.
             throw InputEnded("the terminal has closed");
         }
