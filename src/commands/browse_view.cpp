@@ -43,22 +43,12 @@ std::string search_name(const Tone& tone) {
 
 std::string first_line(std::string_view text) { return std::string(text.substr(0, text.find('\n'))); }
 
-std::vector<Tone> whole_bank_file() {
-    std::vector<Tone> records;
-    const std::uint64_t count = record_count();
-    for (int bank = 0; static_cast<std::uint64_t>(bank) * records_per_bank < count; ++bank) {
-        std::vector<Tone> tones = read_bank(bank);
-        records.insert(records.end(), tones.begin(), tones.end());
-    }
-    return records;
-}
-
 class BrowseView {
 public:
     BrowseView(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first, const Audition& audition,
                BrowseTiming timing)
         : machine_(machine), console_(machine.console), channel_(channel), names_(names), audition_(audition),
-          timing_(timing), records_(whole_bank_file()) {
+          timing_(timing), records_(read_all_records()) {
         if (records_.empty()) throw Error(std::string(patch_file) + " holds no record to browse");
         cursor_ = std::min<std::size_t>(first, records_.size() - 1);
         top_ = cursor_ / list_rows * list_rows;
