@@ -27,13 +27,15 @@ struct InstrumentSurroundings : VerbSurroundings {
     bool input_is_terminal() override { return input_terminal; }
     Machine connect() override {
         mpu_reset(sim);
-        return Machine{keyboard, sim, AnswerWait{std::chrono::milliseconds(300), std::nullopt}};
+        return Machine{signal_keyboard ? *signal_keyboard : keyboard, sim,
+                       AnswerWait{std::chrono::milliseconds(300), std::nullopt}};
     }
     Machine connect_full_screen() override { return connect(); }
 
     SimCz1 cz1;
     ProbedSimMpu sim{&cz1};
     ScreenConsole keyboard{20};
+    Console* signal_keyboard = nullptr;  // a keyboard that takes signals, instead of `keyboard`
     std::ostringstream out_text, err_text;
     bool input_terminal = false;
 };

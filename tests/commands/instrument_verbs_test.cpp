@@ -4,12 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "commands/instrument_fixture.h"
 #include "core/exit_status.h"
 #include "core/wire.h"
 #include "link/transfer.h"
+#include "platform/terminal/stdin_keyboard.h"
 #include "store/channel_file.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
@@ -121,6 +123,21 @@ TEST_F(InstrumentVerbs, ListenAppendsEachOfferedToneAndNamesDuplicates) {
     EXPECT_THAT(err(), HasSubstr("Listening for the tones the CZ-1 sends on MIDI channel 1 through sim"));
 }
 
+TEST_F(InstrumentVerbs, CtrlCEndsListenWithASummary) {
+    put_file(patch_file, bank_file_bytes(3));
+    StdinKeyboard keyboard;  // standard input is no terminal here: it takes the signals only
+    surroundings.signal_keyboard = &keyboard;
+    offer_from_the_panel(surroundings, {numbered_tone(7)});
+    auto offering = surroundings.sim.on_status_read;
+    surroundings.sim.on_status_read = [&, raised = false]() mutable {
+        offering();
+        if (cz1().counts().offers_taken == 1 && cz1().idle() && !raised) raised = ::raise(SIGINT) == 0;
+    };
+    EXPECT_EQ(run({"listen"}), 128 + SIGINT);
+    EXPECT_EQ(out(), "    4  TONE 7\n1 tone added to CZPATCH.DAT as record 4.\n");
+    EXPECT_EQ(read_patch(3), numbered_tone(7));
+}
+
 TEST_F(InstrumentVerbs, ListenWithNothingNewWritesNothing) {
     put_file(patch_file, bank_file_bytes(3));
     offer_from_the_panel(surroundings, {numbered_tone(1)});
@@ -224,6 +241,19 @@ TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
     EXPECT_THAT(err(), HasSubstr("czlib restore: tone B3: No answer from the CZ-1"));
     EXPECT_EQ(cz1().memory(9), SimCz1::generated_tone(9));
     EXPECT_EQ(cz1().memory(10), numbered_tone(210));
+}
+
+TEST_F(InstrumentVerbs, ARestoreInterruptedSaysWhatWentAndWhatDidNot) {
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    StdinKeyboard keyboard;
+    surroundings.signal_keyboard = &keyboard;
+    // Ctrl-C as the instrument takes operation memory 6, before czlib has its answer.
+    surroundings.sim.on_status_read = [this, raised = false]() mutable {
+        if (cz1().counts().uploads == 64 + 6 && !raised) raised = ::raise(SIGINT) == 0;
+    };
+    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), 128 + SIGINT);
+    EXPECT_THAT(err(), HasSubstr("czlib restore: interrupted at operation memory 6\n"));
+    EXPECT_EQ(out(), "Sent: tones A1-H8, operation memories 1-5. Not sent, or not confirmed: operation memories 6-64.\n");
 }
 
 TEST_F(InstrumentVerbs, BackupWritesNoFileUnlessItHasEverything) {
