@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/shell_run.h"
 #include "e2e/simulated_instrument.h"
 #include "e2e/terminal.h"
 #include "store/patch_files.h"
@@ -44,6 +45,7 @@ TEST_F(BrowseEndToEnd, ListsTheBankInTwentyFourRowsAndPlaysTheToneTheCursorRests
     EXPECT_EQ(terminal->row(3), "     61     1  TONE 61");
     EXPECT_EQ(terminal->row(7), ">    65     2  TONE 65           < in the edit buffer") << terminal->screen();
     EXPECT_EQ(terminal->row(24), "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave");
+    EXPECT_TRUE(terminal->size_requests().empty()) << "24 rows are enough: the terminal is not asked to grow";
 
     // Five steps down at a held key's pace send nothing until the last.
     for (int i = 0; i < 5; ++i) {
@@ -58,6 +60,33 @@ TEST_F(BrowseEndToEnd, ListsTheBankInTwentyFourRowsAndPlaysTheToneTheCursorRests
     auto status = terminal->wait_for_exit();
     ASSERT_TRUE(status && status->code == 0) << terminal->screen();
     EXPECT_THAT(cz1.stop(), HasSubstr("2 uploads"));
+}
+
+TEST_F(BrowseEndToEnd, EnterStoresTheToneIntoAMemoryAfterAsking) {
+    auto terminal = start({"bank:2"});
+    ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 65 (TONE 65) in the CZ-1's edit buffer.")) << terminal->screen();
+    terminal->send("/E 67\r");
+    ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 67 (TONE 67) in the CZ-1's edit buffer.")) << terminal->screen();
+    terminal->send("\r");
+    ASSERT_TRUE(terminal->wait_for_text("Store record 67 (TONE 67) into memory (1-64, 0 back):")) << terminal->screen();
+    terminal->send("12\r");
+    ASSERT_TRUE(terminal->wait_for_row(23, "The name table does not know the tone in memory 12 (B4).")) << terminal->screen();
+    ASSERT_TRUE(terminal->wait_for_row(24, "Overwrite it with record 67 (TONE 67)? (Y/N)")) << terminal->screen();
+    terminal->send("y");
+    ASSERT_TRUE(terminal->wait_for_row(23, "Stored into memory 12 (B4); CZPATCH.NAM now names it TONE 67.")) << terminal->screen();
+    terminal->send("q");
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status && status->code == 0) << terminal->screen();
+
+    // The memory, downloaded again, is record 67.
+    ShellRun get({"--midi=" + cz1.path(), "get", "12"});
+    ASSERT_EQ(get.wait(std::chrono::seconds(20)), 0) << shell_run_errors();
+    std::vector<std::uint8_t> bank = czlib::testing::file_bytes("CZPATCH.DAT");
+    ASSERT_EQ(bank.size(), 71 * tone_size);
+    EXPECT_TRUE(std::equal(bank.begin() + 66 * tone_size, bank.begin() + 67 * tone_size, bank.begin() + 70 * tone_size));
+    std::vector<std::uint8_t> names = czlib::testing::file_bytes("CZPATCH.NAM");
+    ASSERT_EQ(names.size(), 1024u);
+    EXPECT_EQ(std::string(names.begin() + 11 * 16, names.begin() + 12 * 16), "TONE 67         ");
 }
 
 }  // namespace
