@@ -37,6 +37,7 @@ constexpr Verb verb_table[] = {
     {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", verbs::pull_verb},
     {"send", "send N [MEMORY]", "send record N to memory MEMORY (1-64) of the CZ-1, or to its\n"
                                 "                   edit buffer to be heard, changing no memory", verbs::send_verb},
+    {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", verbs::get_verb},
     {"browse", "browse [bank:B]", "a full-screen list of CZPATCH.DAT; the tone the cursor rests on\n"
                                   "                   plays on the CZ-1, Enter stores it into a memory", verbs::browse_verb},
     {"listen", "listen", "append every tone the CZ-1 sends on its own to CZPATCH.DAT,\n"
@@ -45,7 +46,6 @@ constexpr Verb verb_table[] = {
                                   "                   own MIDI save image (22,016 bytes)", verbs::backup_verb},
     {"restore", "restore [--yes] FILE.syx", "send such an image back into the CZ-1, after asking", verbs::restore_verb,
      restore_options},
-    {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", verbs::get_verb},
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
                                    "                   'set --list [N]' lists the items, ranges and values", verbs::set_verb,
      set_options},
