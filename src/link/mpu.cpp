@@ -79,15 +79,19 @@ void mpu_put_message(Machine& machine, std::span<const std::uint8_t> bytes) { ma
 
 Reception mpu_receive(Machine& machine, std::optional<Clock::time_point> deadline) {
     MpuPort& port = machine.port;
+    bool waited = false;
     for (;;) {
         if (!(port.read_status() & mpu::receive_empty)) {
             std::uint8_t byte = port.read_data();
             if (cz::is_real_time(byte)) continue;
             return {Reception::Kind::byte, byte};
         }
-        if (machine.console.key_waiting()) return {Reception::Kind::key};
+        // The wait returns at once for a key already waiting, so the keyboard
+        // is asked only once a wait has brought no byte.
+        if (waited && machine.console.key_waiting()) return {Reception::Kind::key};
         if (deadline && Clock::now() >= *deadline) return {Reception::Kind::silence};
         port.wait(WaitFor::received, &machine.console, deadline);
+        waited = true;
     }
 }
 

@@ -22,6 +22,7 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "shell/ports.h"
+#include "support/pipe_keyboard.h"
 
 namespace czlib {
 namespace {
@@ -29,38 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-// A keyboard whose keys come through a pipe, so that a wait on it blocks for
-// real until a key is written.
-class PipeKeyboard : public Console {
-public:
-    PipeKeyboard() {
-        if (::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    }
-    ~PipeKeyboard() override {
-        ::close(fds_[0]);
-        ::close(fds_[1]);
-    }
-    void press(char key) { (void)!::write(fds_[1], &key, 1); }
-
-    Key read_key() override {
-        char key = 0;
-        if (!key_waiting() || ::read(fds_[0], &key, 1) != 1) throw InputEnded("no key");
-        return Key{static_cast<unsigned char>(key)};
-    }
-    bool key_waiting() override {
-        pollfd fd{fds_[0], POLLIN, 0};
-        return ::poll(&fd, 1, 0) == 1;
-    }
-    void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override {
-        std::vector<pollfd> all(fds.begin(), fds.end());
-        all.push_back({fds_[0], POLLIN, 0});
-        ::poll(all.data(), all.size(), timeout_ms);
-        for (std::size_t i = 0; i < fds.size(); ++i) fds[i].revents = all[i].revents;
-    }
-
-private:
-    int fds_[2];
-};
+using testing::PipeKeyboard;
 
 double thread_cpu_seconds() {
     rusage usage{};

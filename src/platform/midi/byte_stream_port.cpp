@@ -28,9 +28,11 @@ void ByteStreamPort::fail(const std::string& action, const std::string& reason) 
 }
 
 void ByteStreamPort::take_input() {
-    if (!received_.empty()) return;
+    if (!received_.empty() || input_drained_) return;
     std::array<std::uint8_t, 256> chunk;
     std::size_t count = read_device(chunk);
+    // Less than asked for: the device has nothing more until poll says otherwise.
+    input_drained_ = count < chunk.size();
     if (uart_mode_) received_.insert(received_.end(), chunk.begin(), chunk.begin() + static_cast<long>(count));
 }
 
@@ -45,9 +47,17 @@ short ByteStreamPort::poll_device(short events, int timeout_ms) {
 }
 
 bool ByteStreamPort::device_ready_for_output() {
+    // Room found stays room until something is written: only our writes fill it.
+    if (output_room_known_) return true;
     short events = poll_device(POLLOUT, 0);
     if (events & failure_events) fail("cannot write", events & POLLNVAL ? "the device is closed" : "the device has hung up");
-    return events & POLLOUT;
+    output_room_known_ = events & POLLOUT;
+    return output_room_known_;
+}
+
+std::size_t ByteStreamPort::write_out(std::span<const std::uint8_t> bytes) {
+    output_room_known_ = false;
+    return write_device(bytes);
 }
 
 void ByteStreamPort::flush_held_byte() {
@@ -96,7 +106,7 @@ void ByteStreamPort::write_message(std::span<const std::uint8_t> bytes) {
     // What arrives meanwhile waits in the device for the next read.
     auto deadline = Clock::now() + std::chrono::milliseconds(held_byte_limit_ms);
     while (!bytes.empty()) {
-        std::size_t written = write_device(bytes);
+        std::size_t written = write_out(bytes);
         bytes = bytes.subspan(written);
         if (bytes.empty()) break;
         if (written > 0) deadline = Clock::now() + std::chrono::milliseconds(held_byte_limit_ms);
@@ -109,6 +119,7 @@ void ByteStreamPort::write_message(std::span<const std::uint8_t> bytes) {
 void ByteStreamPort::write_command(std::uint8_t command) {
     if (command == mpu::reset_command) {
         uart_mode_ = false;
+        input_drained_ = false;
         received_.clear();
         std::array<std::uint8_t, 256> discarded;
         while (read_device(discarded) > 0) {
@@ -134,6 +145,7 @@ void ByteStreamPort::wait(WaitFor what, KeySource* keyboard, std::optional<Clock
     }
     std::vector<pollfd> fds = device_descriptors(events);
     int timeout_ms = poll_timeout_until(deadline);
+    input_drained_ = false;  // whatever the poll finds, the next look reads the device
     if (keyboard) {
         keyboard->wait_for_key_or(fds, timeout_ms);
     } else if (::poll(fds.data(), fds.size(), timeout_ms) < 0) {

@@ -57,7 +57,9 @@ private:
     void take_input();
     bool device_ready_for_output();
     void flush_held_byte();
-    bool write_byte(std::uint8_t byte) { return write_device(std::span<const std::uint8_t>(&byte, 1)) == 1; }
+    // Every write goes through here: it may use up the room output had.
+    std::size_t write_out(std::span<const std::uint8_t> bytes);
+    bool write_byte(std::uint8_t byte) { return write_out(std::span<const std::uint8_t>(&byte, 1)) == 1; }
     // Waits, at most until `deadline`, for the byte the device refused to go out.
     void wait_out_held_byte();
     // Polls the device alone; returns its events.
@@ -70,6 +72,10 @@ private:
     // goes out before anything else, and the port counts as busy until then.
     std::optional<std::uint8_t> held_byte_;
     bool uart_mode_ = false;
+    // The last read emptied the device; it is read again after the next poll.
+    bool input_drained_ = false;
+    // A poll found room for output and nothing has been written since.
+    bool output_room_known_ = false;
 };
 
 }  // namespace czlib
