@@ -36,10 +36,11 @@ std::vector<Tone> read_bank(int bank_index) {
 }
 
 std::vector<Tone> read_all_records() {
-    std::vector<std::uint8_t> bytes = read_whole(patch_file);
-    std::vector<Tone> tones(bytes.size() / tone_size);
-    for (std::size_t i = 0; i < tones.size(); ++i)
-        std::copy_n(bytes.begin() + static_cast<long>(i * tone_size), tone_size, tones[i].begin());
+    // Straight into the records: a tone is 144 bytes with nothing between them.
+    static_assert(sizeof(Tone) == tone_size);
+    std::vector<Tone> tones(static_cast<std::size_t>(record_count()));
+    std::size_t got = read_into(patch_file, 0, std::span(reinterpret_cast<std::uint8_t*>(tones.data()), tones.size() * tone_size));
+    tones.resize(got / tone_size);
     return tones;
 }
 

@@ -111,6 +111,18 @@ std::unordered_map<Tone, std::uint64_t, ToneHash> records_by_tone(const std::vec
     return by_tone;
 }
 
+std::unordered_map<Tone, std::uint64_t, ToneHash> records_by_tone(const std::vector<Tone>& records,
+                                                                  const std::vector<Tone>& wanted) {
+    std::unordered_map<Tone, std::uint64_t, ToneHash> first_number;
+    first_number.reserve(wanted.size());
+    for (const Tone& tone : wanted) first_number.emplace(tone, 0);
+    for (std::size_t index = 0; index < records.size(); ++index)
+        if (auto found = first_number.find(records[index]); found != first_number.end() && found->second == 0)
+            found->second = index + 1;
+    std::erase_if(first_number, [](const auto& entry) { return entry.second == 0; });
+    return first_number;
+}
+
 void show_progress(VerbSurroundings& surroundings, std::string_view doing, int done, int total) {
     constexpr int bar_width = 32;
     const bool terminal = surroundings.err_is_terminal();

@@ -83,18 +83,21 @@ std::string padded_name(const Tone& tone);
 // "record 4" or "records 4-6".
 std::string records_text(std::uint64_t first, std::uint64_t last);
 
-// FNV-1a over the record's bytes.
+// The library's hash of the record's bytes.
 struct ToneHash {
     std::size_t operator()(const Tone& tone) const {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (std::uint8_t byte : tone) hash = (hash ^ byte) * 1099511628211ull;
-        return static_cast<std::size_t>(hash);
+        return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(tone.data()), tone.size()));
     }
 };
 
 // Every one of `records` (the whole bank file) by its tone, to the first
 // record number that holds it: how tones already in the bank are recognised.
 std::unordered_map<Tone, std::uint64_t, ToneHash> records_by_tone(const std::vector<Tone>& records);
+
+// The same for the tones of `wanted` only: the bank is gone through once and
+// nothing is kept of the records that are none of them.
+std::unordered_map<Tone, std::uint64_t, ToneHash> records_by_tone(const std::vector<Tone>& records,
+                                                                  const std::vector<Tone>& wanted);
 
 // "Pulling [########........................] 16/64" on err(), redrawn in
 // place on a terminal; elsewhere a line at every quarter, so a log stays short.

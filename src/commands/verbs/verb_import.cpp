@@ -131,7 +131,11 @@ int import_verb(const Call& call, VerbSurroundings& surroundings) {
     check_room_for(count + 1);
     // Every record already in the bank, by its first number: one read of the file.
     const std::vector<Tone> bank_records = read_all_records();
-    std::unordered_map<Tone, std::uint64_t, ToneHash> in_bank = records_by_tone(bank_records);
+    std::vector<Tone> loose_tones;
+    for (const FileTones& file : found)
+        if (!file.image)
+            for (const SyxTone& tone : file.tones) loose_tones.push_back(tone.tone);
+    std::unordered_map<Tone, std::uint64_t, ToneHash> in_bank = records_by_tone(bank_records, loose_tones);
 
     // Loose tones first, one line each: the number it gets, or the record it
     // already is. Then each memory image into a whole bank of its own.

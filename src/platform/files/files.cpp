@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 #include "core/errors.h"
 
@@ -16,6 +17,7 @@ namespace czlib {
 namespace {
 
 constexpr std::size_t input_block = 1 << 20;
+constexpr std::size_t lock_note_width = 64;
 
 // An open file descriptor that is closed on every path; a failing close
 // of a file written to is reported, since the data may not have landed.
@@ -153,12 +155,12 @@ void flush(OpenFile& file) {
     if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) throw FileError(file.name(), "flush", errno);
 }
 
-// Puts `bytes` into a new file beside `target`, flushed, then renames it over
-// `target`; a failure on the way removes the new file and leaves `target`.
-void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode) {
+// Fills a new file beside `target` with `fill`, flushes it, then renames it
+// over `target`; a failure on the way removes the new file and leaves `target`.
+void write_beside_and_rename(const std::string& target, const std::function<void(OpenFile&)>& fill, std::optional<mode_t> mode) {
     std::string directory = directory_of(target);
     std::string base = target.substr(target.find_last_of('/') + 1);
-    std::string prefix = (directory == "." && target.find('/') == std::string::npos ? "" : directory + "/") + "." + base + ".";
+    std::string prefix = (target.find('/') == std::string::npos ? "" : directory + "/") + "." + base + ".";
     std::optional<OpenFile> temporary;
     std::string temporary_name;
     for (unsigned attempt = 0; !temporary; ++attempt) {
@@ -172,7 +174,7 @@ void write_beside_and_rename(const std::string& target, std::span<const std::uin
     }
     try {
         if (mode && ::fchmod(temporary->fd(), *mode) != 0) throw FileError(target, "write", errno);
-        write_all(*temporary, 0, bytes);
+        fill(*temporary);
         flush(*temporary);
         temporary->close();
         if (::rename(temporary_name.c_str(), target.c_str()) != 0) throw FileError(target, "replace", errno);
@@ -180,11 +182,33 @@ void write_beside_and_rename(const std::string& target, std::span<const std::uin
         ::unlink(temporary_name.c_str());
         throw;
     }
-    // The rename itself reaches the disk with the directory.
-    int dir = open_retrying(directory, O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+    // The directory is not flushed: a crash before it reaches the disk leaves
+    // the old file in place, whole, which is all that is promised.
+}
+
+void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode) {
+    write_beside_and_rename(target, [&](OpenFile& out) { write_all(out, 0, bytes); }, mode);
+}
+
+// Copies all of `in` into `out`, inside the system where it can (much
+// faster for a large bank than through a buffer), else block by block.
+void copy_contents(OpenFile& in, OpenFile& out) {
+    for (;;) {
+        ssize_t n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, 1 << 30, 0);
+        if (n == 0) return;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno == EIO) throw FileError(in.name(), "read", errno);
+        if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) throw FileError(out.name(), "write", errno);
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EBADF)
+            throw FileError(out.name(), "write", errno);
+        break;  // not between these files: through a buffer from where the copy stands
+    }
+    std::vector<std::uint8_t> block(input_block);
+    for (;;) {
+        std::size_t n = read_some(in, std::nullopt, block.data(), block.size());
+        if (n == 0) return;
+        write_all(out, std::nullopt, std::span(block.data(), n));
     }
 }
 
@@ -219,6 +243,14 @@ std::vector<std::uint8_t> read_at(const std::string& file, std::uint64_t offset,
     return bytes;
 }
 
+std::size_t read_into(const std::string& file, std::uint64_t offset, std::span<std::uint8_t> into) {
+    std::optional<OpenFile> in = open_data_file(file, O_RDONLY);
+    if (!in) return 0;
+    std::size_t got = read_some(*in, offset, into.data(), into.size());
+    in->close();
+    return got;
+}
+
 std::vector<std::uint8_t> read_whole(const std::string& file) {
     std::optional<OpenFile> in = open_data_file(file, O_RDONLY);
     if (!in) return {};
@@ -242,9 +274,9 @@ void replace_file(const std::string& file, std::span<const std::uint8_t> bytes) 
 bool copy_file(const std::string& from, const std::string& to) {
     std::optional<OpenFile> in = open_data_file(from, O_RDONLY);
     if (!in) return false;
-    std::vector<std::uint8_t> bytes = read_to_end(*in, 0, static_cast<std::size_t>(length_of(*in)) + 1);
+    check_replaceable(to);
+    write_beside_and_rename(to, [&](OpenFile& out) { copy_contents(*in, out); }, std::nullopt);
     in->close();
-    replace_file(to, bytes);
     return true;
 }
 
@@ -318,16 +350,21 @@ std::optional<FileLock> FileLock::try_take(const std::string& file, std::string_
         if (errno == EWOULDBLOCK) return std::nullopt;
         throw FileError(file, "lock", errno);
     }
-    if (::ftruncate(lock.fd(), 0) != 0) throw FileError(file, "write", errno);
-    write_all(lock, 0, std::span(reinterpret_cast<const std::uint8_t*>(note.data()), note.size()));
+    // Written over in place, padded to a fixed width: cutting the file to
+    // nothing first would make some file systems flush it at once.
+    std::string padded(note.substr(0, lock_note_width));
+    padded.resize(lock_note_width, ' ');
+    write_all(lock, 0, std::span(reinterpret_cast<const std::uint8_t*>(padded.data()), padded.size()));
     FileLock held(lock.fd());
     lock.release();
     return held;
 }
 
 std::string FileLock::note_of(const std::string& file) {
-    std::vector<std::uint8_t> bytes = read_at(file, 0, 256);
-    return std::string(bytes.begin(), bytes.end());
+    std::vector<std::uint8_t> bytes = read_at(file, 0, lock_note_width);
+    std::string note(bytes.begin(), bytes.end());
+    note.erase(note.find_last_not_of(std::string(" \0", 2)) + 1);
+    return note;
 }
 
 FileLock::~FileLock() {

@@ -33,6 +33,10 @@ std::vector<std::uint8_t> read_at(const std::string& file, std::uint64_t offset,
 // The whole data file in one read; a missing file reads as empty.
 std::vector<std::uint8_t> read_whole(const std::string& file);
 
+// Reads into `into` from `offset`, in one read; returns how many bytes came
+// (fewer, or none, past the end; none from a missing file).
+std::size_t read_into(const std::string& file, std::uint64_t offset, std::span<std::uint8_t> into);
+
 // Writes `bytes` at `offset` in one call, creating the file when it is
 // missing. A write past the end leaves zero bytes between the old end and
 // `offset`. A file with more than one name (a hard link) is refused, since the
