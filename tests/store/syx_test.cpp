@@ -157,6 +157,54 @@ TEST(ReadSyx, AMessageCutByTheNextOneSaysWhere) {
     EXPECT_EQ(read.tones[0].offset, 200u);
 }
 
+TEST(ReadSyx, CountsTheMessagesWithoutAToneByKind) {
+    const Bytes operation_body(40, 0x03);
+    struct Case {
+        const char* what;
+        Bytes message;
+        Skipped kind;
+    };
+    const Case cases[] = {
+        {"an operation memory", message({0x70, 0x22, 0x05}, operation_body), Skipped::operation_memory},
+        {"an operation memory as the instrument answers it", message({0x7F, 0x30}, operation_body), Skipped::operation_memory},
+        {"a tone request", message({0x70, 0x11, 0x00}, {}), Skipped::request},
+        {"an operation memory request", message({0x70, 0x12, 0x00}, {}), Skipped::request},
+        {"a mode message", message({0x70, 0x4D, 0x20}, {}), Skipped::mode},
+        {"an operation memory of the wrong length", message({0x70, 0x22, 0x05}, Bytes(30, 0x03)), Skipped::other_cz},
+        {"another maker's message", {0xF0, 0x43, 0x10, 0x4C, 0x00, 0xF7}, Skipped::other},
+        {"a Casio message of another family", {0xF0, 0x44, 0x10, 0x00, 0x70, 0xF7}, Skipped::other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SyxContents read = read_syx(joined({c.message, cz1_message(sample_tone(1)), c.message}));
+        EXPECT_TRUE(read.reports.empty()) << read.reports.front().reason;
+        EXPECT_EQ(read.tones.size(), 1u);
+        for (std::size_t kind = 0; kind < skipped_kinds; ++kind)
+            EXPECT_EQ(read.skipped[kind], kind == static_cast<std::size_t>(c.kind) ? 2u : 0u) << "kind " << kind;
+    }
+}
+
+TEST(ReadSyx, AWholeMemoryImageIsSixtyFourTonesForMemoriesOneToSixtyFourOnceEach) {
+    auto tones_for = [](std::vector<std::optional<std::uint8_t>> locations) {
+        std::vector<SyxTone> tones;
+        for (std::size_t i = 0; i < locations.size(); ++i) tones.push_back({sample_tone(static_cast<int>(i)), 0, locations[i], true});
+        return tones;
+    };
+    std::vector<std::optional<std::uint8_t>> backwards;
+    for (int memory = 63; memory >= 0; --memory) backwards.push_back(static_cast<std::uint8_t>(memory));
+    auto image = memory_image(tones_for(backwards));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->front(), sample_tone(63)) << "in the order of the memories";
+    EXPECT_EQ(image->back(), sample_tone(0));
+
+    std::vector<std::optional<std::uint8_t>> twice = backwards, edit_buffer = backwards, answers = backwards;
+    twice[0] = 0x00;
+    edit_buffer[5] = 0x60;
+    answers[9] = std::nullopt;
+    for (const auto& locations : {twice, edit_buffer, answers, std::vector<std::optional<std::uint8_t>>(backwards.begin() + 1, backwards.end())})
+        EXPECT_FALSE(memory_image(tones_for(locations)));
+}
+
 TEST(WriteSyx, WritesTheCz1ToneMessage) {
     Tone tone = sample_tone(4);
     tone[0] = 0x5A;
