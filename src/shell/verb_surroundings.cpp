@@ -41,6 +41,8 @@ public:
         return Machine{*screen_, *port_, answer_wait_};
     }
 
+    void leave_full_screen() override { screen_.reset(); }
+
 private:
     void open_port() {
         port_ = midi_port_ ? open_midi_port(*midi_port_, pacing_) : open_default_midi_port(pacing_);

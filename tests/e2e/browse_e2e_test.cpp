@@ -89,5 +89,15 @@ TEST_F(BrowseEndToEnd, EnterStoresTheToneIntoAMemoryAfterAsking) {
     EXPECT_EQ(std::string(names.begin() + 11 * 16, names.begin() + 12 * 16), "TONE 67         ");
 }
 
+TEST_F(BrowseEndToEnd, CtrlCLeavesWithTheTerminalRestored) {
+    auto terminal = start({});
+    ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 1 (TONE 1) in the CZ-1's edit buffer.")) << terminal->screen();
+    terminal->send("\x03");
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status && status->code == 128 + 2) << terminal->screen();
+    EXPECT_FALSE(terminal->in_alternate_screen());
+    EXPECT_THAT(terminal->screen(), HasSubstr("czlib browse: interrupted")) << "said once the terminal is back";
+}
+
 }  // namespace
 }  // namespace czlib::e2e

@@ -29,7 +29,13 @@ int browse_verb(const Call& call, VerbSurroundings& surroundings) {
     load_names(names);
     Machine machine = surroundings.connect_full_screen();
     Audition audition = [&](const Tone& tone) { audition_tone(machine, channel, tone); };
-    browse_patch_bank(machine, channel, names, first, audition);
+    try {
+        browse_patch_bank(machine, channel, names, first, audition);
+    } catch (...) {
+        surroundings.leave_full_screen();  // so that the failure is seen
+        throw;
+    }
+    surroundings.leave_full_screen();
     return exit_status::done;
 }
 

@@ -49,6 +49,9 @@ public:
     // screen of 80 x 24 for a view instead of the verb's keyboard. Throws
     // Error when the terminal cannot be used.
     virtual Machine connect_full_screen() = 0;
+    // Gives the terminal back as it was, so that what the verb says next is
+    // seen; the Machine of connect_full_screen is then no longer to be used.
+    virtual void leave_full_screen() {}
     // How long a change waits for another czlib to finish its own before it
     // gives up (exit status 1).
     virtual std::chrono::milliseconds lock_wait() { return std::chrono::seconds(10); }
