@@ -2,7 +2,7 @@
 // --midi=PATH transport can be driven end to end:
 //
 //   czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=MS]] [--clock[=MS]]
-//                 [--panel] [--protect] [--disabled] [--path-file=FILE]
+//                 [--panel] [--protect] [--disabled] [--report-edit-buffer] [--path-file=FILE]
 //
 // Opens a pty in raw mode, announces the path of its terminal side (a line
 // on standard output, or FILE written whole once the pty is ready), and
@@ -18,6 +18,8 @@
 // --panel      an unrequested panel tone message (F0 44 00 00 7n 21 60 F7) before each answer
 // --protect    memory protect on: no tone or operation memory is taken into a memory
 // --disabled   SYSTEM EXCLUSIVE TONE DATA = DIS: silent to every request
+// --report-edit-buffer  each upload that changes the edit buffer, on standard error as
+//              "edit buffer at MS: HEX", MS the steady clock in milliseconds, HEX the 144 bytes
 //
 // On exit it prints what the instrument did to standard error.
 
@@ -62,6 +64,7 @@ struct Options {
     bool panel = false;
     bool protect = false;
     bool disabled = false;
+    bool report_edit_buffer = false;
     std::string path_file;
 };
 
@@ -74,7 +77,7 @@ struct Options {
     std::fprintf(stderr,
                  "czlib_sim_cz1: %s\n"
                  "usage: czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=MS]] [--clock[=MS]]\n"
-                 "                     [--panel] [--protect] [--disabled] [--path-file=FILE]\n",
+                 "                     [--panel] [--protect] [--disabled] [--report-edit-buffer] [--path-file=FILE]\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -124,6 +127,8 @@ Options parse(int argc, char** argv) {
             options.protect = true;
         } else if (arg == "--disabled") {
             options.disabled = true;
+        } else if (arg == "--report-edit-buffer") {
+            options.report_edit_buffer = true;
         } else if (arg.starts_with("--path-file=")) {
             options.path_file = std::string(arg.substr(12));
         } else {
@@ -269,6 +274,7 @@ int main(int argc, char** argv) {
         if (beat.every) beat.next = Clock::now() + *beat.every;
 
     announce(path, options.path_file);
+    czlib::Tone edit_buffer = cz1.edit_buffer();
 
     for (;;) {
         auto now = Clock::now();
@@ -278,6 +284,17 @@ int main(int argc, char** argv) {
             *beat.next += *beat.every;
         }
         wires.deliver(now);
+        if (options.report_edit_buffer && cz1.edit_buffer() != edit_buffer) {
+            edit_buffer = cz1.edit_buffer();
+            std::string hex;
+            for (std::uint8_t byte : edit_buffer) {
+                char digits[3];
+                std::snprintf(digits, sizeof digits, "%02X", byte);
+                hex += digits;
+            }
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+            std::fprintf(stderr, "edit buffer at %lld: %s\n", static_cast<long long>(ms), hex.c_str());
+        }
 
         // Writes what has reached the host's side; the rest waits for room.
         auto& out = wires.towards_host();

@@ -1,5 +1,6 @@
 #include "core/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -28,6 +29,15 @@ void Console::print(std::string_view text) {
 
 void Console::print_glyphs(std::string_view bytes) {
     screen_.print_glyphs(bytes);
+    show();
+}
+
+void Console::show_view(const Canvas& view, Position cursor) {
+    const int rows = std::min(view.rows(), ScreenBuffer::rows);
+    const int columns = std::min(view.columns(), ScreenBuffer::columns);
+    for (int row = 1; row <= rows; ++row)
+        for (int column = 1; column <= columns; ++column) screen_.set_cell(column, row, view.at(column, row));
+    screen_.move_to(cursor.column, cursor.row);
     show();
 }
 

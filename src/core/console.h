@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/canvas.h"
 #include "core/key_source.h"
 #include "core/screen_buffer.h"
 
@@ -35,6 +36,16 @@ public:
     // most `max_characters` are taken, further keys are refused. The line
     // end is not stored; the cursor moves to the start of the next row.
     std::string read_line(std::size_t max_characters);
+
+    // The size a full-screen view may draw in: at least the screen's 80 x 25
+    // (or the rows the terminal shows); more where a terminal offers more.
+    virtual Position view_size() { return {ScreenBuffer::columns, ScreenBuffer::rows}; }
+    // Shows `view`, built for view_size(), with the cursor at `cursor`. Here
+    // its top left 80 x 25 cells fill the screen; a larger terminal shows all.
+    virtual void show_view(const Canvas& view, Position cursor);
+    // Whether the box-drawing and block glyphs of bytes 0x80-0xFF show as
+    // such; where not, a view draws with plain ASCII.
+    virtual bool draws_glyphs() { return true; }
 
     // The cells as they stand, for the displays that mirror them and for tests.
     const ScreenBuffer& screen() const { return screen_; }

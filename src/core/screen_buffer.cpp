@@ -36,6 +36,13 @@ void ScreenBuffer::new_line() {
     changed_.set();
 }
 
+void ScreenBuffer::set_cell(int column, int row, unsigned char byte) {
+    if (column < 1 || column > columns || row < 1 || row > rows) return;
+    if (cells_[row - 1][column - 1] == byte) return;
+    cells_[row - 1][column - 1] = byte;
+    changed_.set(row - 1);
+}
+
 void ScreenBuffer::put_cell(unsigned char byte) {
     cells_[cursor_.row - 1][cursor_.column - 1] = byte;
     changed_.set(cursor_.row - 1);

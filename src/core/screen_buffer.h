@@ -35,6 +35,9 @@ public:
     // Every byte fills a cell, '\n' included: for data such as tone names.
     void print_glyphs(std::string_view bytes);
 
+    // Sets the cell at (column, row), on the screen, the cursor staying: for a view drawn whole.
+    void set_cell(int column, int row, unsigned char byte);
+
     unsigned char at(int column, int row) const { return cells_[row - 1][column - 1]; }
     // The row as text, zero bytes shown as spaces, trailing spaces removed.
     std::string row_text(int row) const;

@@ -56,7 +56,7 @@ EditorLayout build_layout(int line) {
     RowBuilder header(layout, 7, line);
     header.text("Envelope   Step");
     for (int step = 1; step <= 8; ++step) header.at(17 + 4 * (step - 1)).text(" " + std::to_string(step));
-    header.at(49).text("  Sus  End");
+    header.at(49).text("   Sus End");
     struct Envelope {
         const char* name;
         const char* module;

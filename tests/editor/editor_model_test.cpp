@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "params/text.h"
+#include "editor/model_keys.h"
 #include "params/tones.h"
 
 namespace czlib {
@@ -36,15 +37,7 @@ struct Session {
         std::vector<int> codes(text.begin(), text.end());
         return keys(codes);
     }
-    // Moves across with h and l, as a person reading the screen would, to
-    // the field of `script`.
-    void go_to(std::string_view script) {
-        const auto& fields = model.layout().fields;
-        auto target = std::find_if(fields.begin(), fields.end(), [&](const FieldPlace& f) { return f.item->script == script; });
-        ASSERT_NE(target, fields.end()) << script;
-        const std::size_t index = static_cast<std::size_t>(target - fields.begin());
-        while (model.cursor_index() != index) keys({model.cursor_index() < index ? 'l' : 'h'});
-    }
+    void go_to(std::string_view script) { testing::move_cursor_to(model, script, now); }
 
     Clock::time_point now{};
     NameTable setup_names{};

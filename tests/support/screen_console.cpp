@@ -43,6 +43,10 @@ bool ScreenConsole::key_waiting() { return !keys_.empty(); }
 void ScreenConsole::wait_for_key_or(std::span<pollfd> fds, int timeout_ms) {
     for (auto& fd : fds) fd.revents = 0;
     if (key_waiting()) return;
+    if (short_waits_pass_ && fds.empty() && timeout_ms >= 0 && timeout_ms < idle_ms_) {
+        ::poll(nullptr, 0, timeout_ms);
+        return;
+    }
     int limit = timeout_ms < 0 ? idle_ms_ : std::min(timeout_ms, idle_ms_);
     // Nothing to watch and no key to come: the wait still takes its time, as a real one does.
     bool sleeps = fds.empty() && idle_keys_.empty() && timeout_ms > 0;

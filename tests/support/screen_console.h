@@ -24,6 +24,11 @@ public:
     // arriving from MIDI: the way to cut short an exchange that stalls.
     void press_when_idle(std::string_view keys);
 
+    // From now on a wait with a time limit shorter than the idle time and no
+    // MIDI device to watch lasts its time and ends without the idle keys, as
+    // a real keyboard left alone does: for views that act once the keys rest.
+    void let_short_waits_pass() { short_waits_pass_ = true; }
+
     Key read_key() override;
     bool key_waiting() override;
     void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override;
@@ -38,6 +43,7 @@ private:
     std::deque<Key> keys_;
     std::deque<Key> idle_keys_;
     int idle_ms_;
+    bool short_waits_pass_ = false;
 };
 
 }  // namespace czlib

@@ -81,6 +81,13 @@ std::string record_column(std::uint64_t number) {
     return std::string(text.size() < 5 ? 5 - text.size() : 0, ' ') + text;
 }
 
+std::int16_t memory_argument(const std::string& text) {
+    std::optional<std::int32_t> memory = positive_number(text);
+    if (!memory || *memory > memory_locations)
+        throw UsageError("the memory must be a whole number from 1 to 64, not '" + text + "'");
+    return static_cast<std::int16_t>(*memory - 1);
+}
+
 Tone stored_tone(std::int32_t record) {
     std::uint64_t count = record_count();
     if (static_cast<std::uint64_t>(record) > count)

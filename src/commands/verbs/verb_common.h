@@ -52,6 +52,7 @@ int listen_verb(const Call& call, VerbSurroundings& surroundings);
 int backup_verb(const Call& call, VerbSurroundings& surroundings);
 int restore_verb(const Call& call, VerbSurroundings& surroundings);
 int diff_verb(const Call& call, VerbSurroundings& surroundings);
+int edit_verb(const Call& call, VerbSurroundings& surroundings);
 
 // A whole number from 1 up written in decimal digits only, or nothing.
 std::optional<std::int32_t> positive_number(std::string_view text);
@@ -68,6 +69,9 @@ std::string padded(const std::string& text, std::size_t width);
 
 // A record number right-aligned in a column of five.
 std::string record_column(std::uint64_t number);
+
+// A memory 1-64 as typed, as the location 0-63; UsageError for anything else.
+std::int16_t memory_argument(const std::string& text);
 
 // Record number `record` (from 1) to send, show or compare; throws Error when
 // the file holds no such record or only an emptied slot there.

@@ -13,18 +13,6 @@
 
 namespace czlib::verbs {
 
-namespace {
-
-// A memory 1-64 as typed, as the location 0-63.
-std::int16_t memory_argument(const std::string& text) {
-    std::optional<std::int32_t> memory = positive_number(text);
-    if (!memory || *memory > memory_locations)
-        throw UsageError("the memory must be a whole number from 1 to 64, not '" + text + "'");
-    return static_cast<std::int16_t>(*memory - 1);
-}
-
-}  // namespace
-
 int send_verb(const Call& call, VerbSurroundings& surroundings) {
     const Arguments& arguments = call.operands;
     if (arguments.empty()) throw UsageError("name the record to send");

@@ -23,6 +23,7 @@ struct Verb {
 constexpr VerbOption import_options[] = {{"keep-duplicates", false}};
 constexpr VerbOption export_options[] = {{"model", true}};
 constexpr VerbOption set_options[] = {{"list", false}};
+constexpr VerbOption edit_options[] = {{"memory", true}, {"no-send", false}};
 
 constexpr VerbOption restore_options[] = {{"yes", false}};
 
@@ -46,6 +47,9 @@ constexpr Verb verb_table[] = {
                                   "                   own MIDI save image (22,016 bytes)", verbs::backup_verb},
     {"restore", "restore [--yes] FILE.syx", "send such an image back into the CZ-1, after asking", verbs::restore_verb,
      restore_options},
+    {"edit", "edit [--no-send] N | --memory=M", "edit record N, or memory M (1-64) of the CZ-1, full screen;\n"
+                                                "                   each change plays on the CZ-1 unless --no-send", verbs::edit_verb,
+     edit_options},
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
                                    "                   'set --list [N]' lists the items, ranges and values", verbs::set_verb,
      set_options},

@@ -169,6 +169,32 @@ struct TerminalConsole::State {
     bool too_small = false;
     bool repaint_all = false;
     std::optional<Key> pushed_back;
+    // A view larger than the screen buffer, as last drawn, and its cursor.
+    std::optional<Canvas> view;
+    Position view_cursor{1, 1};
+
+    // One cell at (column, row) from 1: the byte as a code page 437 glyph.
+    void draw_cell(int column, int row, unsigned char byte) const {
+        if (byte >= 32 && byte < 127) {
+            mvaddch(row - 1, column - 1, byte);
+        } else if (utf8) {
+            wchar_t glyph[2] = {static_cast<wchar_t>(code_page_437[byte]), 0};
+            cchar_t cell;
+            setcchar(&cell, glyph, A_NORMAL, 0, nullptr);
+            mvadd_wch(row - 1, column - 1, &cell);
+        } else {
+            mvaddch(row - 1, column - 1, byte == 0 ? ' ' : '?');
+        }
+    }
+
+    // Draws the cells of `next` that differ from the view drawn before (all
+    // of them with `everything`), within the terminal.
+    void draw_view(const Canvas& next, bool everything) {
+        const bool same_size = view && view->columns() == next.columns() && view->rows() == next.rows();
+        for (int r = 1; r <= std::min(next.rows(), LINES); ++r)
+            for (int c = 1; c <= std::min(next.columns(), COLS); ++c)
+                if (everything || !same_size || view->at(c, r) != next.at(c, r)) draw_cell(c, r, next.at(c, r));
+    }
 
     State() {
         for (std::size_t i = 0; i < std::size(handled_signals); ++i) sigaction(handled_signals[i], nullptr, &old_actions[i]);
@@ -302,19 +328,7 @@ void TerminalConsole::show() {
     s.repaint_all = false;
     for (int r = 1; r <= s.rows; ++r) {
         if (!changed.test(r - 1)) continue;
-        for (int c = 1; c <= ScreenBuffer::columns; ++c) {
-            unsigned char byte = screen().at(c, r);
-            if (byte >= 32 && byte < 127) {
-                mvaddch(r - 1, c - 1, byte);
-            } else if (s.utf8) {
-                wchar_t glyph[2] = {static_cast<wchar_t>(code_page_437[byte]), 0};
-                cchar_t cell;
-                setcchar(&cell, glyph, A_NORMAL, 0, nullptr);
-                mvadd_wch(r - 1, c - 1, &cell);
-            } else {
-                mvaddch(r - 1, c - 1, byte == 0 ? ' ' : '?');
-            }
-        }
+        for (int c = 1; c <= ScreenBuffer::columns; ++c) s.draw_cell(c, r, screen().at(c, r));
     }
     move(cursor().row - 1, cursor().column - 1);
     refresh();
@@ -336,8 +350,38 @@ void TerminalConsole::handle_resize() {
         return;
     }
     s.repaint_all = true;
+    if (s.view) {
+        s.draw_view(*s.view, true);
+        move(s.view_cursor.row - 1, s.view_cursor.column - 1);
+        refresh();
+        return;
+    }
     show();
 }
+
+Position TerminalConsole::view_size() {
+    return {std::max(COLS, ScreenBuffer::columns), std::max(LINES, state_->rows)};
+}
+
+void TerminalConsole::show_view(const Canvas& view, Position cursor) {
+    State& s = *state_;
+    if (view.columns() <= ScreenBuffer::columns && view.rows() <= s.rows) {
+        if (s.view) s.repaint_all = true;  // the screen shows the larger view still
+        s.view.reset();
+        Console::show_view(view, cursor);
+        return;
+    }
+    if (!s.view) erase();
+    s.view_cursor = cursor;
+    if (!s.too_small) {
+        s.draw_view(view, false);
+        move(cursor.row - 1, cursor.column - 1);
+        refresh();
+    }
+    s.view = view;
+}
+
+bool TerminalConsole::draws_glyphs() { return state_->utf8; }
 
 void TerminalConsole::take_signals() {
     while (std::optional<int> signal_number = state_->signals.take()) {

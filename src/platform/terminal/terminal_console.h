@@ -28,6 +28,14 @@ public:
     bool key_waiting() override;
     void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override;
 
+    // The whole terminal, once it is larger than the screen's 80 columns
+    // and the rows shown.
+    Position view_size() override;
+    // A view larger than the screen is drawn straight to the terminal.
+    void show_view(const Canvas& view, Position cursor) override;
+    // Only a UTF-8 locale can show the code page's glyphs.
+    bool draws_glyphs() override;
+
 protected:
     void show() override;
 

@@ -1,0 +1,76 @@
+// czlib edit N and czlib edit --memory M: the full-screen tone editor on a
+// record of the patch bank or a fresh download of a memory.
+
+#include "commands/audition.h"
+#include "commands/verbs/verb_common.h"
+#include "core/exit_status.h"
+#include "editor/editor_view.h"
+#include "link/transfer.h"
+#include "store/channel_file.h"
+#include "store/collection_lock.h"
+#include "store/names_file.h"
+#include "store/patch_bank.h"
+
+namespace czlib::verbs {
+
+namespace {
+
+// The editor shows a lock held by another czlib as a failed write, to be
+// tried again, rather than waiting with the screen frozen.
+const LockWait give_up = [](const std::string&) { return false; };
+
+int write_record(const Tone& tone, std::optional<int> record) {
+    CollectionLock lock = lock_collection(patch_file, give_up);
+    std::uint64_t index = record ? static_cast<std::uint64_t>(*record - 1) : record_count();
+    if (!record) check_room_for(index + 1);
+    store_records(index, {tone});
+    return static_cast<int>(index + 1);
+}
+
+}  // namespace
+
+int edit_verb(const Call& call, VerbSurroundings& surroundings) {
+    const Arguments& operands = call.operands;
+    std::optional<std::int32_t> record;
+    std::optional<std::int16_t> location;
+    if (call.has("memory")) {
+        if (!operands.empty()) throw UsageError("give a record N or --memory M, not both");
+        location = memory_argument(call.options.at("memory"));
+    } else {
+        if (operands.empty()) throw UsageError("name the record to edit, or --memory M");
+        if (operands.size() > 1) throw UsageError("too many arguments");
+        record = positive_number(operands[0]);
+        if (!record) throw UsageError("'" + operands[0] + "' is not a record number");
+    }
+    EditorSetup setup;
+    setup.send = !call.has("no-send");
+    if (record) {
+        setup.tone = stored_tone(*record);
+        setup.record = *record;
+        setup.origin = "record " + std::to_string(*record);
+    }
+    load_names(setup.names);
+    const std::int16_t channel = stored_channel_or_default();
+    Machine machine = surroundings.connect_full_screen();
+    if (location) {
+        cz_request_tone(machine, channel, *location, setup.tone);
+        setup.origin = memory_text(*location) + " of the CZ-1";
+    }
+    NameTable names = setup.names;
+    EditorModel model(setup, Clock::now());
+    EditorActions actions{
+        .hear = [&](const Tone& tone) { audition_tone(machine, channel, tone); },
+        .write = write_record,
+        .send_to_memory =
+            [&](const Tone& tone, int memory) {
+                cz_send_tone(machine, channel, static_cast<std::int16_t>(memory), tone, names);
+                CollectionLock lock = lock_collection(names_file, give_up);
+                const int changed[] = {memory};
+                save_name_entries(names, changed);
+            },
+    };
+    run_editor(machine.console, model, actions);
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs

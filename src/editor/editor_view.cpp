@@ -1,0 +1,66 @@
+#include "editor/editor_view.h"
+
+#include "core/errors.h"
+#include "editor/editor_screen.h"
+
+namespace czlib {
+
+void show_editor(Console& console, const EditorModel& model) {
+    const Position size = console.view_size();
+    EditorFrame frame = draw_editor(model, size.column, size.row, console.draws_glyphs());
+    console.show_view(frame.canvas, frame.cursor);
+}
+
+namespace {
+
+// Sends the tone the scheduler has due, if any; true when it sent one.
+bool send_due(Console& console, EditorModel& model, const EditorActions& actions) {
+    std::optional<Tone> due = model.sender().take_due(Clock::now());
+    if (!due) return false;
+    show_editor(console, model);  // "sending"
+    try {
+        actions.hear(*due);
+        model.sender().finished(true);
+    } catch (const Error& failure) {
+        model.sender().finished(false, failure.what());
+    }
+    return true;
+}
+
+// Does what the model asked for; false when the editor is to end.
+bool carry_out(EditorModel& model, const EditorRequest& request, const EditorActions& actions) {
+    using Kind = EditorRequest::Kind;
+    try {
+        switch (request.kind) {
+        case Kind::none: return true;
+        case Kind::leave: return false;
+        case Kind::write_record: model.written(actions.write(model.tone(), model.record())); return true;
+        case Kind::write_new_record: model.written(actions.write(model.tone(), std::nullopt)); return true;
+        case Kind::send_to_memory:
+            actions.send_to_memory(model.tone(), request.memory);
+            model.sent_to_memory(request.memory);
+            return true;
+        }
+    } catch (const Error& failure) {
+        model.failed(failure.what());
+    }
+    return true;
+}
+
+}  // namespace
+
+void run_editor(Console& console, EditorModel& model, const EditorActions& actions) {
+    for (;;) {
+        show_editor(console, model);
+        if (!console.key_waiting()) {
+            if (send_due(console, model, actions)) continue;
+            std::optional<Clock::time_point> wake = model.sender().wake_at();
+            console.wait_for_key_or({}, poll_timeout_until(wake));
+            if (!console.key_waiting()) continue;
+        }
+        const EditorRequest request = model.press(console.read_key(), Clock::now());
+        if (!carry_out(model, request, actions)) return;
+    }
+}
+
+}  // namespace czlib

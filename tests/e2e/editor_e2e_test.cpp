@@ -1,0 +1,177 @@
+// czlib edit in a real 80 x 24 terminal against the simulated CZ-1 behind a
+// pty: what a person sees after a few edits, the edit buffer receiving the
+// edited tone once the keys rest and not while a key repeats, w writing the
+// record after its backup, q asking about changes, and a signal or a lost
+// terminal leaving every file as it was.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/simulated_instrument.h"
+#include "e2e/terminal.h"
+#include "params/tones.h"
+#include "store/patch_files.h"
+#include "support/temp_dir.h"
+
+namespace czlib::e2e {
+namespace {
+
+using czlib::testing::apply_edit;
+using czlib::testing::file_bytes;
+using czlib::testing::initial_tone;
+using czlib::testing::put_file;
+using Steady = std::chrono::steady_clock;
+
+std::vector<std::uint8_t> bytes_of(std::initializer_list<Tone> tones) {
+    std::vector<std::uint8_t> bytes;
+    for (const Tone& tone : tones) bytes.insert(bytes.end(), tone.begin(), tone.end());
+    return bytes;
+}
+
+Tone edited(std::initializer_list<const char*> edits) {
+    Tone tone = initial_tone();
+    for (const char* edit : edits) EXPECT_TRUE(apply_edit(tone, edit).ok) << edit;
+    return tone;
+}
+
+struct Upload {
+    long long at_ms;
+    Tone tone;
+};
+
+// The edit-buffer uploads the instrument reported, in order.
+std::vector<Upload> edit_buffer_uploads(const std::string& report) {
+    std::vector<Upload> uploads;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("edit buffer at ")) continue;
+        Upload upload{std::stoll(line.substr(15)), {}};
+        std::string hex = line.substr(line.find(": ") + 2);
+        for (std::size_t i = 0; i < tone_size && 2 * i + 1 < hex.size(); ++i)
+            upload.tone[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+        uploads.push_back(upload);
+    }
+    return uploads;
+}
+
+long long now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now().time_since_epoch()).count();
+}
+
+class EditorEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override { put_file("CZPATCH.DAT", bank); }
+
+    void start(std::vector<std::string> args = {"edit", "2"}) {
+        instrument = std::make_unique<SimulatedInstrument>(dir.path(), std::vector<std::string>{"--report-edit-buffer"});
+        ASSERT_FALSE(instrument->path().empty());
+        TerminalRun run;
+        run.directory = dir.path();
+        run.rows = 24;
+        run.args = {"--midi=" + instrument->path()};
+        run.args.insert(run.args.end(), args.begin(), args.end());
+        terminal = std::make_unique<Terminal>(run);
+        ASSERT_TRUE(terminal->wait_for_text("Editing record 2")) << terminal->screen();
+    }
+    void wait_for_sent() {
+        ASSERT_TRUE(terminal->wait_for_text("Sound: sent")) << terminal->screen();
+    }
+    // Types keys one by one, `apart` between them; returns when each went.
+    std::vector<long long> type(std::string_view keys, std::chrono::milliseconds apart = std::chrono::milliseconds(5)) {
+        std::vector<long long> sent;
+        for (char key : keys) {
+            sent.push_back(now_ms());
+            terminal->send(std::string(1, key));
+            terminal->settle(apart);
+        }
+        return sent;
+    }
+
+    testing::TempDir dir;
+    const std::vector<std::uint8_t> bank = bytes_of({testing::numbered_tone(1), initial_tone()});
+    std::unique_ptr<SimulatedInstrument> instrument;
+    std::unique_ptr<Terminal> terminal;
+};
+
+TEST_F(EditorEndToEnd, EditsShowHeardOnceTheKeysRestAndWriteTheRecordAfterItsBackup) {
+    start();
+    wait_for_sent();
+    EXPECT_EQ(terminal->row(1), "Name[INITIAL TONE    ]    Line 1     Octave  0  Modulation none");
+    type("l++jj");  // line select 1+1', then down to the vibrato rate
+    EXPECT_TRUE(terminal->wait_for_text("Sound: waiting for the keys to rest")) << terminal->screen();
+    wait_for_sent();
+    // A held key: 40 repeats, 30 a second.
+    const std::vector<long long> repeats = type(std::string(40, '+'), std::chrono::milliseconds(33));
+    wait_for_sent();
+    EXPECT_EQ(terminal->row(1), "Name INITIAL TONE         Line 1+1'  Octave  0  Modulation none");
+    EXPECT_EQ(terminal->row(3), "Vibrato Wave 1  Delay  0  Rate[40] Depth  0");
+    EXPECT_EQ(terminal->row(22).substr(0, 25), "Editing record 2, changed");
+    EXPECT_EQ(terminal->row(24), "j k h l move   + - Left Right change   Tab line   u undo   ? all keys   q quit");
+    type("w");
+    ASSERT_TRUE(terminal->wait_for_text("Written into record 2, after a backup of the bank")) << terminal->screen();
+    type("q");
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status && status->code == 0) << terminal->screen();
+
+    const std::vector<Upload> uploads = edit_buffer_uploads(instrument->stop());
+    ASSERT_FALSE(uploads.empty());
+    EXPECT_EQ(uploads.front().tone, initial_tone()) << "the tone opened is heard first";
+    // No upload between two repeats that came closer than the rest apart
+    // (a test machine that stalls may leave a longer gap, where one may go).
+    for (const Upload& upload : uploads)
+        for (std::size_t i = 1; i < repeats.size(); ++i)
+            EXPECT_FALSE(repeats[i] - repeats[i - 1] < 150 && upload.at_ms > repeats[i - 1] && upload.at_ms < repeats[i])
+                << "an upload while the key repeated, between repeats " << i << " and " << i + 1;
+    EXPECT_GE(uploads.back().at_ms, repeats.back() + 140);
+    const Tone expected = edited({"line=1+1'", "vibrato.rate=40"});
+    EXPECT_EQ(uploads.back().tone, expected) << "the newest tone";
+    EXPECT_EQ(file_bytes("CZPATCH.DAT"), bytes_of({testing::numbered_tone(1), expected}));
+    EXPECT_EQ(file_bytes("CZPBAK.DAT"), bank);
+}
+
+TEST_F(EditorEndToEnd, LeavingWithChangesAsksAndWritesNothing) {
+    start();
+    type("l+q");
+    ASSERT_TRUE(terminal->wait_for_text("leave without them? (y/n)")) << terminal->screen();
+    type("n");
+    ASSERT_TRUE(terminal->wait_for_text("Still editing")) << terminal->screen();
+    type("qy");
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status && status->code == 0) << terminal->screen();
+    EXPECT_EQ(file_bytes("CZPATCH.DAT"), bank);
+    EXPECT_FALSE(std::filesystem::exists("CZPBAK.DAT"));
+}
+
+enum class Ending { terminate, interrupt, hang_up };
+
+class EditorEnding : public EditorEndToEnd, public ::testing::WithParamInterface<Ending> {};
+
+// However the run ends without w, no file changes: not the bank, no backup, no names.
+TEST_P(EditorEnding, LeavesEveryFileAsItWas) {
+    put_file("CZPATCH.NAM", std::vector<std::uint8_t>(1024, 'N'));
+    start();
+    type("l++jj+++");
+    ASSERT_TRUE(terminal->wait_for_text("changed")) << terminal->screen();
+    switch (GetParam()) {
+    case Ending::terminate: ::kill(terminal->pid(), SIGTERM); break;
+    case Ending::interrupt: ::kill(terminal->pid(), SIGINT); break;
+    case Ending::hang_up: terminal->hang_up(); break;
+    }
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->code, std::optional<int>(0));
+    EXPECT_EQ(file_bytes("CZPATCH.DAT"), bank);
+    EXPECT_FALSE(std::filesystem::exists("CZPBAK.DAT"));
+    EXPECT_EQ(file_bytes("CZPATCH.NAM"), std::vector<std::uint8_t>(1024, 'N'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, EditorEnding, ::testing::Values(Ending::terminate, Ending::interrupt, Ending::hang_up));
+
+}  // namespace
+}  // namespace czlib::e2e

@@ -1,0 +1,152 @@
+#include "editor/editor_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+#include "editor/editor_view.h"
+#include "editor/model_keys.h"
+#include "params/tones.h"
+#include "support/screen_console.h"
+
+namespace czlib {
+namespace {
+
+using testing::apply_edit;
+using testing::initial_tone;
+
+Tone edited(std::initializer_list<const char*> edits) {
+    Tone tone = initial_tone();
+    for (const char* edit : edits) EXPECT_TRUE(apply_edit(tone, edit).ok) << edit;
+    return tone;
+}
+
+EditorModel model_of(const Tone& tone, bool send = true) {
+    return EditorModel(EditorSetup{tone, 3, "record 3", {}, send}, Clock::time_point{});
+}
+
+// The rows of 80 x 24 a person reads, after a few edits.
+TEST(EditorScreen, ShowsTheValuesTheCursorAndTheStatusIn80x24) {
+    EditorModel model = model_of(edited({"line=1+1'", "mod1=ring", "dca1.end=5", "dca1.sustain=2", "dca1.level2=80"}));
+    Clock::time_point now{};
+    for (int code : {'j', 'j', 'l', '+', '+'}) model.press(Key{code}, now);  // vibrato delay 2
+    EditorFrame frame = draw_editor(model, 80, 24, false);
+    const Canvas& screen = frame.canvas;
+    EXPECT_EQ(screen.row_text(1), "Name INITIAL TONE         Line 1+1'  Octave  0  Modulation ring");
+    EXPECT_EQ(screen.row_text(3), "Vibrato Wave 1  Delay[ 2] Rate  0  Depth  0");
+    EXPECT_EQ(screen.row_text(7), "Envelope   Step  1   2   3   4   5   6   7   8     Sus End");
+    EXPECT_EQ(screen.row_text(12), "DCA amp   Rate  99  50  50  50  50  50  50  50       2  5");
+    EXPECT_EQ(screen.row_text(13), "          Level 99  80   0   0   0   0   0   0");
+    EXPECT_EQ(screen.row_text(15).substr(0, 10), "DCO1 pitch");
+    EXPECT_EQ(screen.row_text(21).substr(54), "-1--S-------------------E");
+    EXPECT_EQ(screen.row_text(22), "Editing record 3, changed                    Sound: waiting for the keys to rest");
+    EXPECT_EQ(screen.row_text(24), editor_help_text);
+    EXPECT_EQ(frame.cursor, (Position{23, 3}));
+}
+
+TEST(EditorScreen, TheGraphGrowsWithTheTerminalAndFollowsEachEdit) {
+    EditorModel model = model_of(initial_tone());
+    auto filled = [](const Canvas& canvas) {
+        int cells = 0;
+        for (int row = 15; row <= canvas.rows() - 3; ++row)
+            for (int column = 1; column <= canvas.columns(); ++column) cells += canvas.at(column, row) == 0xDB;
+        return cells;
+    };
+    const int small = filled(draw_editor(model, 80, 24, true).canvas);
+    const int large = filled(draw_editor(model, 160, 50, true).canvas);
+    EXPECT_GT(small, 0);
+    EXPECT_GT(large, 3 * small);
+    // The DCA envelope's first level down to 50: less area under it.
+    Clock::time_point now{};
+    testing::move_cursor_to(model, "dca1.level1", now);
+    for (int code : {int{'5'}, int{'0'}, Key::enter}) model.press(Key{code}, now);
+    EXPECT_LT(filled(draw_editor(model, 80, 24, true).canvas), small);
+}
+
+TEST(EditorScreen, PlainAsciiWhereTheTerminalHasNoGlyphs) {
+    EditorModel model = model_of(initial_tone());
+    const Canvas ascii = draw_editor(model, 80, 24, false).canvas;
+    const Canvas glyphs = draw_editor(model, 80, 24, true).canvas;
+    bool any_glyph = false;
+    for (int row = 1; row <= 24; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            EXPECT_LT(ascii.at(column, row), 0x80) << column << ", " << row;
+            any_glyph = any_glyph || glyphs.at(column, row) >= 0x80;
+        }
+    EXPECT_TRUE(any_glyph);
+}
+
+TEST(EditorScreen, HelpListsEveryKey) {
+    EditorModel model = model_of(initial_tone());
+    model.press(Key{'?'}, Clock::time_point{});
+    const Canvas screen = draw_editor(model, 80, 24, false).canvas;
+    EXPECT_EQ(screen.row_text(2), "The keys of the editor (any key returns):");
+    EXPECT_EQ(screen.row_text(4), "  " + editor_key_help().front());
+    EXPECT_EQ(screen.row_text(3 + static_cast<int>(editor_key_help().size())), "  " + editor_key_help().back());
+}
+
+// The view on the in-memory console, with actions that record what they were asked.
+struct EditorRun : ::testing::Test {
+    void run(bool send = true) {
+        model.emplace(model_of(initial_tone(), send));
+        EditorActions actions{
+            .hear = [&](const Tone& tone) {
+                if (hear_fails) throw Error("the interface did not answer");
+                heard.push_back(tone);
+            },
+            .write = [&](const Tone& tone, std::optional<int> record) {
+                if (write_fails) throw FileError("CZPATCH.DAT", "disk full");
+                written.push_back(tone);
+                return record.value_or(10);
+            },
+            .send_to_memory = [&](const Tone& tone, int location) { stored.emplace_back(tone, location); },
+        };
+        console.let_short_waits_pass();
+        run_editor(console, *model, actions);
+    }
+    ScreenConsole console{1000};
+    std::optional<EditorModel> model;
+    std::vector<Tone> heard, written;
+    std::vector<std::pair<Tone, int>> stored;
+    bool hear_fails = false, write_fails = false;
+};
+
+// Keys typed ahead come before any rest: only the tone they end at is sent.
+TEST_F(EditorRun, SendsOnlyTheNewestToneOnceTheKeysRest) {
+    console.type("l+++");           // line select to 1+2', typed ahead: no rest between
+    console.press_when_idle("Wq");  // written into a new record, then leave
+    run();
+    EXPECT_EQ(heard, std::vector<Tone>{edited({"line=1+2'"})});
+    EXPECT_EQ(written, std::vector<Tone>{edited({"line=1+2'"})});
+    EXPECT_EQ(console.row(24), "Written into record 10, after a backup of the bank");
+    EXPECT_EQ(console.row(23), "Editing record 10" + std::string(52, ' ') + "Sound: sent");
+}
+
+TEST_F(EditorRun, AFailedWriteOrSendChangesNothingAndSaysWhy) {
+    write_fails = true;
+    hear_fails = true;
+    console.type("l+w");
+    console.press_when_idle("qy");
+    run();
+    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(written.empty());
+    EXPECT_EQ(model->tone(), edited({"line=2"}));
+    EXPECT_TRUE(model->dirty());
+}
+
+TEST_F(EditorRun, LeavingWithChangesAsksAndNoAnswerKeepsEditing) {
+    console.type("l+q");
+    console.press_when_idle("n");
+    EXPECT_THROW(run(), InputEnded);  // the keys run out with the editor still open
+    EXPECT_EQ(console.row(24), "Still editing");
+    EXPECT_TRUE(written.empty());
+}
+
+TEST_F(EditorRun, SendingOffSendsNothing) {
+    console.type("l+");
+    console.press_when_idle("qy");
+    run(false);
+    EXPECT_TRUE(heard.empty());
+}
+
+}  // namespace
+}  // namespace czlib
