@@ -26,6 +26,8 @@ public:
     std::ostream& err() override { return std::cerr; }
     bool err_is_terminal() override { return ::isatty(STDERR_FILENO) == 1; }
     bool input_is_terminal() override { return ::isatty(STDIN_FILENO) == 1; }
+    // --timeout also bounds the wait for another czlib's change.
+    std::chrono::milliseconds lock_wait() override { return answer_wait_.limit.value_or(default_verb_timeout); }
 
     Machine connect() override {
         open_port();

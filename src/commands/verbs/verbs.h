@@ -53,7 +53,7 @@ public:
     // seen; the Machine of connect_full_screen is then no longer to be used.
     virtual void leave_full_screen() {}
     // How long a change waits for another czlib to finish its own before it
-    // gives up (exit status 1).
+    // gives up (exit status 1): --timeout, 10 s without it.
     virtual std::chrono::milliseconds lock_wait() { return std::chrono::seconds(10); }
 };
 

@@ -368,7 +368,11 @@ std::string FileLock::note_of(const std::string& file) {
 }
 
 FileLock::~FileLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+    if (fd_ < 0) return;
+    // Blanked first, so that a later waiter does not name this process.
+    const std::string blank(lock_note_width, ' ');
+    (void)!::pwrite(fd_, blank.data(), blank.size(), 0);
+    ::close(fd_);  // closing lets go of the lock
 }
 
 }  // namespace czlib
