@@ -184,5 +184,20 @@ TEST_F(FileSafety, AFifoInPlaceOfAnOwnFileIsRefusedAtOnce) {
     EXPECT_THROW((void)read_patch(0), FileError);
 }
 
+// --- the lock ------------------------------------------------------------------
+
+TEST_F(FileSafety, TheLockSaysWhoHoldsItOnlyWhileItIsHeld) {
+    {
+        CollectionLock lock = lock_collection(patch_file, [](const std::string&) { return false; });
+        EXPECT_EQ(FileLock::note_of(lock_file), std::to_string(::getpid()) + " CZPATCH.DAT");
+        // Another open of the lock file is another holder, even in this process.
+        std::string told;
+        EXPECT_THROW(lock_collection(library_file, [&](const std::string& message) { told = message; return false; }), FileError);
+        EXPECT_EQ(told, "CZPATCH.DAT is being changed by another czlib (pid " + std::to_string(::getpid()) + ")");
+    }
+    EXPECT_EQ(FileLock::note_of(lock_file), "");
+    EXPECT_NO_THROW(lock_collection(library_file, [](const std::string&) { return false; }));
+}
+
 }  // namespace
 }  // namespace czlib
