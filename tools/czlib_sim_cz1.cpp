@@ -2,7 +2,8 @@
 // --midi=PATH transport can be driven end to end:
 //
 //   czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=MS]] [--clock[=MS]]
-//                 [--panel] [--protect] [--disabled] [--report-edit-buffer] [--path-file=FILE]
+//                 [--panel] [--offer[=MS]] [--protect] [--disabled] [--report-edit-buffer]
+//                 [--path-file=FILE]
 //
 // Opens a pty in raw mode, announces the path of its terminal side (a line
 // on standard output, or FILE written whole once the pty is ready), and
@@ -16,6 +17,10 @@
 // --sensing=MS an active sensing byte every MS milliseconds (300 without a value)
 // --clock=MS   a timing clock byte (F8) every MS milliseconds (20 without a value)
 // --panel      an unrequested panel tone message (F0 44 00 00 7n 21 60 F7) before each answer
+// --offer=MS   every MS milliseconds (1000 without a value), between exchanges, the
+//              tone of the panel offered as a tone is chosen there: F0 44 00 00 7n 21 60,
+//              then, once answered with F0 44 00 00 7n 30, its 288 nibbles and F7;
+//              given up with F7 when no answer has come within 2 seconds
 // --protect    memory protect on: no tone or operation memory is taken into a memory
 // --disabled   SYSTEM EXCLUSIVE TONE DATA = DIS: silent to every request
 // --report-edit-buffer  each upload that changes the edit buffer, on standard error as
@@ -61,6 +66,7 @@ struct Options {
     bool usb = false;
     std::optional<std::chrono::milliseconds> sensing;
     std::optional<std::chrono::milliseconds> clock;
+    std::optional<std::chrono::milliseconds> offer;
     bool panel = false;
     bool protect = false;
     bool disabled = false;
@@ -77,7 +83,8 @@ struct Options {
     std::fprintf(stderr,
                  "czlib_sim_cz1: %s\n"
                  "usage: czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=MS]] [--clock[=MS]]\n"
-                 "                     [--panel] [--protect] [--disabled] [--report-edit-buffer] [--path-file=FILE]\n",
+                 "                     [--panel] [--offer[=MS]] [--protect] [--disabled] [--report-edit-buffer]\n"
+                 "                     [--path-file=FILE]\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -111,6 +118,10 @@ Options parse(int argc, char** argv) {
         }
         if (auto clock = interval(arg, "--clock", 20)) {
             options.clock = clock;
+            continue;
+        }
+        if (auto offer = interval(arg, "--offer", 1000)) {
+            options.offer = offer;
             continue;
         }
         if (arg.starts_with("--channel=")) {
@@ -272,6 +283,10 @@ int main(int argc, char** argv) {
     Beat beats[] = {{options.sensing, czlib::mpu::dropped_byte, {}}, {options.clock, 0xF8, {}}};
     for (Beat& beat : beats)
         if (beat.every) beat.next = Clock::now() + *beat.every;
+    // The panel's offers: when the next is due, and when one unanswered is given up.
+    constexpr auto offer_patience = std::chrono::seconds(2);
+    std::optional<Clock::time_point> next_offer, give_up_offer;
+    if (options.offer) next_offer = Clock::now() + *options.offer;
 
     announce(path, options.path_file);
     czlib::Tone edit_buffer = cz1.edit_buffer();
@@ -295,6 +310,17 @@ int main(int argc, char** argv) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
             std::fprintf(stderr, "edit buffer at %lld: %s\n", static_cast<long long>(ms), hex.c_str());
         }
+        std::vector<std::uint8_t> offered;
+        if (next_offer && *next_offer <= now) {
+            if (cz1.offer_panel_tone(offered)) give_up_offer = now + offer_patience;
+            *next_offer = now + *options.offer;
+        }
+        if (!cz1.offering()) give_up_offer.reset();
+        if (give_up_offer && *give_up_offer <= now) {
+            cz1.give_up_offer(offered);
+            give_up_offer.reset();
+        }
+        for (std::uint8_t byte : offered) wires.to_host(byte, now);
 
         // Writes what has reached the host's side; the rest waits for room.
         auto& out = wires.towards_host();
@@ -314,6 +340,8 @@ int main(int argc, char** argv) {
         std::optional<Clock::time_point> wake = wires.next_event();
         for (const Beat& beat : beats)
             if (beat.next && (!wake || *beat.next < *wake)) wake = beat.next;
+        for (const auto& timer_due : {next_offer, give_up_offer})
+            if (timer_due && (!wake || *timer_due < *wake)) wake = timer_due;
         if (wake && !blocked) {
             itimerspec when{};
             when.it_value = to_timespec(std::max(*wake, now + std::chrono::microseconds(1)));

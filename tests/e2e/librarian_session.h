@@ -20,9 +20,10 @@ namespace czlib::e2e {
 
 class LibrarianSession : public ::testing::Test {
 protected:
-    // Starts the instrument and czlib and waits for the choice prompt.
-    void start() {
-        instrument_ = std::make_unique<SimulatedInstrument>(dir_.path(), std::vector<std::string>{});
+    // Starts the instrument (with the pty tool's `instrument_options`) and
+    // czlib, and waits for the choice prompt.
+    void start(std::vector<std::string> instrument_options = {}) {
+        instrument_ = std::make_unique<SimulatedInstrument>(dir_.path(), std::move(instrument_options));
         ASSERT_FALSE(instrument_->path().empty()) << instrument_->stop();
         TerminalRun run;
         run.directory = dir_.path();

@@ -11,11 +11,15 @@
 
 #include "core/errors.h"
 #include "core/tone.h"
+#include "e2e/librarian_session.h"
 #include "e2e/shell_run.h"
 #include "e2e/simulated_instrument.h"
 #include "e2e/terminal.h"
 #include "shell/ports.h"
 #include "sim/sim_cz1.h"
+#include "store/library.h"
+#include "store/patch_bank.h"
+#include "store/patch_files.h"
 #include "support/temp_dir.h"
 
 namespace czlib::e2e {
@@ -64,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     Interfaces, PullThrough,
     ::testing::Values(Line{"usb", {"--usb"}, {}}, Line{"usb_paced", {"--usb", "--paced"}, {}},
                       Line{"usb_clock_panel", {"--usb", "--clock=2", "--panel", "--sensing=7"}, {}},
-                      Line{"usb_paced_by_czlib", {"--usb"}, {"--pace=0.05", "--message-pause=1"}}),
+                      Line{"usb_paced_by_czlib", {"--usb"}, {"--pace=0.05", "--message-pause=1"}},
+                      Line{"usb_panel_offers_between", {"--usb", "--paced", "--offer=40"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SilentCase {
@@ -176,6 +181,35 @@ TEST_F(MenuWith, ASilentInstrumentGetsTheChecklistAndAKeyStillEndsTheWait) {
     ASSERT_TRUE(status);
     EXPECT_EQ(status->code, 0);
     EXPECT_FALSE(std::filesystem::exists(dir_.path() / "CZPATCH.DAT"));
+}
+
+using LibraryThroughUsb = LibrarianSession;
+
+// Choices 7, 5 and 1 through a USB interface on a paced line with clock bytes
+// and panel messages: every tone arrives, and reads back as sent.
+TEST_F(LibraryThroughUsb, ALibrarySentAndATonesFetchedArriveWhole) {
+    czlib::testing::put_file(file(patch_file), czlib::testing::bank_file_bytes(64));
+    start({"--usb", "--paced", "--clock=3", "--panel"});
+    terminal_->send("7");
+    answer("What disk bank do you want to use (1-64) or (0) to quit :", "1\r");
+    answer("Choose a library to use (1-64) or (0) to change library displays or quit :", "1\r");
+    back_at_menu();
+    terminal_->send("5");
+    answer("Choose a library to use (1-64)", "1\r");
+    ASSERT_TRUE(terminal_->wait_for_row(24, "Sent 64 tones.", std::chrono::seconds(30))) << terminal_->screen();
+    terminal_->send(" ");
+    back_at_menu();
+    // Memory 5 holds record 5 now: fetched into a new record 65.
+    terminal_->send("1");
+    answer("What CZ patch do you want to store to disk (1-64) or (0) to quit :", "5\r");
+    answer("(1-65)", "65\r");
+    back_at_menu();
+    std::vector<std::uint8_t> bank = file_bytes(file(patch_file));
+    ASSERT_EQ(bank.size(), 65u * tone_size);
+    EXPECT_TRUE(std::equal(bank.begin() + 4 * tone_size, bank.begin() + 5 * tone_size, bank.begin() + 64 * tone_size));
+    std::string report = quit();
+    EXPECT_NE(report.find("1 downloads, 64 uploads, 0 requests for another channel, 0 broken messages"), std::string::npos)
+        << report;
 }
 
 }  // namespace
