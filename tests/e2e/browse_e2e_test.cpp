@@ -25,12 +25,13 @@ constexpr char down[] = "\033[B";
 struct BrowseEndToEnd : ::testing::Test {
     void SetUp() override { czlib::testing::put_file("CZPATCH.DAT", czlib::testing::bank_file_bytes(70)); }
 
-    std::unique_ptr<Terminal> start(std::vector<std::string> args) {
+    std::unique_ptr<Terminal> start(std::vector<std::string> args, int columns = 80, int rows = 24) {
         TerminalRun run;
         run.directory = dir.path();
         run.args = {"--midi=" + cz1.path(), "browse"};
         run.args.insert(run.args.end(), args.begin(), args.end());
-        run.rows = 24;
+        run.columns = columns;
+        run.rows = rows;
         return std::make_unique<Terminal>(run);
     }
 
@@ -87,6 +88,17 @@ TEST_F(BrowseEndToEnd, EnterStoresTheToneIntoAMemoryAfterAsking) {
     std::vector<std::uint8_t> names = czlib::testing::file_bytes("CZPATCH.NAM");
     ASSERT_EQ(names.size(), 1024u);
     EXPECT_EQ(std::string(names.begin() + 11 * 16, names.begin() + 12 * 16), "TONE 67         ");
+}
+
+TEST_F(BrowseEndToEnd, ALargerTerminalShowsTheSameRows) {
+    auto terminal = start({"bank:2"}, 132, 43);
+    ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 65 (TONE 65) in the CZ-1's edit buffer.")) << terminal->screen();
+    EXPECT_EQ(terminal->row(7), ">    65     2  TONE 65           < in the edit buffer");
+    EXPECT_EQ(terminal->row(24), "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave");
+    EXPECT_EQ(terminal->row(25), "");
+    terminal->send("q");
+    auto status = terminal->wait_for_exit();
+    EXPECT_TRUE(status && status->code == 0) << terminal->screen();
 }
 
 TEST_F(BrowseEndToEnd, CtrlCLeavesWithTheTerminalRestored) {
