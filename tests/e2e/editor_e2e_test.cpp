@@ -68,12 +68,15 @@ class EditorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override { put_file("CZPATCH.DAT", bank); }
 
-    void start(std::vector<std::string> args = {"edit", "2"}) {
+    void start(std::vector<std::string> args = {"edit", "2"}, int columns = 80, int rows = 24,
+               std::vector<std::pair<std::string, std::string>> env = {}) {
         instrument = std::make_unique<SimulatedInstrument>(dir.path(), std::vector<std::string>{"--report-edit-buffer"});
         ASSERT_FALSE(instrument->path().empty());
         TerminalRun run;
         run.directory = dir.path();
-        run.rows = 24;
+        run.rows = rows;
+        run.columns = columns;
+        run.env = std::move(env);
         run.args = {"--midi=" + instrument->path()};
         run.args.insert(run.args.end(), args.begin(), args.end());
         terminal = std::make_unique<Terminal>(run);
@@ -146,6 +149,28 @@ TEST_F(EditorEndToEnd, LeavingWithChangesAsksAndWritesNothing) {
     ASSERT_TRUE(status && status->code == 0) << terminal->screen();
     EXPECT_EQ(file_bytes("CZPATCH.DAT"), bank);
     EXPECT_FALSE(std::filesystem::exists("CZPBAK.DAT"));
+}
+
+// A larger terminal gets taller and wider graphs; without UTF-8 they are plain ASCII.
+TEST_F(EditorEndToEnd, TheGraphsUseTheRoomOfALargerTerminal) {
+    start({"edit", "--no-send", "2"}, 120, 40);
+    ASSERT_TRUE(terminal->wait_for_row(40, "j k h l move   + - Left Right change   Tab line   u undo   ? all keys   q quit"))
+        << terminal->screen();
+    EXPECT_EQ(terminal->row(38).find("Sound: off"), 110u) << terminal->screen();
+    EXPECT_NE(terminal->row(20).find("\u2588"), std::string::npos) << terminal->screen();
+    EXPECT_NE(terminal->row(36).find("\u2588"), std::string::npos) << terminal->screen();
+    EXPECT_NE(terminal->row(37).find("\u2500"), std::string::npos) << terminal->screen();
+    type("q");
+    ASSERT_TRUE(terminal->wait_for_exit());
+}
+
+TEST_F(EditorEndToEnd, PlainAsciiWithoutAUtf8Locale) {
+    start({"edit", "--no-send", "2"}, 80, 24, {{"LANG", "C"}, {"LC_ALL", "C"}});
+    ASSERT_TRUE(terminal->wait_for_text("Sound: off")) << terminal->screen();
+    EXPECT_EQ(terminal->row(16).substr(54, 8), ".#####..") << terminal->screen();
+    EXPECT_EQ(terminal->row(21).substr(0, 3), "---") << terminal->screen();
+    type("q");
+    ASSERT_TRUE(terminal->wait_for_exit());
 }
 
 enum class Ending { terminate, interrupt, hang_up };

@@ -27,31 +27,9 @@ int write_record(const Tone& tone, std::optional<int> record) {
     return static_cast<int>(index + 1);
 }
 
-}  // namespace
-
-int edit_verb(const Call& call, VerbSurroundings& surroundings) {
-    const Arguments& operands = call.operands;
-    std::optional<std::int32_t> record;
-    std::optional<std::int16_t> location;
-    if (call.has("memory")) {
-        if (!operands.empty()) throw UsageError("give a record N or --memory M, not both");
-        location = memory_argument(call.options.at("memory"));
-    } else {
-        if (operands.empty()) throw UsageError("name the record to edit, or --memory M");
-        if (operands.size() > 1) throw UsageError("too many arguments");
-        record = positive_number(operands[0]);
-        if (!record) throw UsageError("'" + operands[0] + "' is not a record number");
-    }
-    EditorSetup setup;
-    setup.send = !call.has("no-send");
-    if (record) {
-        setup.tone = stored_tone(*record);
-        setup.record = *record;
-        setup.origin = "record " + std::to_string(*record);
-    }
-    load_names(setup.names);
-    const std::int16_t channel = stored_channel_or_default();
-    Machine machine = surroundings.connect_full_screen();
+// Runs the editor on the machine's screen, the tone first downloaded from
+// memory `location` when one is given.
+void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<std::int16_t> location, EditorSetup setup) {
     if (location) {
         cz_request_tone(machine, channel, *location, setup.tone);
         setup.origin = memory_text(*location) + " of the CZ-1";
@@ -70,6 +48,39 @@ int edit_verb(const Call& call, VerbSurroundings& surroundings) {
             },
     };
     run_editor(machine.console, model, actions);
+}
+
+}  // namespace
+
+int edit_verb(const Call& call, VerbSurroundings& surroundings) {
+    const Arguments& operands = call.operands;
+    std::optional<std::int32_t> record;
+    std::optional<std::int16_t> location;
+    if (call.has("memory")) {
+        if (!operands.empty()) throw UsageError("give a record N or --memory M, not both");
+        location = memory_argument(call.options.at("memory"));
+    } else {
+        if (operands.empty()) throw UsageError("name the record to edit, or --memory M");
+        if (operands.size() > 1) throw UsageError("too many arguments");
+        record = record_argument(operands[0]);
+    }
+    EditorSetup setup;
+    setup.send = !call.has("no-send");
+    if (record) {
+        setup.tone = stored_tone(*record);
+        setup.record = *record;
+        setup.origin = "record " + std::to_string(*record);
+    }
+    load_names(setup.names);
+    const std::int16_t channel = stored_channel_or_default();
+    Machine machine = surroundings.connect_full_screen();
+    try {
+        edit_on_screen(machine, channel, location, setup);
+    } catch (...) {
+        surroundings.leave_full_screen();  // so that why it ended is seen
+        throw;
+    }
+    surroundings.leave_full_screen();
     return exit_status::done;
 }
 

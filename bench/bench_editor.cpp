@@ -1,0 +1,122 @@
+// The tone editor: processor time from a key to the screen updated (the
+// model takes the key, the whole screen is drawn and handed to the console),
+// at 80 x 24 and in a larger terminal; and a key held down at 30 repeats a
+// second against the edit-buffer scheduler, counting the sends it queues.
+//
+// Usage: bench_editor [KEYS]
+// KEYS (default 20000) keys are pressed for each size, a mix of moves,
+// changes by one and by ten, typed values and undo, over every row.
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "editor/editor_screen.h"
+#include "editor/editor_view.h"
+#include "params/items.h"
+#include "support/screen_console.h"
+
+namespace {
+
+using namespace czlib;
+using namespace std::chrono_literals;
+
+double cpu_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A tone with every envelope moving, so that the graphs have work to do.
+Tone busy_tone() {
+    Tone tone{};
+    for (const Item& item : items()) {
+        if (item.field != Field::rate && item.field != Field::level) continue;
+        (void)encode(tone, item, Value{(item.step * 37 + item.line * 11) % 100, {}});
+    }
+    for (const char* script : {"dco1.sustain", "dcw1.sustain", "dca1.sustain", "dca2.sustain"})
+        (void)encode(tone, *find_item(script), Value{3, {}});
+    (void)encode(tone, *find_item("name"), Value{0, "BENCH TONE      "});
+    return tone;
+}
+
+// A console that reports a larger terminal: the view is copied into its
+// screen as far as it reaches, as on an 80 x 25 console.
+class SizedConsole : public ScreenConsole {
+public:
+    SizedConsole(int columns, int rows) : size_{columns, rows} {}
+    Position view_size() override { return size_; }
+
+private:
+    Position size_;
+};
+
+void key_to_screen(int columns, int rows, int keys) {
+    SizedConsole console(columns, rows);
+    EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true}, Clock::time_point{});
+    // Down through every row and back up, changing values on the way.
+    const int pattern[] = {'j', '+', 'l', Key::page_up, '-', 'l', '7', Key::enter, 'j', Key::right, 'h', Key::left,
+                           'j', 'u', 'l', Key::page_down, 'j', 0x12, 'l', '+', 'k', 'k', '\t', 'j', '+', 'k'};
+    std::vector<double> per_key;
+    per_key.reserve(static_cast<std::size_t>(keys));
+    Clock::time_point now{};
+    for (int i = 0; i < keys; ++i) {
+        now += 33ms;
+        const double start = cpu_ms();
+        model.press(Key{pattern[static_cast<std::size_t>(i) % std::size(pattern)]}, now);
+        show_editor(console, model);
+        per_key.push_back(cpu_ms() - start);
+    }
+    std::sort(per_key.begin(), per_key.end());
+    double total = 0;
+    for (double ms : per_key) total += ms;
+    std::printf("key to screen, %3d x %2d: mean %.3f ms, median %.3f ms, 99th %.3f ms, most %.3f ms of CPU per key (%d keys)\n",
+                columns, rows, total / keys, per_key[per_key.size() / 2], per_key[per_key.size() * 99 / 100],
+                per_key.back(), keys);
+}
+
+void held_key() {
+    EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true}, Clock::time_point{});
+    SendScheduler& sender = model.sender();
+    Clock::time_point now{};
+    if (sender.take_due(now)) sender.finished(true);  // the tone opened
+    for (int code : {'j', 'j', 'l'}) model.press(Key{code}, now += 10ms);  // vibrato delay
+    const int before = sender.sends();
+    int during = 0;
+    int waiting_most = 0;
+    // Ten seconds held, at 30 repeats a second; every millisecond the view
+    // would ask whether a tone is due.
+    const Clock::time_point held_until = now + 10s;
+    Clock::time_point next_repeat = now;
+    int repeats = 0;
+    for (; now < held_until + 1s; now += 1ms) {
+        if (now >= next_repeat && now < held_until) {
+            model.press(Key{'+'}, now);
+            ++repeats;
+            next_repeat += std::chrono::microseconds(33333);
+        }
+        waiting_most = std::max(waiting_most, sender.status() == "waiting for the keys to rest" ? 1 : 0);
+        if (sender.take_due(now)) {
+            if (now < held_until) ++during;
+            sender.finished(true);
+        }
+    }
+    std::printf("held key, %d repeats at 30 a second: %d sends while it repeated, %d once it rested; "
+                "at most %d tone waiting to go\n",
+                repeats, during, sender.sends() - before - during, waiting_most);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    key_to_screen(80, 24, keys);
+    key_to_screen(160, 50, keys);
+    key_to_screen(300, 90, keys);
+    held_key();
+    return 0;
+}
