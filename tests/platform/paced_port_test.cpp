@@ -24,9 +24,9 @@ double thread_cpu_seconds() {
 TEST(PacedPort, SleepsAfterEachByteAndEachMessageWithoutSpinning) {
     auto owned = std::make_unique<SimMpu>();
     SimMpu& interface = *owned;
-    std::unique_ptr<MpuPort> port = paced_port(std::move(owned), Pacing{.after_byte = 2ms, .after_message = 30ms});
+    std::unique_ptr<MpuPort> port = paced_port(std::move(owned), Pacing{.after_byte = 2ms, .after_message = 300ms});
     mpu_reset(*port);
-    EXPECT_NE(port->description().find("2 ms after each byte, 30 ms after each message"), std::string::npos)
+    EXPECT_NE(port->description().find("2 ms after each byte, 300 ms after each message"), std::string::npos)
         << port->description();
 
     const std::vector<std::uint8_t> message = {0xF0, 0x44, 0x00, 0x00, 0x70, 0x11, 0x05, 0x70, 0x31, 0xF7};
@@ -39,8 +39,10 @@ TEST(PacedPort, SleepsAfterEachByteAndEachMessageWithoutSpinning) {
     double cpu = thread_cpu_seconds() - cpu_before;
 
     EXPECT_GE(first, 9 * 2ms);
-    EXPECT_LT(first, 30ms) << "the pause after a message does not hold up reading the answer";
-    EXPECT_GE(both, 9 * 2ms + 2ms + 30ms + 9 * 2ms);
+    // The pause after a message is long enough that a loaded machine cannot
+    // hide it: the first write returns well before it is over.
+    EXPECT_LT(first, 200ms) << "the pause after a message does not hold up reading the answer";
+    EXPECT_GE(both, 9 * 2ms + 2ms + 300ms + 9 * 2ms);
     EXPECT_LT(cpu, 0.01) << "the pauses block";
     std::vector<std::uint8_t> twice = message;
     twice.insert(twice.end(), message.begin(), message.end());

@@ -284,6 +284,19 @@ TEST_F(RawMidiPortTest, GivesTheTerminalItsSettingsBackWhenClosed) {
     EXPECT_TRUE(restored.c_lflag & ICANON);
 }
 
+TEST(MidiPorts, ADeviceThatSendsWithoutEndIsRefusedAtTheReset) {
+    std::unique_ptr<MpuPort> port = open_midi_port("/dev/zero");
+    auto started = std::chrono::steady_clock::now();
+    try {
+        mpu_reset(*port);
+        ADD_FAILURE() << "a device of endless zero bytes passed for a MIDI interface";
+    } catch (const PortError& failure) {
+        EXPECT_NE(std::string(failure.what()).find("MIDI port /dev/zero: "), std::string::npos) << failure.what();
+        EXPECT_NE(std::string(failure.what()).find("without end"), std::string::npos) << failure.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+}
+
 TEST(MidiPorts, APortThatCannotBeOpenedIsNamedWithTheReason) {
     struct Case {
         std::string name;

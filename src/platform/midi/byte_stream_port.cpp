@@ -12,6 +12,8 @@ namespace czlib {
 
 namespace {
 
+constexpr std::size_t most_bytes_drained_at_reset = 64 * 1024;
+
 constexpr short failure_events = POLLERR | POLLHUP | POLLNVAL;
 
 // How long a byte the device refused may take to go out before a further
@@ -121,8 +123,13 @@ void ByteStreamPort::write_command(std::uint8_t command) {
         uart_mode_ = false;
         input_drained_ = false;
         received_.clear();
+        // A MIDI wire carries about 3 KB a second; a device that still has
+        // bytes after many times that is no MIDI port (/dev/zero, a file).
         std::array<std::uint8_t, 256> discarded;
-        while (read_device(discarded) > 0) {
+        std::size_t drained = 0;
+        while (std::size_t n = read_device(discarded)) {
+            drained += n;
+            if (drained > most_bytes_drained_at_reset) fail("cannot reset", "the device sends bytes without end; is it a MIDI port?");
         }
         received_.push_back(static_cast<std::uint8_t>(mpu::acknowledge));
     } else if (command == mpu::uart_mode_command && !uart_mode_) {
