@@ -56,6 +56,9 @@ public:
     // tone as it was while comparing).
     const Tone& tone() const { return history_[undo_index_]; }
     const Tone& original() const { return original_; }
+    // The tone as its record holds it, as far as the editor knows: as read,
+    // or as last written.
+    const Tone& stored() const { return stored_; }
     const Tone& shown() const { return comparing_ ? original_ : tone(); }
 
     bool dirty() const { return tone() != stored_; }

@@ -151,6 +151,40 @@ TEST_F(EditorEndToEnd, LeavingWithChangesAsksAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists("CZPBAK.DAT"));
 }
 
+TEST_F(EditorEndToEnd, UndoAndRedoInTheTerminal) {
+    start({"edit", "--no-send", "2"});
+    type("l+");
+    ASSERT_TRUE(terminal->wait_for_text("Editing record 2, changed")) << terminal->screen();
+    type("u");
+    ASSERT_TRUE(terminal->wait_for_text("Undone: Line Select")) << terminal->screen();
+    EXPECT_EQ(terminal->row(22).substr(0, 18), "Editing record 2  ");
+    type("\x12");  // Ctrl-R
+    ASSERT_TRUE(terminal->wait_for_text("Redone: Line Select")) << terminal->screen();
+    EXPECT_EQ(terminal->row(1).substr(26, 10), "Line[2   ]");
+    type("uq");  // nothing left unwritten: no question
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status && status->code == 0) << terminal->screen();
+    EXPECT_EQ(file_bytes("CZPATCH.DAT"), bank);
+}
+
+// A record another czlib changed meanwhile is not overwritten by w; W keeps the edit.
+TEST_F(EditorEndToEnd, WriteRefusesARecordChangedMeanwhile) {
+    start({"edit", "--no-send", "2"});
+    type("l+");
+    const std::vector<std::uint8_t> changed = bytes_of({testing::numbered_tone(1), testing::numbered_tone(7)});
+    put_file("CZPATCH.DAT", changed);
+    type("w");
+    ASSERT_TRUE(terminal->wait_for_text("record 2 has changed since the editor read it")) << terminal->screen();
+    EXPECT_EQ(file_bytes("CZPATCH.DAT"), changed);
+    type("W");
+    ASSERT_TRUE(terminal->wait_for_text("Written into record 3")) << terminal->screen();
+    type("q");
+    ASSERT_TRUE(terminal->wait_for_exit());
+    EXPECT_EQ(file_bytes("CZPATCH.DAT"),
+              bytes_of({testing::numbered_tone(1), testing::numbered_tone(7), edited({"line=2"})}));
+    EXPECT_EQ(file_bytes("CZPBAK.DAT"), changed);
+}
+
 // A larger terminal gets taller and wider graphs; without UTF-8 they are plain ASCII.
 TEST_F(EditorEndToEnd, TheGraphsUseTheRoomOfALargerTerminal) {
     start({"edit", "--no-send", "2"}, 120, 40);

@@ -93,7 +93,7 @@ struct EditorRun : ::testing::Test {
                 if (hear_fails) throw Error("the interface did not answer");
                 heard.push_back(tone);
             },
-            .write = [&](const Tone& tone, std::optional<int> record) {
+            .write = [&](const Tone& tone, std::optional<int> record, const Tone&) {
                 if (write_fails) throw FileError("CZPATCH.DAT", "disk full");
                 written.push_back(tone);
                 return record.value_or(10);

@@ -19,8 +19,12 @@ namespace {
 // tried again, rather than waiting with the screen frozen.
 const LockWait give_up = [](const std::string&) { return false; };
 
-int write_record(const Tone& tone, std::optional<int> record) {
+int write_record(const Tone& tone, std::optional<int> record, const Tone& stored) {
     CollectionLock lock = lock_collection(patch_file, give_up);
+    // Another czlib's change to the record since it was read is not overwritten unseen.
+    if (record && read_patch(*record - 1) != stored)
+        throw Error("record " + std::to_string(*record) + " has changed since the editor read it (another czlib?): " +
+                    "nothing written; W writes this tone into a new record");
     std::uint64_t index = record ? static_cast<std::uint64_t>(*record - 1) : record_count();
     if (!record) check_room_for(index + 1);
     store_records(index, {tone});
