@@ -194,6 +194,11 @@ TEST_F(EditorEndToEnd, TheGraphsUseTheRoomOfALargerTerminal) {
     EXPECT_NE(terminal->row(20).find("\u2588"), std::string::npos) << terminal->screen();
     EXPECT_NE(terminal->row(36).find("\u2588"), std::string::npos) << terminal->screen();
     EXPECT_NE(terminal->row(37).find("\u2500"), std::string::npos) << terminal->screen();
+    // Made smaller, it is drawn again at once for the new size.
+    terminal->resize(100, 30);
+    ASSERT_TRUE(terminal->wait_for_row(30, "j k h l move   + - Left Right change   Tab line   u undo   ? all keys   q quit"))
+        << terminal->screen();
+    EXPECT_EQ(terminal->row(28).find("Sound: off"), 90u) << terminal->screen();
     type("q");
     ASSERT_TRUE(terminal->wait_for_exit());
 }

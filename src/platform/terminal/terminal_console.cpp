@@ -172,6 +172,7 @@ struct TerminalConsole::State {
     // A view larger than the screen buffer, as last drawn, and its cursor.
     std::optional<Canvas> view;
     Position view_cursor{1, 1};
+    bool views_shown = false;  // a view drawn for the terminal's size: a resize ends a wait
 
     // One cell at (column, row) from 1: the byte as a code page 437 glyph.
     void draw_cell(int column, int row, unsigned char byte) const {
@@ -365,6 +366,7 @@ Position TerminalConsole::view_size() {
 
 void TerminalConsole::show_view(const Canvas& view, Position cursor) {
     State& s = *state_;
+    s.views_shown = true;
     if (view.columns() <= ScreenBuffer::columns && view.rows() <= s.rows) {
         if (s.view) s.repaint_all = true;  // the screen shows the larger view still
         s.view.reset();
@@ -433,7 +435,7 @@ void TerminalConsole::wait_for_key_or(std::span<pollfd> fds, int timeout_ms) {
         }
         if (keyboard_events & (POLLHUP | POLLERR | POLLNVAL)) throw InputEnded("the terminal has gone");
         if (ready > 0 && all[keyboard + 1].revents == 0) return;
-        if (wait_ms == 0) return;
+        if (wait_ms == 0 || s.views_shown) return;  // a view is drawn again for the new size
         // Only a resize came: wait on for what was asked.
     }
 }

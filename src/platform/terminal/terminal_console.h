@@ -31,7 +31,8 @@ public:
     // The whole terminal, once it is larger than the screen's 80 columns
     // and the rows shown.
     Position view_size() override;
-    // A view larger than the screen is drawn straight to the terminal.
+    // A view larger than the screen is drawn straight to the terminal. Once a
+    // view has been shown, a resize ends a wait, so that it is drawn again.
     void show_view(const Canvas& view, Position cursor) override;
     // Only a UTF-8 locale can show the code page's glyphs.
     bool draws_glyphs() override;
