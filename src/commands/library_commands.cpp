@@ -72,8 +72,14 @@ struct SendAccount {
 };
 
 std::string stop_cause_of(const Error& failure) {
-    if (auto cut = dynamic_cast<const TransferCut*>(&failure))
-        return cut->cause == TransferCut::Cause::key_press ? "Cut short by a key" : "MIDI port failed";
+    if (auto cut = dynamic_cast<const TransferCut*>(&failure)) {
+        switch (cut->cause) {
+        case TransferCut::Cause::key_press: return "Cut short by a key";
+        case TransferCut::Cause::port_failure: return "MIDI port failed";
+        case TransferCut::Cause::bad_answer: return "The CZ-1's answer was garbled";
+        case TransferCut::Cause::no_answer: return "The CZ-1 did not answer";
+        }
+    }
     if (dynamic_cast<const FileError*>(&failure)) return "Disk failed";
     return "Failed";
 }

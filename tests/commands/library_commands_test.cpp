@@ -35,7 +35,8 @@ struct LibraryCommandTest : testing::CommandTest {
     // many rows as it needs above the hint on row 25.
     void send_library_one(const std::string& account) {
         type_lines({"1"});
-        console.press_when_idle("k");  // dismisses the account
+        console.let_short_waits_pass();  // the silence runs out before anyone presses a key
+    console.press_when_idle("k");    // dismisses the account
         send_library_command(machine, channel, names);
         EXPECT_EQ(console.keys_left(), 0u);
         EXPECT_EQ(console.row(25), "Press any key to go on.");
@@ -245,6 +246,17 @@ TEST_F(LibraryCommandTest, APortFailureStopsTheSendAndIsShownWithItsReason) {
     }
     EXPECT_EQ(console.row(24), "Sent 1 tone. MIDI port failed at memory 2; not sent: memories 2-3.");
     EXPECT_EQ(cz1.counts().uploads, 1);
+}
+
+TEST_F(LibraryCommandTest, AnInstrumentThatKeepsSilentIsNamedAsTheCauseInTheAccount) {
+    Machine limited{console, sim, AnswerWait{.limit = std::chrono::milliseconds(50)}};
+    put_file(patch_file, bank_file_bytes(3));
+    library_one({{1, 1}, {2, 2}});
+    type_lines({"1"});
+    console.let_short_waits_pass();  // the silence runs out before anyone presses a key
+    console.press_when_idle("k");    // dismisses the account
+    EXPECT_THROW(send_library_command(limited, deaf_channel, names), TransferCut);
+    EXPECT_EQ(console.row(24), "Sent 0 tones. The CZ-1 did not answer at memory 1; not sent: memories 1-2.");
 }
 
 TEST_F(LibraryCommandTest, AFailedBackupLeavesTheLibraryFileUntouched) {
