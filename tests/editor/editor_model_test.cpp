@@ -9,6 +9,7 @@
 #include "params/text.h"
 #include "editor/model_keys.h"
 #include "params/tones.h"
+#include "sim/sim_cz1.h"
 
 namespace czlib {
 namespace {
@@ -320,6 +321,44 @@ TEST(EditorSending, EditedBackToWhatTheInstrumentPlaysSendsNothing) {
     sender.finished(true);
     session.keys({'l', '+', '-'});
     EXPECT_FALSE(sender.take_due(session.now + 1s));
+}
+
+}  // namespace
+}  // namespace czlib
+
+namespace czlib {
+namespace {
+
+// Every field of both lines, stepped away and back with the keys, on tones
+// the panel could have made: byte for byte the tone it was, except where the
+// panel itself rewrites a byte on any change (the end step's fall flag).
+TEST(EditorRoundTrip, EveryFieldSteppedAwayAndBackIsByteIdentical) {
+    for (int location : {0, 17, 42}) {
+        const Tone tone = SimCz1::generated_tone(location);
+        for (int line : {1, 2}) {
+            const std::size_t count = editor_layout(line).fields.size();
+            for (std::size_t index = 0; index < count; ++index) {
+                Session session(tone);
+                if (line == 2) session.keys({'\t'});
+                while (session.model.cursor_index() != index) session.keys({'l'});
+                const Item& item = *session.model.current().item;
+                if (item.field == Field::name) continue;
+                const Reading before = decode(tone, item);
+                session.keys({before.value.number < item.high ? '+' : '-'});
+                session.keys({before.value.number < item.high ? '-' : '+'});
+                Tone expected = tone;
+                const std::string envelope = item.script.substr(0, 5);  // "dca1."
+                if (item.field == Field::rate && item.step >= decode(tone, *find_item(envelope + "end")).value.number) {
+                    // Editing a rate clears its fall flag; only the steps before the end get theirs back.
+                    const std::size_t end_byte = (item.module == Module::dca ? 20 : item.module == Module::dcw ? 37 : 54) +
+                                                 (line == 2 ? 57 : 0);
+                    expected[end_byte + 1 + 2 * static_cast<std::size_t>(item.step - 1)] &= 0x7F;
+                }
+                for (std::size_t i = 0; i < tone_size; ++i)
+                    EXPECT_EQ(session.model.tone()[i], expected[i]) << "memory " << location + 1 << ", " << item.script << ", byte " << i;
+            }
+        }
+    }
 }
 
 }  // namespace
