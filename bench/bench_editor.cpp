@@ -5,9 +5,19 @@
 //
 // Usage: bench_editor [KEYS]
 // KEYS (default 20000) keys are pressed for each size, a mix of moves,
-// changes by one and by ten, typed values and undo, over every row.
+// changes by one and by ten, typed values and undo, over every row. Then the
+// same through the real terminal console (ncurses) on a pseudo-terminal of
+// 80 x 24, in a child process whose processor time is taken with and
+// without the keys: what a key costs all told.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +28,7 @@
 #include "editor/editor_screen.h"
 #include "editor/editor_view.h"
 #include "params/items.h"
+#include "platform/terminal/terminal_console.h"
 #include "support/screen_console.h"
 
 namespace {
@@ -55,12 +66,86 @@ private:
     Position size_;
 };
 
+// Down through every row and back up, changing values on the way.
+constexpr int pattern[] = {'j', '+', 'l', Key::page_up, '-', 'l', '7', Key::enter, 'j', Key::right, 'h', Key::left,
+                           'j', 'u', 'l', Key::page_down, 'j', 0x12, 'l', '+', 'k', 'k', '\t', 'j', '+', 'k'};
+
+// The bytes a terminal sends for the keys of `pattern`, `keys` of them.
+std::string typed_bytes(int keys) {
+    std::string bytes;
+    for (int i = 0; i < keys; ++i) {
+        switch (int code = pattern[static_cast<std::size_t>(i) % std::size(pattern)]) {
+        case Key::page_up: bytes += "\033[5~"; break;
+        case Key::page_down: bytes += "\033[6~"; break;
+        case Key::right: bytes += "\033[C"; break;
+        case Key::left: bytes += "\033[D"; break;
+        case Key::enter: bytes += "\r"; break;
+        default: bytes += static_cast<char>(code);
+        }
+    }
+    return bytes;
+}
+
+// The processor time in ms of a child running the editor on a pty of 80 x
+// 24 through the terminal console, fed `keys` keys and then q, y.
+double terminal_run_ms(int keys) {
+    int master = -1;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) {
+        std::perror("forkpty");
+        std::exit(1);
+    }
+    if (child == 0) {
+        ::setenv("TERM", "xterm-256color", 1);
+        ::setenv("LANG", "C.UTF-8", 1);
+        int status = 0;
+        try {
+            TerminalConsole console(TerminalConsole::view_rows);
+            EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, false}, Clock::now());
+            run_editor(console, model, EditorActions{});
+        } catch (...) {
+            status = 1;
+        }
+        ::_exit(status);
+    }
+    std::string input = typed_bytes(keys) + "qy";
+    std::size_t written = 0;
+    char sink[65536];
+    for (;;) {
+        pollfd fds{master, static_cast<short>(POLLIN | (written < input.size() ? POLLOUT : 0)), 0};
+        if (::poll(&fds, 1, 5000) <= 0) break;
+        if (fds.revents & POLLIN) {
+            if (::read(master, sink, sizeof sink) <= 0) break;
+        } else if (fds.revents & POLLOUT) {
+            // A key at a time, as a person types: the editor draws after each.
+            ssize_t n = ::write(master, input.data() + written, 1);
+            if (n > 0) written += static_cast<std::size_t>(n);
+        } else if (fds.revents & (POLLHUP | POLLERR)) {
+            break;
+        }
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    ::close(master);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "the editor in the pty did not end well\n");
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+void key_to_terminal(int keys) {
+    const double without = terminal_run_ms(0);
+    const double with = terminal_run_ms(keys);
+    std::printf("key to terminal (ncurses, pty of 80 x 24): %.3f ms of CPU per key (%d keys; %.0f ms in all, %.0f ms "
+                "to start and end)\n",
+                (with - without) / keys, keys, with, without);
+}
+
 void key_to_screen(int columns, int rows, int keys) {
     SizedConsole console(columns, rows);
     EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true}, Clock::time_point{});
-    // Down through every row and back up, changing values on the way.
-    const int pattern[] = {'j', '+', 'l', Key::page_up, '-', 'l', '7', Key::enter, 'j', Key::right, 'h', Key::left,
-                           'j', 'u', 'l', Key::page_down, 'j', 0x12, 'l', '+', 'k', 'k', '\t', 'j', '+', 'k'};
     std::vector<double> per_key;
     per_key.reserve(static_cast<std::size_t>(keys));
     Clock::time_point now{};
@@ -117,6 +202,7 @@ int main(int argc, char** argv) {
     key_to_screen(80, 24, keys);
     key_to_screen(160, 50, keys);
     key_to_screen(300, 90, keys);
+    key_to_terminal(std::min(keys, 2000));
     held_key();
     return 0;
 }
