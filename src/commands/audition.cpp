@@ -14,7 +14,7 @@ namespace czlib {
 
 namespace {
 
-constexpr auto default_answer_limit = std::chrono::seconds(2);
+constexpr std::chrono::milliseconds answer_limit{2000};
 
 // A keyboard on which no key is ever waiting: waits on it are waits on the
 // MIDI port alone. The keys stay with the real keyboard meanwhile.
@@ -33,7 +33,9 @@ public:
 
 void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
     KeysHeldBack keys;
-    AnswerWait wait{machine.answer_wait.limit.value_or(default_answer_limit), std::nullopt};
+    // Never longer than two seconds: the keys wait meanwhile, and a view must not freeze.
+    AnswerWait wait{std::min<std::chrono::milliseconds>(machine.answer_wait.limit.value_or(answer_limit), answer_limit),
+                    std::nullopt};
     Machine held{keys, machine.port, wait};
     cz_send_to_edit_buffer(held, channel, tone);
 }

@@ -13,8 +13,8 @@ namespace czlib {
 // Uploads `tone` to the edit buffer of the instrument on channel index
 // `channel` with the keyboard held back: a key pressed meanwhile waits for
 // the view instead of cutting the exchange short. An instrument silent for
-// the machine's answer limit (two seconds without one) cuts it short
-// instead: TransferCut.
+// the machine's answer limit, at most two seconds, cuts it short instead:
+// TransferCut.
 void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone);
 
 }  // namespace czlib
