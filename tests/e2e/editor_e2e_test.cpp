@@ -16,6 +16,7 @@
 #include "e2e/simulated_instrument.h"
 #include "e2e/terminal.h"
 #include "params/tones.h"
+#include "sim/sim_cz1.h"
 #include "store/patch_files.h"
 #include "support/temp_dir.h"
 
@@ -80,7 +81,7 @@ protected:
         run.args = {"--midi=" + instrument->path()};
         run.args.insert(run.args.end(), args.begin(), args.end());
         terminal = std::make_unique<Terminal>(run);
-        ASSERT_TRUE(terminal->wait_for_text("Editing record 2")) << terminal->screen();
+        ASSERT_TRUE(terminal->wait_for_text("Editing ")) << terminal->screen();
     }
     void wait_for_sent() {
         ASSERT_TRUE(terminal->wait_for_text("Sound: sent")) << terminal->screen();
@@ -183,6 +184,49 @@ TEST_F(EditorEndToEnd, WriteRefusesARecordChangedMeanwhile) {
     EXPECT_EQ(file_bytes("CZPATCH.DAT"),
               bytes_of({testing::numbered_tone(1), testing::numbered_tone(7), edited({"line=2"})}));
     EXPECT_EQ(file_bytes("CZPBAK.DAT"), changed);
+}
+
+// c puts the tone as it was into the edit buffer, and c again the edit.
+TEST_F(EditorEndToEnd, CompareIsHeardToo) {
+    start();
+    wait_for_sent();
+    type("l+");
+    ASSERT_TRUE(terminal->wait_for_text("Sound: waiting")) << terminal->screen();
+    wait_for_sent();
+    type("c");
+    ASSERT_TRUE(terminal->wait_for_text("COMPARING with the tone as it was")) << terminal->screen();
+    EXPECT_EQ(terminal->row(1).substr(26, 10), "Line[1   ]");
+    wait_for_sent();  // the status said "waiting" once c was taken
+    const std::vector<Upload> compared = edit_buffer_uploads(instrument->stop());
+    ASSERT_GE(compared.size(), 3u);
+    EXPECT_EQ(compared[compared.size() - 2].tone, edited({"line=2"}));
+    EXPECT_EQ(compared.back().tone, initial_tone());
+}
+
+// A memory downloaded fresh, edited and stored into another memory after
+// naming what that one holds and asking; W keeps it in the bank too.
+TEST_F(EditorEndToEnd, AMemoryEditedAndSentToAnother) {
+    std::vector<std::uint8_t> names(1024, ' ');
+    std::string held = "OLD TONE";
+    std::copy(held.begin(), held.end(), names.begin() + 9 * 16);  // memory 10 (B2)
+    put_file("CZPATCH.NAM", names);
+    start({"edit", "--no-send", "--memory=3"});
+    const Tone fetched = SimCz1::generated_tone(2);
+    ASSERT_TRUE(terminal->wait_for_text("Editing memory 3 (A3) of the CZ-1")) << terminal->screen();
+    EXPECT_EQ(terminal->row(1).substr(0, 22), "Name[" + std::string(fetched.begin() + name_offset, fetched.end()) + "]");
+    type("w");
+    ASSERT_TRUE(terminal->wait_for_text("W writes it into a new one")) << terminal->screen();
+    type("s10\r");
+    ASSERT_TRUE(terminal->wait_for_text("Overwrite memory 10 (B2), now \"OLD TONE\", with this tone? (y/n)"))
+        << terminal->screen();
+    type("y");
+    ASSERT_TRUE(terminal->wait_for_text("Sent to memory 10 (B2) of the CZ-1")) << terminal->screen();
+    type("q");
+    ASSERT_TRUE(terminal->wait_for_exit());
+    std::vector<std::uint8_t> expected_names = names;
+    std::copy(fetched.begin() + name_offset, fetched.end(), expected_names.begin() + 9 * 16);
+    EXPECT_EQ(file_bytes("CZPATCH.NAM"), expected_names);
+    EXPECT_EQ(file_bytes("CZPATCH.DAT"), bank);
 }
 
 // A larger terminal gets taller and wider graphs; without UTF-8 they are plain ASCII.
