@@ -104,7 +104,7 @@ double terminal_run_ms(int keys) {
         int status = 0;
         try {
             TerminalConsole console(TerminalConsole::view_rows);
-            EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, false}, Clock::now());
+            EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, false});
             run_editor(console, model, EditorActions{});
         } catch (...) {
             status = 1;
@@ -145,7 +145,7 @@ void key_to_terminal(int keys) {
 
 void key_to_screen(int columns, int rows, int keys) {
     SizedConsole console(columns, rows);
-    EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true}, Clock::time_point{});
+    EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true});
     std::vector<double> per_key;
     per_key.reserve(static_cast<std::size_t>(keys));
     Clock::time_point now{};
@@ -165,7 +165,7 @@ void key_to_screen(int columns, int rows, int keys) {
 }
 
 void held_key() {
-    EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true}, Clock::time_point{});
+    EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true});
     SendScheduler& sender = model.sender();
     Clock::time_point now{};
     if (sender.take_due(now)) sender.finished(true);  // the tone opened

@@ -63,14 +63,13 @@ EditorLayout build_layout(int line) {
     };
     int row = 8;
     for (Envelope envelope : {Envelope{"DCO pitch", "dcoL"}, Envelope{"DCW wave", "dcwL"}, Envelope{"DCA amp", "dcaL"}}) {
-        for (const char* kind : {"rate", "level"}) {
-            RowBuilder builder(layout, row, line);
-            builder.text(std::string(kind) == "rate" ? envelope.name : "").at(11).text(kind == std::string("rate") ? "Rate" : "Level");
-            builder.at(16);
-            for (int step = 1; step <= 8; ++step) builder.at(16 + 4 * (step - 1)).field(std::string(envelope.module) + "." + kind + std::to_string(step), 2);
-            if (std::string(kind) == "rate")
-                builder.at(50).field(std::string(envelope.module) + ".sustain", 4).field(std::string(envelope.module) + ".end", 1);
-            ++row;
+        const std::string module = envelope.module;
+        for (bool rates : {true, false}) {
+            RowBuilder builder(layout, row++, line);
+            builder.text(rates ? envelope.name : "").at(11).text(rates ? "Rate" : "Level");
+            for (int step = 1; step <= 8; ++step)
+                builder.at(16 + 4 * (step - 1)).field(module + (rates ? ".rate" : ".level") + std::to_string(step), 2);
+            if (rates) builder.at(50).field(module + ".sustain", 4).field(module + ".end", 1);
         }
     }
     return layout;

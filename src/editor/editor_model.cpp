@@ -37,7 +37,7 @@ const std::vector<std::string>& editor_key_help() {
     return lines;
 }
 
-EditorModel::EditorModel(EditorSetup setup, Clock::time_point /*now*/)
+EditorModel::EditorModel(EditorSetup setup)
     : original_(setup.tone),
       stored_(setup.tone),
       record_(setup.record),

@@ -42,7 +42,7 @@ inline constexpr int tab = '\t';
 
 class EditorModel {
 public:
-    EditorModel(EditorSetup setup, Clock::time_point now);
+    explicit EditorModel(EditorSetup setup);
 
     // Takes one key pressed at `now`.
     EditorRequest press(Key key, Clock::time_point now);

@@ -24,7 +24,7 @@ constexpr int up = Key::up, down = Key::down, left = Key::left, right = Key::rig
 // that moves 1 ms a key unless told otherwise.
 struct Session {
     explicit Session(Tone tone = initial_tone(), bool send = true)
-        : model(EditorSetup{tone, 3, "record 3", {}, send}, now) {}
+        : model(EditorSetup{tone, 3, "record 3", {}, send}) {}
 
     EditorRequest keys(std::vector<int> codes, std::chrono::milliseconds apart = 1ms) {
         EditorRequest last;
@@ -224,7 +224,7 @@ TEST(EditorModel, WritingAndSendingToAMemoryAreRequestedAfterTheirQuestions) {
     Session session;
     std::string_view held = "BRASS 1         ";
     std::copy(held.begin(), held.end(), name_entry(session.setup_names, 11).begin());
-    session.model = EditorModel(EditorSetup{initial_tone(), 3, "record 3", session.setup_names, true}, session.now);
+    session.model = EditorModel(EditorSetup{initial_tone(), 3, "record 3", session.setup_names, true});
     session.keys({'l', '+'});
     EXPECT_EQ(session.keys({'w'}).kind, EditorRequest::Kind::write_record);
     session.model.written(3);
@@ -243,7 +243,7 @@ TEST(EditorModel, WritingAndSendingToAMemoryAreRequestedAfterTheirQuestions) {
 
 TEST(EditorModel, AToneFromAMemoryHasNoRecordToWriteBack) {
     Clock::time_point now{};
-    EditorModel model(EditorSetup{initial_tone(), std::nullopt, "memory 1 (A1)", {}, true}, now);
+    EditorModel model(EditorSetup{initial_tone(), std::nullopt, "memory 1 (A1)", {}, true});
     EXPECT_EQ(model.press(Key{'w'}, now).kind, EditorRequest::Kind::none);
     EXPECT_EQ(model.message(), "This tone has no record yet: W writes it into a new one");
 }

@@ -21,7 +21,7 @@ Tone edited(std::initializer_list<const char*> edits) {
 }
 
 EditorModel model_of(const Tone& tone, bool send = true) {
-    return EditorModel(EditorSetup{tone, 3, "record 3", {}, send}, Clock::time_point{});
+    return EditorModel(EditorSetup{tone, 3, "record 3", {}, send});
 }
 
 // The rows of 80 x 24 a person reads, after a few edits.

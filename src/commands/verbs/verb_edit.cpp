@@ -39,7 +39,7 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<std::i
         setup.origin = memory_text(*location) + " of the CZ-1";
     }
     NameTable names = setup.names;
-    EditorModel model(setup, Clock::now());
+    EditorModel model(setup);
     EditorActions actions{
         .hear = [&](const Tone& tone) { audition_tone(machine, channel, tone); },
         .write = write_record,
