@@ -2,12 +2,10 @@
 
 namespace czlib {
 
-void SendScheduler::key_pressed(Clock::time_point now) {
-    last_key_ = now;
-    retry_armed_ = true;
-}
+void SendScheduler::key_pressed(Clock::time_point now) { last_key_ = now; }
 
 void SendScheduler::want(const Tone& tone) {
+    retry_armed_ = true;
     if (in_buffer_ == tone && !on_the_wire_) {
         wanted_.reset();  // edited back to what the instrument plays already
         return;
@@ -47,6 +45,7 @@ std::optional<Clock::time_point> SendScheduler::wake_at() const {
 void SendScheduler::set_on(bool on) {
     on_ = on;
     failure_.clear();
+    retry_armed_ = true;
 }
 
 std::string SendScheduler::status() const {

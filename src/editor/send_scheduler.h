@@ -29,8 +29,10 @@ public:
     // rested and no other is on the wire; it counts as on the wire until
     // finished() is called.
     std::optional<Tone> take_due(Clock::time_point now);
-    // The send take_due started has ended, well or with `reason`. A failed
-    // tone is tried again once the next key has come and gone.
+    // The send take_due started has ended, well or with `reason`. After a
+    // failure nothing more is tried until the next change (or sending is
+    // switched on again): an instrument that does not answer holds the
+    // keyboard back for its answer limit on every try.
     void finished(bool ok, const std::string& reason = {});
     // When take_due may next give a tone; nothing when no wake-up is needed.
     std::optional<Clock::time_point> wake_at() const;
@@ -54,7 +56,7 @@ private:
     std::optional<Tone> in_buffer_;   // what the edit buffer holds, as far as is known
     std::optional<Tone> on_wire_tone_;
     bool on_the_wire_ = false;
-    bool retry_armed_ = true;  // false after a failure, until a key comes
+    bool retry_armed_ = true;  // false after a failure, until the next change
     std::string failure_;
     int sends_ = 0;
 };

@@ -284,7 +284,7 @@ TEST(EditorSending, KeysDuringASendQueueOnlyTheNewestAfterIt) {
     EXPECT_EQ(sender.take_due(session.now + send_rest), edited({"line=1+1'"}));
 }
 
-TEST(EditorSending, AFailedSendKeepsTheToneAndIsTriedAfterTheNextKey) {
+TEST(EditorSending, AFailedSendKeepsTheToneAndTriesTheNextChange) {
     Session session;
     SendScheduler& sender = session.model.sender();
     session.keys({'l', '+'});
@@ -296,7 +296,9 @@ TEST(EditorSending, AFailedSendKeepsTheToneAndIsTriedAfterTheNextKey) {
     EXPECT_EQ(session.model.tone(), tone);
     EXPECT_FALSE(sender.take_due(session.now + 1s)) << "no retry on its own";
     session.keys({'j'});
-    EXPECT_EQ(sender.take_due(session.now + send_rest), tone);
+    EXPECT_FALSE(sender.take_due(session.now + 1s)) << "nor after a move";
+    session.keys({'k', '+'});
+    EXPECT_EQ(sender.take_due(session.now + send_rest), session.model.tone());
 }
 
 TEST(EditorSending, SwitchedOffNothingGoesUntilSwitchedOn) {
