@@ -36,7 +36,7 @@ struct BrowseEndToEnd : ::testing::Test {
     }
 
     czlib::testing::TempDir dir;
-    SimulatedInstrument cz1{dir.path(), {}};
+    SimulatedInstrument cz1{dir.path(), {"--report-edit-buffer"}};
 };
 
 TEST_F(BrowseEndToEnd, ListsTheBankInTwentyFourRowsAndPlaysTheToneTheCursorRestsOn) {
@@ -49,7 +49,9 @@ TEST_F(BrowseEndToEnd, ListsTheBankInTwentyFourRowsAndPlaysTheToneTheCursorRests
     EXPECT_TRUE(terminal->size_requests().empty()) << "24 rows are enough: the terminal is not asked to grow";
 
     // Five steps down at a held key's pace send nothing until the last.
+    std::chrono::steady_clock::time_point last_key;
     for (int i = 0; i < 5; ++i) {
+        last_key = std::chrono::steady_clock::now();
         terminal->send(down);
         terminal->settle(std::chrono::milliseconds(40));
         EXPECT_THAT(terminal->row(23), HasSubstr("record 65")) << "moving, nothing is sent";
@@ -60,7 +62,14 @@ TEST_F(BrowseEndToEnd, ListsTheBankInTwentyFourRowsAndPlaysTheToneTheCursorRests
     terminal->send("q");
     auto status = terminal->wait_for_exit();
     ASSERT_TRUE(status && status->code == 0) << terminal->screen();
-    EXPECT_THAT(cz1.stop(), HasSubstr("2 uploads"));
+    // The edit buffer received the tone opened on, then the one the cursor rested on.
+    const std::vector<Upload> uploads = edit_buffer_uploads(cz1.stop());
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0].tone, czlib::testing::numbered_tone(65));
+    EXPECT_EQ(uploads[1].tone, czlib::testing::numbered_tone(70));
+    const long long last_key_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(last_key.time_since_epoch()).count();
+    EXPECT_GE(uploads[1].at_ms - last_key_ms, 150) << "sent once the cursor rested";
 }
 
 TEST_F(BrowseEndToEnd, EnterStoresTheToneIntoAMemoryAfterAsking) {

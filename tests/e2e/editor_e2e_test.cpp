@@ -41,26 +41,6 @@ Tone edited(std::initializer_list<const char*> edits) {
     return tone;
 }
 
-struct Upload {
-    long long at_ms;
-    Tone tone;
-};
-
-// The edit-buffer uploads the instrument reported, in order.
-std::vector<Upload> edit_buffer_uploads(const std::string& report) {
-    std::vector<Upload> uploads;
-    std::istringstream lines(report);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("edit buffer at ")) continue;
-        Upload upload{std::stoll(line.substr(15)), {}};
-        std::string hex = line.substr(line.find(": ") + 2);
-        for (std::size_t i = 0; i < tone_size && 2 * i + 1 < hex.size(); ++i)
-            upload.tone[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
-        uploads.push_back(upload);
-    }
-    return uploads;
-}
-
 long long now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now().time_since_epoch()).count();
 }

@@ -13,12 +13,36 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/tone.h"
 
 extern char** environ;
 
 namespace czlib::e2e {
+
+struct Upload {
+    long long at_ms;
+    Tone tone;
+};
+
+// The edit-buffer uploads an instrument started with --report-edit-buffer
+// reported, in order.
+inline std::vector<Upload> edit_buffer_uploads(const std::string& report) {
+    std::vector<Upload> uploads;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("edit buffer at ")) continue;
+        Upload upload{std::stoll(line.substr(15)), {}};
+        std::string hex = line.substr(line.find(": ") + 2);
+        for (std::size_t i = 0; i < tone_size && 2 * i + 1 < hex.size(); ++i)
+            upload.tone[i] = static_cast<std::uint8_t>(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+        uploads.push_back(upload);
+    }
+    return uploads;
+}
 
 // czlib_sim_cz1 running: the simulated CZ-1 behind a pty, until destroyed.
 class SimulatedInstrument {

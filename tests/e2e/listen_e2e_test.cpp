@@ -1,0 +1,55 @@
+// listen against the simulated CZ-1 behind a pty, which offers the tone of
+// its panel every so often: the tone lands in the patch bank once, the
+// offers after it are named as already there, and Ctrl-C ends it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "e2e/shell_run.h"
+#include "e2e/simulated_instrument.h"
+#include "sim/sim_cz1.h"
+#include "store/patch_files.h"
+#include "support/temp_dir.h"
+
+namespace czlib::e2e {
+namespace {
+
+using czlib::testing::file_bytes;
+
+// Waits until `file` holds at least `size` bytes; false after `limit`.
+bool grows_to(const char* file, std::size_t size, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    for (auto give_up = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < give_up;) {
+        if (file_bytes(file).size() >= size) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(ListenEndToEnd, TheToneOfThePanelLandsOnceUntilCtrlC) {
+    czlib::testing::TempDir dir;
+    const std::vector<std::uint8_t> bank = czlib::testing::bank_file_bytes(2);
+    czlib::testing::put_file("CZPATCH.DAT", bank);
+    SimulatedInstrument cz1(dir.path(), {"--offer=200"});
+
+    ShellRun listen({"--midi=" + cz1.path(), "listen"});
+    ASSERT_TRUE(grows_to("CZPATCH.DAT", 3 * tone_size)) << shell_run_errors();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // further offers of the same tone
+    listen.signal(SIGINT);
+    EXPECT_EQ(listen.wait(std::chrono::seconds(10)), 128 + SIGINT);
+
+    const std::vector<std::uint8_t> after = file_bytes("CZPATCH.DAT");
+    ASSERT_EQ(after.size(), 3 * tone_size) << "offered again and again, the tone is added once";
+    const Tone panel = SimCz1::generated_tone(0);  // the sound being played at power-on
+    EXPECT_TRUE(std::equal(panel.begin(), panel.end(), after.begin() + 2 * static_cast<long>(tone_size)));
+    EXPECT_EQ(file_bytes("CZPBAK.DAT"), bank);
+    EXPECT_NE(shell_run_errors().find("Listening for the tones the CZ-1 sends on MIDI channel 1"), std::string::npos);
+    const std::string report = cz1.stop();
+    EXPECT_EQ(report.find(" 0 panel offers"), std::string::npos) << report;
+}
+
+}  // namespace
+}  // namespace czlib::e2e
