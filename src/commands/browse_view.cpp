@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/console.h"
 #include "core/errors.h"
+#include "editor/send_scheduler.h"
 #include "link/transfer.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
@@ -48,24 +49,23 @@ public:
     BrowseView(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first, const Audition& audition,
                BrowseTiming timing)
         : machine_(machine), console_(machine.console), channel_(channel), names_(names), audition_(audition),
-          timing_(timing), records_(read_all_records()) {
+          timing_(timing), sender_(true, timing.rest), records_(read_all_records()) {
         if (records_.empty()) throw Error(std::string(patch_file) + " holds no record to browse");
         cursor_ = std::min<std::size_t>(first, records_.size() - 1);
         top_ = cursor_ / list_rows * list_rows;
-        moved_at_ = Clock::now();
+        want_the_cursor_tone();  // the first record is heard too, once the cursor rests
     }
 
     void run() {
         draw_all();
         for (;;) {
-            if (audition_due_ && !console_.key_waiting()) {
-                auto left = std::chrono::ceil<std::chrono::milliseconds>(moved_at_ + timing_.rest - Clock::now());
-                if (left.count() > 0) console_.wait_for_key_or({}, static_cast<int>(left.count()));
-                // A wait that ends without a key has lasted its time: the cursor rests.
-                if (!console_.key_waiting()) {
-                    audition();
+            if (!console_.key_waiting()) {
+                if (std::optional<Tone> due = sender_.take_due(Clock::now())) {
+                    audition(*due);
                     continue;
                 }
+                console_.wait_for_key_or({}, poll_timeout_until(sender_.wake_at()));
+                if (!console_.key_waiting()) continue;
             }
             if (!take(console_.read_key())) return;
         }
@@ -98,8 +98,7 @@ private:
         typed_.clear();
         const std::size_t before = cursor_, top = top_;
         cursor_ = index;
-        audition_due_ = in_edit_buffer_ != cursor_;
-        moved_at_ = Clock::now();
+        want_the_cursor_tone();
         if (cursor_ < top_) top_ = cursor_;
         if (cursor_ >= top_ + list_rows) top_ = cursor_ + 1 - list_rows;
         if (top != top_) {
@@ -109,6 +108,15 @@ private:
             draw_entry(cursor_);
         }
         place_cursor();
+    }
+
+    // The tone under the cursor is to be heard once the keys rest; an emptied
+    // slot holds none, and the one wanted before it stays back.
+    void want_the_cursor_tone() {
+        sender_.key_pressed(Clock::now());
+        if (is_emptied_slot(records_[cursor_])) return sender_.drop_wanted();
+        sender_.want(records_[cursor_]);
+        wanted_ = cursor_;
     }
 
     // The first record from `start` on (wrapping) whose name passes `matches`.
@@ -160,22 +168,24 @@ private:
         return "record " + std::to_string(index + 1) + " (" + printable_name(records_[index]) + ")";
     }
 
-    void audition() {
-        audition_due_ = false;
-        const Tone& tone = records_[cursor_];
-        if (is_emptied_slot(tone)) return;
-        show_status("Sending " + record_text(cursor_) + " to the edit buffer...");
+    // Sends the tone the scheduler has due: that of record wanted_.
+    void audition(const Tone& tone) {
+        const std::size_t sent = wanted_;
+        show_status("Sending " + record_text(sent) + " to the edit buffer...");
         std::optional<std::size_t> before = in_edit_buffer_;
-        std::string outcome = "Playing " + record_text(cursor_) + " in the CZ-1's edit buffer.";
+        std::string outcome = "Playing " + record_text(sent) + " in the CZ-1's edit buffer.";
         try {
             audition_(tone);
-            in_edit_buffer_ = cursor_;
+            sender_.finished(true);
+            in_edit_buffer_ = sent;
         } catch (const TransferCut& cut) {
+            // Not tried again until the cursor moves: each try holds the keys back.
+            sender_.finished(false, cut.what());
             in_edit_buffer_.reset();
             outcome = "Not heard: " + first_line(cut.what());
         }
         if (before) draw_entry(*before);
-        draw_entry(cursor_);
+        draw_entry(sent);
         show_status(outcome);
     }
 
@@ -287,12 +297,12 @@ private:
     NameTable& names_;
     const Audition& audition_;
     BrowseTiming timing_;
+    SendScheduler sender_;
     std::vector<Tone> records_;
     std::size_t cursor_ = 0;
     std::size_t top_ = 0;
-    bool audition_due_ = true;  // the first record is heard too, once the cursor rests
-    Clock::time_point moved_at_;
-    std::optional<std::size_t> in_edit_buffer_;
+    std::size_t wanted_ = 0;                     // the record whose tone the scheduler holds
+    std::optional<std::size_t> in_edit_buffer_;  // the record last heard
     std::string typed_;
     Clock::time_point typed_at_{};
     std::string last_search_;

@@ -25,6 +25,8 @@ public:
     void key_pressed(Clock::time_point now);
     // `tone` is to be heard; it replaces whatever was waiting to go.
     void want(const Tone& tone);
+    // Nothing is to be heard after all: whatever was waiting to go stays back.
+    void drop_wanted() { wanted_.reset(); }
     // The tone to put on the wire now, when one is waiting, the keys have
     // rested and no other is on the wire; it counts as on the wire until
     // finished() is called.

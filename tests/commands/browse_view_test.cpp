@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "commands/command_fixture.h"
+#include "link/transfer.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
@@ -51,9 +52,12 @@ struct BrowseView : CommandTest {
         Audition audition = [&](const Tone& tone) {
             heard.push_back(record_of(tone));
             screens.push_back(console.text());
+            if (instrument_silent) throw TransferCut(TransferCut::Cause::no_answer, "No answer from the CZ-1 within 2 seconds.");
             type_next();
         };
-        browse_patch_bank(machine, channel, names, first, audition);
+        // No rest to wait for: the keys typed ahead are the held key, and
+        // their end is the rest. The rest itself is timed end to end.
+        browse_patch_bank(machine, channel, names, first, audition, BrowseTiming{.rest = std::chrono::milliseconds(0)});
     }
 
     // The record number whose tone this is (numbered tones only).
@@ -65,6 +69,7 @@ struct BrowseView : CommandTest {
 
     std::vector<int> heard;
     std::vector<std::string> screens;  // as each tone was sent
+    bool instrument_silent = false;    // every audition is cut short
 };
 
 TEST_F(BrowseView, ShowsTheBankInTwentyFourRows) {
@@ -121,6 +126,14 @@ TEST_F(BrowseView, EachRestSendsOnceAndEmptiedSlotsAreNotSent) {
     EXPECT_THROW(browse({Keys{}.press(Key::down, 2), Keys{}.press(Key::down, 2)}), InputEnded)
         << "resting on the emptied slot, record 5, sends nothing and waits for keys";
     EXPECT_THAT(heard, ElementsAre(3));
+}
+
+TEST_F(BrowseView, AToneNotHeardIsNotTriedAgainUntilTheCursorMoves) {
+    instrument_silent = true;
+    EXPECT_THROW(browse({Keys{}}), InputEnded) << "after the failure the view waits for a key";
+    EXPECT_THAT(heard, ElementsAre(1));
+    EXPECT_EQ(console.row(23), "Not heard: No answer from the CZ-1 within 2 seconds.");
+    EXPECT_EQ(console.row(3), ">     1     1  TONE 1") << "not marked as in the edit buffer";
 }
 
 TEST_F(BrowseView, EnterAsksWhichMemoryAndNamesWhatItHolds) {
