@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "commands/panel_offers.h"
+#include "link/panel_offer.h"
 #include "commands/verbs/verb_common.h"
 #include "core/console.h"
 #include "core/exit_status.h"

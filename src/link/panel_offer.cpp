@@ -1,4 +1,4 @@
-#include "commands/panel_offers.h"
+#include "link/panel_offer.h"
 
 #include <chrono>
 #include <variant>
