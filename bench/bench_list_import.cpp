@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "core/wire.h"
 #include "platform/files/files.h"
 #include "store/patch_bank.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -87,14 +89,14 @@ int run_verb_quietly(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
-    std::string pattern = (base / "czlib-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    std::optional<testing::TempDir> directory;
+    try {
+        directory.emplace(base);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "cannot make a directory in %s: %s\n", base.c_str(), failure.what());
         return 1;
     }
-    std::filesystem::path work = pattern;
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(work);
+    const std::filesystem::path& work = directory->path();
     int status = 0;
     try {
         const std::vector<std::uint8_t> full = records_bytes(full_bank);
@@ -135,7 +137,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_list_import: %s\n", failure.what());
         status = 1;
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(work);
     return status;
 }

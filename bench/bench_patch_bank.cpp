@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "commands/patch_commands.h"
 #include "commands/pickers.h"
 #include "store/patch_bank.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -75,14 +77,14 @@ void delete_by_dialogue(int record) {
 int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
-    std::string pattern = (base / "czlib-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
+    std::optional<testing::TempDir> directory;
+    try {
+        directory.emplace(base);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "cannot make a directory in %s: %s\n", base.c_str(), failure.what());
         return 1;
     }
-    std::filesystem::path work = pattern;
-    std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(work);
+    const std::filesystem::path& work = directory->path();
 
     try {
         make_bank();
@@ -104,11 +106,7 @@ int main(int argc, char** argv) {
         });
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_patch_bank: %s\n", failure.what());
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(work);
         return 1;
     }
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(work);
     return 0;
 }

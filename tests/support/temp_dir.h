@@ -14,8 +14,10 @@ namespace czlib::testing {
 
 class TempDir {
 public:
-    TempDir() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "czlib-test-XXXXXX").string();
+    // Made in `base`: the system's temporary directory, or a disk a benchmark is to measure.
+    explicit TempDir(const std::filesystem::path& base = std::filesystem::temp_directory_path())
+        : previous_(std::filesystem::current_path()) {
+        std::string pattern = (base / "czlib-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
         std::filesystem::current_path(path_);
