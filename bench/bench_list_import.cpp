@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,16 +88,10 @@ int run_verb_quietly(const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
-    std::optional<testing::TempDir> directory;
-    try {
-        directory.emplace(base);
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "cannot make a directory in %s: %s\n", base.c_str(), failure.what());
-        return 1;
-    }
-    const std::filesystem::path& work = directory->path();
     int status = 0;
     try {
+        testing::TempDir directory(base);
+        const std::filesystem::path& work = directory.path();
         const std::vector<std::uint8_t> full = records_bytes(full_bank);
         replace_file(patch_file, full);
         std::printf("patch bank of %d records, %zu bytes, in %s; %d repeats each\n", full_bank, full.size(), work.c_str(),

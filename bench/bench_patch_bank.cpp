@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,16 +76,10 @@ void delete_by_dialogue(int record) {
 int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
-    std::optional<testing::TempDir> directory;
-    try {
-        directory.emplace(base);
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "cannot make a directory in %s: %s\n", base.c_str(), failure.what());
-        return 1;
-    }
-    const std::filesystem::path& work = directory->path();
 
     try {
+        testing::TempDir directory(base);
+        const std::filesystem::path& work = directory.path();
         make_bank();
         std::printf("patch bank of %d records, %llu bytes, in %s; %d repeats each\n", bank_records,
                     static_cast<unsigned long long>(*file_length(patch_file)), work.c_str(), repeats);
