@@ -5,6 +5,7 @@
 
 #include "commands/change_lock.h"
 #include "core/console.h"
+#include "link/name_scan.h"
 #include "link/transfer.h"
 #include "store/names_file.h"
 
@@ -34,13 +35,7 @@ void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& name
     NameTable scanned = names;
     int refreshed = 0;
     try {
-        // One memory after another, counting those that arrived whole.
-        Tone tone;
-        for (; refreshed < memory_locations; ++refreshed) {
-            cz_request_tone(machine, channel, static_cast<std::int16_t>(refreshed), tone);
-            auto name = tone_name(tone);
-            std::copy(name.begin(), name.end(), name_entry(scanned, refreshed).begin());
-        }
+        scan_cz_names(machine, channel, scanned, &refreshed);
     } catch (const TransferCut& cut) {
         if (refreshed > 0) {
             store_refreshed(machine.console, scanned, refreshed);

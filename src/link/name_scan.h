@@ -9,8 +9,10 @@
 
 namespace czlib {
 
-// Downloads all 64 tones and puts their names into `names`. Cut short, it has
-// kept the names that arrived whole and throws TransferCut.
-void scan_cz_names(Machine& machine, std::int16_t channel, NameTable& names);
+// Downloads all 64 tones and puts their names into `names`, memory after
+// memory; `arrived` (when given) counts the memories whose names are in, also
+// when the scan is cut short. Cut short, it has kept the names that arrived
+// whole and throws TransferCut.
+void scan_cz_names(Machine& machine, std::int16_t channel, NameTable& names, int* arrived = nullptr);
 
 }  // namespace czlib
