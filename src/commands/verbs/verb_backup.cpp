@@ -50,25 +50,16 @@ int backup_verb(const Call& call, VerbSurroundings& surroundings) {
     Machine machine = surroundings.connect();
     std::array<Tone, memory_locations> tones{};
     std::array<OperationMemory, memory_locations> operation_memories{};
-    std::ostream& err = surroundings.err();
-    const char* line_end = surroundings.err_is_terminal() ? "\n" : "";  // after a bar drawn in place
-    int item = 0;
-    try {
-        for (; item < image_items; ++item) {
-            show_progress(surroundings, "Backing up", item, image_items);
+    if (auto stop = transfer_each(surroundings, "Backing up", image_items, [&](int item) {
             auto location = static_cast<std::int16_t>(item % memory_locations);
             if (item < memory_locations)
                 cz_request_tone(machine, channel, location, tones[static_cast<std::size_t>(location)]);
             else
                 cz_request_operation_memory(machine, channel, location, operation_memories[static_cast<std::size_t>(location)]);
-        }
-        show_progress(surroundings, "Backing up", image_items, image_items);
-    } catch (const TransferCut& cut) {
-        err << line_end << "czlib backup: " << item_text(item) << ": " << cut.what() << "\nczlib backup: nothing was written.\n";
-        return exit_status::failed;
-    } catch (const Interrupted& signal) {
-        err << line_end << "czlib backup: interrupted at " << item_text(item) << "; nothing was written.\n";
-        return exit_status::after_signal(signal.signal_number);
+        })) {
+        surroundings.err() << "czlib backup: " << stop->text(item_text(stop->item)) << (stop->cut ? "\nczlib backup: " : "; ")
+                           << "nothing was written.\n";
+        return stop->status;
     }
     std::vector<std::uint8_t> image = write_memory_image(tones, operation_memories, channel);
     replace_file(file, image);
@@ -115,29 +106,18 @@ int restore_verb(const Call& call, VerbSurroundings& surroundings) {
 
     NameTable names{};
     load_names(names);
-    std::size_t sent = 0;
-    const char* line_end = surroundings.err_is_terminal() ? "\n" : "";
-    std::optional<std::string> stopped;
-    int status = exit_status::done;
-    try {
-        for (; sent < items.size(); ++sent) {
-            show_progress(surroundings, "Restoring", static_cast<int>(sent), static_cast<int>(items.size()));
-            const int item = items[sent];
+    const std::optional<TransferStop> stop =
+        transfer_each(surroundings, "Restoring", static_cast<int>(items.size()), [&](int index) {
+            const int item = items[static_cast<std::size_t>(index)];
             const auto location = static_cast<std::int16_t>(item % memory_locations);
             if (item < memory_locations)
                 cz_send_tone(machine, channel, location, *image.tones[static_cast<std::size_t>(location)], names);
             else
                 cz_send_operation_memory(machine, channel, location, *image.operation_memories[static_cast<std::size_t>(location)]);
-        }
-        show_progress(surroundings, "Restoring", static_cast<int>(sent), static_cast<int>(items.size()));
-    } catch (const TransferCut& cut) {
-        stopped = item_text(items[sent]) + ": " + cut.what();
-        status = exit_status::failed;
-    } catch (const Interrupted& signal) {
-        stopped = "interrupted at " + item_text(items[sent]);
-        status = exit_status::after_signal(signal.signal_number);
-    }
-    if (stopped) err << line_end << "czlib restore: " << *stopped << "\n";
+        });
+    const std::size_t sent = stop ? static_cast<std::size_t>(stop->item) : items.size();
+    const int status = stop ? stop->status : exit_status::done;
+    if (stop) err << "czlib restore: " << stop->text(item_text(items[sent])) << "\n";
     std::vector<int> named;  // the memories whose tones went
     for (std::size_t i = 0; i < sent && items[i] < memory_locations; ++i) named.push_back(items[i]);
     const bool tones_sent = !named.empty();

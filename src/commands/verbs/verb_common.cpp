@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "core/clock.h"
+#include "core/exit_status.h"
 #include "core/key_source.h"
+#include "link/transfer.h"
 #include "platform/files/files.h"
 #include "store/channel_file.h"
 #include "store/collection_lock.h"
@@ -138,6 +140,26 @@ void show_progress(VerbSurroundings& surroundings, std::string_view doing, int d
     surroundings.err() << (terminal ? "\r" : "") << doing << " [" << std::string(filled, '#')
                        << std::string(bar_width - filled, '.') << "] " << done << "/" << total
                        << (terminal && done < total ? "" : "\n") << std::flush;
+}
+
+std::optional<TransferStop> transfer_each(VerbSurroundings& surroundings, std::string_view doing, int count,
+                                          const std::function<void(int)>& step) {
+    int item = 0;
+    std::optional<TransferStop> stop;
+    try {
+        for (; item < count; ++item) {
+            show_progress(surroundings, doing, item, count);
+            step(item);
+        }
+        show_progress(surroundings, doing, count, count);
+        return std::nullopt;
+    } catch (const TransferCut& cut) {
+        stop = TransferStop{item, std::string(cut.what()), exit_status::failed};
+    } catch (const Interrupted& signal) {
+        stop = TransferStop{item, std::nullopt, exit_status::after_signal(signal.signal_number)};
+    }
+    if (surroundings.err_is_terminal()) surroundings.err() << "\n";  // after a bar drawn in place
+    return stop;
 }
 
 constexpr std::array<const char*, 7> own_files{patch_file, patch_backup_file, library_file, library_backup_file,

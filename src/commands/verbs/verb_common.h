@@ -3,6 +3,7 @@
 // of text, and how they add records to the patch bank.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <optional>
@@ -106,6 +107,22 @@ std::unordered_map<Tone, std::uint64_t, ToneHash> records_by_tone(const std::vec
 // "Pulling [########........................] 16/64" on err(), redrawn in
 // place on a terminal; elsewhere a line at every quarter, so a log stays short.
 void show_progress(VerbSurroundings& surroundings, std::string_view doing, int done, int total);
+
+// Where a run of exchanges stopped, and why.
+struct TransferStop {
+    int item = 0;                    // the one under way, from 0
+    std::optional<std::string> cut;  // the message of the transfer cut short; none: a signal
+    int status = 0;                  // the exit status it gives
+
+    // "WHAT: message", or "interrupted at WHAT" after a signal.
+    std::string text(const std::string& what) const { return cut ? what + ": " + *cut : "interrupted at " + what; }
+};
+
+// Runs step(0) to step(count - 1) under a progress bar (show_progress). A
+// transfer cut short or a signal stops the run; the bar's line is then ended
+// and the stop returned. Nothing: every step was done.
+std::optional<TransferStop> transfer_each(VerbSurroundings& surroundings, std::string_view doing, int count,
+                                          const std::function<void(int)>& step);
 
 // Throws UsageError when `path` is one of czlib's own files, by its name or
 // through a symbolic or hard link: a file the user names never replaces one.

@@ -33,21 +33,13 @@ int pull_verb(const Call& call, VerbSurroundings& surroundings) {
 
     Machine machine = surroundings.connect();
     std::vector<Tone> tones(memory_locations);
-    int location = 0;
     std::ostream& err = surroundings.err();
-    const char* line_end = surroundings.err_is_terminal() ? "\n" : "";  // after a bar drawn in place
-    try {
-        for (; location < memory_locations; ++location) {
-            show_progress(surroundings, "Pulling", location, memory_locations);
+    if (auto stop = transfer_each(surroundings, "Pulling", memory_locations, [&](int location) {
             cz_request_tone(machine, channel, static_cast<std::int16_t>(location), tones[static_cast<std::size_t>(location)]);
-        }
-        show_progress(surroundings, "Pulling", memory_locations, memory_locations);
-    } catch (const TransferCut& cut) {
-        err << line_end << "czlib pull: memory " << location + 1 << ": " << cut.what() << "\nczlib pull: nothing was stored.\n";
-        return exit_status::failed;
-    } catch (const Interrupted& signal) {
-        err << line_end << "czlib pull: interrupted at memory " << location + 1 << "; nothing was stored.\n";
-        return exit_status::after_signal(signal.signal_number);
+        })) {
+        err << "czlib pull: " << stop->text("memory " + std::to_string(stop->item + 1))
+            << (stop->cut ? "\nczlib pull: " : "; ") << "nothing was stored.\n";
+        return stop->status;
     }
 
     // Storing the bank: a failure here has stored nothing.
