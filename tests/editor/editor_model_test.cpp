@@ -266,6 +266,9 @@ TEST(EditorSending, AHeldKeySendsNothingUntilItRestsThenTheNewestOnce) {
     ASSERT_TRUE(due);
     EXPECT_EQ(*due, edited({"vibrato.delay=60"}));
     EXPECT_EQ(sender.status(), "sending");
+    // Keys during the send make a tone wanted again (edited away and back to
+    // the one on the wire); it still waits for the wire however long they rest.
+    session.keys({'+', '-'});
     EXPECT_FALSE(sender.take_due(session.now + 1s)) << "one on the wire at a time";
     sender.finished(true);
     EXPECT_EQ(sender.status(), "sent");
