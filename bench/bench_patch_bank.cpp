@@ -88,14 +88,14 @@ int main(int argc, char** argv) {
         measure("backup copy alone", repeats, [](int) { backup_patches(); });
         measure("store over a record (backup + write)", repeats, [&](int i) {
             backup_patches();
-            write_patch((i * 7919) % bank_records, tone);
+            write_patch(RecordIndex((i * 7919) % bank_records), tone);
         });
         measure("delete a middle record (choice 4)", repeats,
                 [](int i) { delete_by_dialogue(1 + (i * 7919) % (bank_records - 1)); });
         measure("delete the last record (choice 4)", repeats, [](int i) { delete_by_dialogue(bank_records - i); });
         measure("store a new last record (backup + append)", repeats, [&](int i) {
             backup_patches();
-            write_patch(bank_records - repeats + i, tone);
+            write_patch(RecordIndex(bank_records - repeats + i), tone);
         });
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_patch_bank: %s\n", failure.what());

@@ -221,7 +221,7 @@ private:
         }
         try {
             CollectionLock lock = lock_for_change(console_, names_file);
-            const int changed[] = {location};
+            const MemoryIndex changed[] = {MemoryIndex(location)};
             save_name_entries(names_, changed);
         } catch (const FileError& failure) {
             return show_status("Stored into " + memory_name + ", but " + failure.what());

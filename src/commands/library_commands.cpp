@@ -107,7 +107,7 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
             continue;
         }
         try {
-            std::optional<Tone> tone = read_patch(entry - 1);
+            std::optional<Tone> tone = read_patch(RecordIndex::from_number(entry));
             if (!tone) {
                 account.leave_out(location + 1, "no record " + std::to_string(entry));
                 continue;

@@ -41,7 +41,7 @@ void get_patch_command(Machine& machine, std::int16_t channel, NameTable& names)
                     " (another czlib has changed it); nothing was stored");
     }
     backup_patches();
-    write_patch(static_cast<std::int32_t>(index), tone);
+    write_patch(RecordIndex(index), tone);
     if (index + 1 != static_cast<std::uint64_t>(record))
         show_notice(console, "Another czlib added records meanwhile: the tone is stored as record " + std::to_string(index + 1) +
                                  ", the new last record.");
@@ -66,7 +66,7 @@ void delete_patch(Console& console) {
     if (static_cast<std::uint64_t>(record) > record_count())
         throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(record) +
                     " (another czlib has changed it); nothing was deleted");
-    delete_record(record);
+    delete_record(RecordIndex::from_number(record));
 }
 
 }  // namespace czlib

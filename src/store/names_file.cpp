@@ -14,12 +14,12 @@ void load_names(NameTable& names) {
 
 void save_names(const NameTable& names) { write_at(names_file, 0, names); }
 
-void save_name_entries(const NameTable& names, std::span<const int> locations) {
+void save_name_entries(const NameTable& names, std::span<const MemoryIndex> locations) {
     NameTable stored{};
     load_names(stored);
-    for (int location : locations) {
-        auto entry = name_entry(names, location);
-        std::copy(entry.begin(), entry.end(), name_entry(stored, location).begin());
+    for (MemoryIndex location : locations) {
+        auto entry = name_entry(names, location.index());
+        std::copy(entry.begin(), entry.end(), name_entry(stored, location.index()).begin());
     }
     save_names(stored);
 }

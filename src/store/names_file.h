@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "core/numbering.h"
 #include "core/tone.h"
 
 namespace czlib {
@@ -17,9 +18,9 @@ void load_names(NameTable& names);
 // Writes the table to CZPATCH.NAM, creating it when missing. Throws FileError.
 void save_names(const NameTable& names);
 
-// Writes the entries `locations` (0-63) of `names` into CZPATCH.NAM as it is
+// Writes the entries `locations` of `names` into CZPATCH.NAM as it is
 // now, keeping its other entries. The caller holds the collection lock.
 // Throws FileError.
-void save_name_entries(const NameTable& names, std::span<const int> locations);
+void save_name_entries(const NameTable& names, std::span<const MemoryIndex> locations);
 
 }  // namespace czlib

@@ -10,7 +10,7 @@ namespace czlib {
 
 namespace {
 
-std::uint64_t record_offset(std::int32_t index) { return static_cast<std::uint64_t>(index) * tone_size; }
+std::uint64_t record_offset(RecordIndex index) { return static_cast<std::uint64_t>(index.index()) * tone_size; }
 
 }  // namespace
 
@@ -18,8 +18,8 @@ std::uint64_t patch_file_length() { return file_length(patch_file).value_or(0); 
 
 std::uint64_t record_count() { return patch_file_length() / tone_size; }
 
-std::optional<Tone> read_patch(std::int32_t index) {
-    if (index < 0) return std::nullopt;
+std::optional<Tone> read_patch(RecordIndex index) {
+    if (index.index() < 0) return std::nullopt;
     std::vector<std::uint8_t> bytes = read_at(patch_file, record_offset(index), tone_size);
     if (bytes.size() != tone_size) return std::nullopt;
     Tone tone;
@@ -44,14 +44,14 @@ std::vector<Tone> read_all_records() {
     return tones;
 }
 
-void write_patch(std::int32_t index, const Tone& tone) {
-    if (index < 0) throw FileError(patch_file, "there is no record " + std::to_string(static_cast<std::int64_t>(index) + 1));
-    write_records(static_cast<std::uint64_t>(index), {tone});
+void write_patch(RecordIndex index, const Tone& tone) {
+    if (index.index() < 0) throw FileError(patch_file, "there is no record " + std::to_string(index.number()));
+    write_records(index, {tone});
 }
 
-void write_records(std::uint64_t first, const std::vector<Tone>& tones) {
+void write_records(RecordIndex first, const std::vector<Tone>& tones) {
     const std::uint64_t old_length = patch_file_length();
-    const std::uint64_t offset = first * tone_size;
+    const std::uint64_t offset = record_offset(first);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(tones.size() * tone_size);
     for (const Tone& tone : tones) bytes.insert(bytes.end(), tone.begin(), tone.end());
@@ -85,16 +85,16 @@ void back_up(const char* file, const char* backup) {
 
 void backup_patches() { back_up(patch_file, patch_backup_file); }
 
-void delete_record(std::int32_t record) {
+void delete_record(RecordIndex record) {
     backup_patches();
     std::uint64_t length = patch_file_length();
-    if (static_cast<std::uint64_t>(record) == length / tone_size) {
+    if (static_cast<std::uint64_t>(record.number()) == length / tone_size) {
         // One step, so that a failure cannot leave the file shorter than it
         // is to become; a remainder after the record stays, as it would in a
         // copy from the backup.
         truncate_file(patch_file, length - tone_size);
     } else {
-        write_patch(record - 1, Tone{});
+        write_patch(record, Tone{});
     }
 }
 

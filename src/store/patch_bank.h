@@ -1,8 +1,8 @@
 #pragma once
 // The patch bank file CZPATCH.DAT: headerless 144-byte tone records, viewed
 // in banks of 64, with its backup CZPBAK.DAT made before every change.
-// Record numbers count from 1 on screen and in libraries; the indices taken
-// here are the number minus one. A remainder shorter than a record at the end
+// Record numbers count from 1 on screen and in libraries; the records taken
+// here are RecordIndex. A remainder shorter than a record at the end
 // of the file is kept as it is and never counted as a record. A missing
 // CZPATCH.DAT reads as an empty bank and is created when the first tone is
 // stored. Every failure raises FileError.
@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/numbering.h"
 #include "core/tone.h"
 
 namespace czlib {
@@ -29,9 +30,9 @@ std::uint64_t patch_file_length();
 // The number of whole records in CZPATCH.DAT (0 when it is missing).
 std::uint64_t record_count();
 
-// Record index + 1, or nothing when the file holds no whole record there (a
-// negative index, a record past the end or the short remainder).
-std::optional<Tone> read_patch(std::int32_t index);
+// The record at `index`, or nothing when the file holds no whole record
+// there (an index before the first, a record past the end or the short remainder).
+std::optional<Tone> read_patch(RecordIndex index);
 
 // The whole records of bank bank_index + 1, as many as the file holds there.
 std::vector<Tone> read_bank(int bank_index);
@@ -39,21 +40,21 @@ std::vector<Tone> read_bank(int bank_index);
 // Every whole record of CZPATCH.DAT, read in one go.
 std::vector<Tone> read_all_records();
 
-// Writes `tone` as record index + 1 (index >= 0); the record just past the
-// last one appends, and a missing file is created. See write_records.
-void write_patch(std::int32_t index, const Tone& tone);
+// Writes `tone` as the record at `index` (from the first on); the record just
+// past the last one appends, and a missing file is created. See write_records.
+void write_patch(RecordIndex index, const Tone& tone);
 
-// Writes `tones` as the records from index `first` on, in one write. When the
+// Writes `tones` as the records from `first` on, in one write. When the
 // write fails the file is put back as it was (cut back to its old length, any
 // bytes written over restored) and the FileError says so.
-void write_records(std::uint64_t first, const std::vector<Tone>& tones);
+void write_records(RecordIndex first, const std::vector<Tone>& tones);
 
 // Copies CZPATCH.DAT to CZPBAK.DAT (see back_up).
 void backup_patches();
 
-// Deletes record number `record` (from 1) after a backup: the last whole
-// record is cut off the file, any other becomes an emptied slot of zero bytes.
-void delete_record(std::int32_t record);
+// Deletes the record at `record` after a backup: the last whole record is cut
+// off the file, any other becomes an emptied slot of zero bytes.
+void delete_record(RecordIndex record);
 
 // A record of zero bytes, left by a deletion.
 bool is_emptied_slot(const Tone& tone);

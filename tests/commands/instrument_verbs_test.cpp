@@ -86,7 +86,7 @@ TEST_F(InstrumentVerbs, GetAppendsOneMemoryAfterABackup) {
     ASSERT_EQ(run({"get", "9"}), exit_status::done) << err();
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
     ASSERT_EQ(record_count(), 4u);
-    EXPECT_EQ(read_patch(3), SimCz1::generated_tone(8));
+    EXPECT_EQ(read_patch(RecordIndex(3)), SimCz1::generated_tone(8));
     EXPECT_EQ(out(), "    4  WARM   STRING 09  from memory 9 (B1) of the CZ-1 on MIDI channel 1\n");
 }
 
@@ -112,8 +112,8 @@ TEST_F(InstrumentVerbs, ListenAppendsEachOfferedToneAndNamesDuplicates) {
 
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
     ASSERT_EQ(record_count(), 5u);
-    EXPECT_EQ(read_patch(3), numbered_tone(7));
-    EXPECT_EQ(read_patch(4), numbered_tone(8));
+    EXPECT_EQ(read_patch(RecordIndex(3)), numbered_tone(7));
+    EXPECT_EQ(read_patch(RecordIndex(4)), numbered_tone(8));
     EXPECT_EQ(out(), "    4  TONE 7\n"
                      "    =  TONE 2            already record 2\n"
                      "    5  TONE 8\n"
@@ -135,7 +135,7 @@ TEST_F(InstrumentVerbs, CtrlCEndsListenWithASummary) {
     };
     EXPECT_EQ(run({"listen"}), 128 + SIGINT);
     EXPECT_EQ(out(), "    4  TONE 7\n1 tone added to CZPATCH.DAT as record 4.\n");
-    EXPECT_EQ(read_patch(3), numbered_tone(7));
+    EXPECT_EQ(read_patch(RecordIndex(3)), numbered_tone(7));
 }
 
 TEST_F(InstrumentVerbs, ListenWithNothingNewWritesNothing) {

@@ -169,7 +169,7 @@ TEST_F(PatchCommandTest, ABankThatCannotBeOpenedIsReported) {
 TEST_F(PatchCommandTest, ANewRecordGoesAfterWhatAnotherCzlibAppendedMeanwhile) {
     testing::OtherCzlib other([] {
         ::usleep(300 * 1000);  // until the dialogue has listed the bank
-        write_patch(3, numbered_tone(40));
+        write_patch(RecordIndex(3), numbered_tone(40));
     }, 100);
     type_lines({"5"});
     type_after_transfer({"4"});

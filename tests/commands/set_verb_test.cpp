@@ -23,8 +23,8 @@ using testing::initial_tone;
 
 struct SetVerb : testing::Verbs {
     void SetUp() override {
-        write_patch(0, testing::numbered_tone(1));
-        write_patch(1, initial_tone());
+        write_patch(RecordIndex(0), testing::numbered_tone(1));
+        write_patch(RecordIndex(1), initial_tone());
         before = file_bytes(patch_file);
     }
     int set(std::vector<std::string> arguments) {
@@ -39,8 +39,8 @@ TEST_F(SetVerb, AppliesEveryItemAfterABackup) {
     Tone expected = initial_tone();
     for (const char* edit : {"dca1.level=12", "name=SOFT PAD", "line=1+1'", "mod1=ring"})
         ASSERT_TRUE(testing::apply_edit(expected, edit).ok);
-    EXPECT_EQ(read_patch(1), expected);
-    EXPECT_EQ(read_patch(0), testing::numbered_tone(1));
+    EXPECT_EQ(read_patch(RecordIndex(1)), expected);
+    EXPECT_EQ(read_patch(RecordIndex(0)), testing::numbered_tone(1));
     EXPECT_EQ(file_bytes(patch_backup_file), before);
     EXPECT_THAT(out(), HasSubstr("  dca1.level      15 -> 12\n"));
     EXPECT_THAT(out(), HasSubstr("Record 2 (SOFT PAD) written; CZPBAK.DAT holds the bank as it was.\n"));

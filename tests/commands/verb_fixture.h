@@ -69,7 +69,7 @@ inline Bytes syx_of(const std::vector<Tone>& tones) {
 }
 
 inline Tone record(int index) {
-    std::optional<Tone> tone = read_patch(index);
+    std::optional<Tone> tone = read_patch(RecordIndex(index));
     EXPECT_TRUE(tone) << "record " << index + 1;
     return tone.value_or(Tone{});
 }

@@ -219,7 +219,7 @@ TEST_F(Verbs, AChangeWaitsForAnotherCzlibAndGivesUpAfterItsTime) {
 TEST_F(Verbs, APullStoresAfterWhatAnotherCzlibAppendedMeanwhile) {
     put_file(patch_file, bank_file_bytes(5));
     // The other czlib appends 70 records while the pull is under way.
-    testing::OtherCzlib other([] { write_records(5, numbered_tones(6, 70)); }, 300);
+    testing::OtherCzlib other([] { write_records(RecordIndex(5), numbered_tones(6, 70)); }, 300);
     ASSERT_EQ(run({"pull"}), exit_status::done) << err();
     EXPECT_TRUE(other.finish());
     ASSERT_EQ(record_count(), 192u);

@@ -115,7 +115,7 @@ TEST_F(FileSafety, AWriteOfManyRecordsThatFailsLeavesTheBankAsItWas) {
         put_file(patch_file, bank_file_bytes(3, remainder));
         testing::FullDisk full(3 * tone_size + 1000);  // room for 7 more records and a fragment
         try {
-            write_records(3, tones);
+            write_records(RecordIndex(3), tones);
             ADD_FAILURE() << "the disk did not fill up";
         } catch (const FileError& failure) {
             EXPECT_THAT(failure.what(), HasSubstr("CZPATCH.DAT: cannot write: File too large; the bank is as it was"));
@@ -132,7 +132,7 @@ TEST_F(FileSafety, ALinkInPlaceOfAnOwnFileIsRefusedAndWhatItPointsToIsUntouched)
         std::function<void()> change;
     };
     const Case cases[] = {
-        {patch_file, [] { write_patch(0, numbered_tone(1)); }},
+        {patch_file, [] { write_patch(RecordIndex(0), numbered_tone(1)); }},
         {patch_backup_file, [] { backup_patches(); }},
         {library_file, [] { write_library(0, Library{}); }},
         {library_backup_file, [] { backup_libraries(); }},
@@ -181,7 +181,7 @@ TEST_F(FileSafety, AFifoInPlaceOfAnOwnFileIsRefusedAtOnce) {
     }
     EXPECT_THROW(save_names(names), FileError);
     EXPECT_THROW(backup_patches(), FileError);
-    EXPECT_THROW((void)read_patch(0), FileError);
+    EXPECT_THROW((void)read_patch(RecordIndex(0)), FileError);
 }
 
 // --- the lock ------------------------------------------------------------------

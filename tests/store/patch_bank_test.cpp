@@ -37,34 +37,34 @@ void make_bank_of_records(std::uint64_t records) {
 }
 
 TEST_F(PatchBankTest, AMissingFileReadsAsEmptyAndIsCreatedByTheFirstStore) {
-    EXPECT_FALSE(read_patch(0));
+    EXPECT_FALSE(read_patch(RecordIndex(0)));
     EXPECT_EQ(record_count(), 0u);
     EXPECT_FALSE(std::filesystem::exists(patch_file)) << "reading creates nothing";
 
-    write_patch(0, numbered_tone(1));
+    write_patch(RecordIndex(0), numbered_tone(1));
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(1));
 }
 
 TEST_F(PatchBankTest, WritesReplaceOrAppendAndReadsBackWholeRecords) {
     put_file(patch_file, bank_file_bytes(3));
-    write_patch(1, numbered_tone(20));
-    write_patch(3, numbered_tone(4));  // just past the last: appends
+    write_patch(RecordIndex(1), numbered_tone(20));
+    write_patch(RecordIndex(3), numbered_tone(4));  // just past the last: appends
     Bytes expected = bank_file_bytes(4);
     Tone twenty = numbered_tone(20);
     std::copy(twenty.begin(), twenty.end(), expected.begin() + tone_size);
     EXPECT_EQ(file_bytes(patch_file), expected);
 
-    EXPECT_EQ(read_patch(3), numbered_tone(4));
+    EXPECT_EQ(read_patch(RecordIndex(3)), numbered_tone(4));
     EXPECT_EQ(record_count(), 4u);
 }
 
 TEST_F(PatchBankTest, ReadsPastTheWholeRecordsReportNoRecord) {
     put_file(patch_file, bank_file_bytes(2, 50));
-    EXPECT_FALSE(read_patch(2)) << "the remainder is no record";
-    EXPECT_FALSE(read_patch(40));
-    EXPECT_FALSE(read_patch(-1));
+    EXPECT_FALSE(read_patch(RecordIndex(2))) << "the remainder is no record";
+    EXPECT_FALSE(read_patch(RecordIndex(40)));
+    EXPECT_FALSE(read_patch(RecordIndex(-1)));
     EXPECT_EQ(record_count(), 2u);
-    EXPECT_THROW(write_patch(-1, Tone{}), FileError);
+    EXPECT_THROW(write_patch(RecordIndex(-1), Tone{}), FileError);
 }
 
 struct BankCase {
@@ -243,8 +243,8 @@ TEST_F(PatchBankTest, ADirectoryInPlaceOfTheBankFailsEveryOperation) {
             EXPECT_NE(std::string(failure.what()).find("directory"), std::string::npos) << failure.what();
         }
     };
-    fails_naming_the_bank([&] { (void)read_patch(0); });
-    fails_naming_the_bank([&] { write_patch(0, tone); });
+    fails_naming_the_bank([&] { (void)read_patch(RecordIndex(0)); });
+    fails_naming_the_bank([&] { write_patch(RecordIndex(0), tone); });
     fails_naming_the_bank([&] { show_bank(console, 0); });
     fails_naming_the_bank([&] { backup_patches(); });
 }

@@ -118,8 +118,8 @@ int restore_verb(const Call& call, VerbSurroundings& surroundings) {
     const std::size_t sent = stop ? static_cast<std::size_t>(stop->item) : items.size();
     const int status = stop ? stop->status : exit_status::done;
     if (stop) err << "czlib restore: " << stop->text(item_text(items[sent])) << "\n";
-    std::vector<int> named;  // the memories whose tones went
-    for (std::size_t i = 0; i < sent && items[i] < memory_locations; ++i) named.push_back(items[i]);
+    std::vector<MemoryIndex> named;  // the memories whose tones went
+    for (std::size_t i = 0; i < sent && items[i] < memory_locations; ++i) named.push_back(MemoryIndex(items[i]));
     const bool tones_sent = !named.empty();
     if (tones_sent) {
         CollectionLock lock = lock_for_verb(surroundings, "restore", names_file, &machine.console);

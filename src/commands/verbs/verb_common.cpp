@@ -94,7 +94,7 @@ Tone stored_tone(std::int32_t record) {
     std::uint64_t count = record_count();
     if (static_cast<std::uint64_t>(record) > count)
         throw Error("there is no record " + std::to_string(record) + ": " + patch_file + " holds " + count_of(count, "record"));
-    Tone tone = read_patch(record - 1).value_or(Tone{});
+    Tone tone = read_patch(RecordIndex::from_number(record)).value_or(Tone{});
     if (is_emptied_slot(tone)) throw Error("record " + std::to_string(record) + " is an emptied slot: it holds no tone");
     return tone;
 }
@@ -210,7 +210,7 @@ CollectionLock lock_for_verb(VerbSurroundings& surroundings, const char* verb, c
 
 void store_records(std::uint64_t first, const std::vector<Tone>& tones) {
     backup_patches();
-    write_records(first, tones);
+    write_records(RecordIndex(first), tones);
 }
 
 }  // namespace czlib::verbs

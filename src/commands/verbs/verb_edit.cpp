@@ -22,7 +22,7 @@ const LockWait give_up = [](const std::string&) { return false; };
 int write_record(const Tone& tone, std::optional<int> record, const Tone& stored) {
     CollectionLock lock = lock_collection(patch_file, give_up);
     // Another czlib's change to the record since it was read is not overwritten unseen.
-    if (record && read_patch(*record - 1) != stored)
+    if (record && read_patch(RecordIndex::from_number(*record)) != stored)
         throw Error("record " + std::to_string(*record) + " has changed since the editor read it (another czlib?): " +
                     "nothing written; W writes this tone into a new record");
     std::uint64_t index = record ? static_cast<std::uint64_t>(*record - 1) : record_count();
@@ -47,7 +47,7 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<std::i
             [&](const Tone& tone, int memory) {
                 cz_send_tone(machine, channel, static_cast<std::int16_t>(memory), tone, names);
                 CollectionLock lock = lock_collection(names_file, give_up);
-                const int changed[] = {memory};
+                const MemoryIndex changed[] = {MemoryIndex(memory)};
                 save_name_entries(names, changed);
             },
     };

@@ -143,7 +143,7 @@ int export_verb(const Call& call, VerbSurroundings& surroundings) {
     std::vector<std::uint8_t> file;
     std::uint64_t emptied = 0, written = 0;
     for (const Entry& entry : selection.entries) {
-        Tone tone = read_patch(entry.record - 1).value_or(Tone{});
+        Tone tone = read_patch(RecordIndex::from_number(entry.record)).value_or(Tone{});
         if (is_emptied_slot(tone)) {
             ++emptied;
             continue;

@@ -53,7 +53,7 @@ int listen_verb(const Call& call, VerbSurroundings& surroundings) {
                 const std::uint64_t index = record_count();
                 check_room_for(index + 1);
                 if (!first) backup_patches();  // one backup, before the first tone
-                write_records(index, {tone});
+                write_records(RecordIndex(index), {tone});
                 next = index + 1;
                 if (!first) first = next;
             }

@@ -38,7 +38,7 @@ int send_verb(const Call& call, VerbSurroundings& surroundings) {
     {
         // The one name changes in the names file as it is now, under the lock.
         CollectionLock lock = lock_for_verb(surroundings, "send", names_file, &machine.console);
-        const int changed[] = {*location};
+        const MemoryIndex changed[] = {MemoryIndex(*location)};
         save_name_entries(names, changed);
     }
     surroundings.out() << sent << "CZ-1's " << memory_text(*location) << " on MIDI channel " << channel + 1 << "; "
