@@ -18,8 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_text.h"
 #include "commands/verbs/verbs.h"
+#include "core/errors.h"
 #include "core/exit_status.h"
 #include "core/wire.h"
 #include "platform/files/files.h"

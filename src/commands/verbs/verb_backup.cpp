@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <ostream>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/transfer_each.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_collection.h"
+#include "commands/verbs/verb_text.h"
 #include "core/console.h"
 #include "core/exit_status.h"
 #include "core/mpu_port.h"

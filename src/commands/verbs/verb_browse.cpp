@@ -2,7 +2,9 @@
 
 #include "commands/audition.h"
 #include "commands/browse_view.h"
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_arguments.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
 #include "store/channel_file.h"
 #include "store/names_file.h"

@@ -2,7 +2,10 @@
 
 #include <ostream>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_arguments.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_records.h"
+#include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
 #include "params/text.h"
 

@@ -2,7 +2,10 @@
 // record of the patch bank or a fresh download of a memory.
 
 #include "commands/audition.h"
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_arguments.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_collection.h"
+#include "commands/verbs/verb_records.h"
 #include "core/exit_status.h"
 #include "editor/editor_view.h"
 #include "link/transfer.h"

@@ -5,7 +5,10 @@
 #include <cctype>
 #include <ostream>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_arguments.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_collection.h"
+#include "commands/verbs/verb_text.h"
 #include "core/cz_models.h"
 #include "core/exit_status.h"
 #include "store/names_file.h"
@@ -53,7 +56,7 @@ Selection records_from(std::int32_t first, std::int32_t last, std::uint64_t coun
     if (static_cast<std::uint64_t>(last) > count)
         throw Error("there is no record " + std::to_string(last) + ": " + holds(count) + "; nothing was written");
     Selection selection;
-    selection.what = first == last ? "record " + std::to_string(first) : "records " + std::to_string(first) + "-" + std::to_string(last);
+    selection.what = records_text(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last));
     for (std::int32_t record = first; record <= last; ++record)
         selection.entries.push_back({record, static_cast<std::uint8_t>(record - first)});
     return selection;

@@ -6,7 +6,10 @@
 #include <unordered_map>
 #include <ostream>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_collection.h"
+#include "commands/verbs/verb_records.h"
+#include "commands/verbs/verb_text.h"
 #include "core/cz_models.h"
 #include "core/exit_status.h"
 #include "platform/files/files.h"

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <ostream>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_arguments.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
 #include "store/patch_bank.h"
 

@@ -3,7 +3,10 @@
 #include <ostream>
 
 #include "link/panel_offer.h"
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_collection.h"
+#include "commands/verbs/verb_records.h"
+#include "commands/verbs/verb_text.h"
 #include "core/console.h"
 #include "core/exit_status.h"
 #include "core/mpu_port.h"

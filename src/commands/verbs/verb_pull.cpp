@@ -2,7 +2,12 @@
 
 #include <ostream>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/transfer_each.h"
+#include "commands/verbs/verb_arguments.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_collection.h"
+#include "commands/verbs/verb_records.h"
+#include "commands/verbs/verb_text.h"
 #include "core/console.h"
 #include "core/exit_status.h"
 #include "store/names_file.h"

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <ostream>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_arguments.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_collection.h"
+#include "commands/verbs/verb_records.h"
+#include "commands/verbs/verb_text.h"
 #include "core/console.h"
 #include "core/exit_status.h"
 #include "link/transfer.h"
@@ -17,15 +21,14 @@ int send_verb(const Call& call, VerbSurroundings& surroundings) {
     const Arguments& arguments = call.operands;
     if (arguments.empty()) throw UsageError("name the record to send");
     if (arguments.size() > 2) throw UsageError("too many arguments");
-    std::optional<std::int32_t> record = positive_number(arguments[0]);
-    if (!record) throw UsageError("'" + arguments[0] + "' is not a record number");
+    const std::int32_t record = record_argument(arguments[0]);
     std::optional<std::int16_t> location;
     if (arguments.size() == 2) location = memory_argument(arguments[1]);
 
-    const Tone tone = stored_tone(*record);
+    const Tone tone = stored_tone(record);
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
-    std::string sent = "Record " + std::to_string(*record) + " (" + printable_name(tone) + ") sent to the ";
+    std::string sent = "Record " + std::to_string(record) + " (" + printable_name(tone) + ") sent to the ";
     if (!location) {
         cz_send_to_edit_buffer(machine, channel, tone);
         surroundings.out() << sent << "edit buffer of the CZ-1 on MIDI channel " << channel + 1

@@ -5,7 +5,11 @@
 #include <ostream>
 #include <sstream>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_arguments.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_collection.h"
+#include "commands/verbs/verb_records.h"
+#include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
 #include "params/text.h"
 #include "store/patch_bank.h"

@@ -3,7 +3,9 @@
 #include <ostream>
 
 #include "analysis/tone_screen.h"
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_arguments.h"
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_records.h"
 #include "core/exit_status.h"
 #include "platform/files/files.h"
 #include "store/names_file.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "commands/verbs/verb_common.h"
+#include "commands/verbs/verb_call.h"
 #include "core/exit_status.h"
 
 namespace czlib {
@@ -11,6 +11,33 @@ namespace czlib {
 namespace {
 
 using verbs::Arguments;
+
+// Splits the arguments after the verb's word by the verb's option table.
+// Throws UsageError for an option it does not take, a value missing or one
+// given to an option that takes none.
+verbs::Call split_call(const Arguments& arguments, std::span<const VerbOption> table) {
+    verbs::Call call;
+    bool options_end = false;
+    for (const std::string& argument : arguments) {
+        if (options_end || argument == "-" || !argument.starts_with("-")) {
+            call.operands.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            options_end = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const bool long_form = argument.starts_with("--");  // verbs take no short options
+        const std::string name = argument.substr(2, equals == std::string::npos ? equals : equals - 2);
+        auto option = std::find_if(table.begin(), table.end(), [&](const VerbOption& o) { return long_form && o.name == name; });
+        if (option == table.end()) throw UsageError("unknown option '" + argument.substr(0, equals) + "'");
+        if (option->takes_value && equals == std::string::npos) throw UsageError("option '--" + name + "' needs a value");
+        if (!option->takes_value && equals != std::string::npos) throw UsageError("option '--" + name + "' takes no value");
+        call.options[name] = equals == std::string::npos ? "" : argument.substr(equals + 1);
+    }
+    return call;
+}
 
 struct Verb {
     const char* word;
@@ -91,7 +118,7 @@ int run_verb(const std::vector<std::string>& arguments, VerbSurroundings& surrou
     }
     std::ostream& err = surroundings.err();
     try {
-        return verb->run(verbs::split_call(Arguments(arguments.begin() + 1, arguments.end()), verb->options), surroundings);
+        return verb->run(split_call(Arguments(arguments.begin() + 1, arguments.end()), verb->options), surroundings);
     } catch (const UsageError& problem) {
         err << "czlib " << verb->word << ": " << problem.what() << "\nUsage: czlib " << verb->synopsis
             << "\nTry 'czlib --help' for more information.\n";

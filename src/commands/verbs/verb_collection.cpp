@@ -1,0 +1,80 @@
+#include "commands/verbs/verb_collection.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/key_source.h"
+#include "platform/files/files.h"
+#include "store/channel_file.h"
+#include "store/library.h"
+#include "store/names_file.h"
+#include "store/patch_bank.h"
+
+namespace czlib::verbs {
+
+namespace {
+
+// How often a waiting verb looks whether the lock is free.
+constexpr long long retry_ms = 100;
+
+constexpr std::array<const char*, 7> own_files{patch_file, patch_backup_file, library_file, library_backup_file,
+                                               names_file, channel_file, lock_file};
+
+}  // namespace
+
+void refuse_own_file(const std::string& path) {
+    if (path == "-") return;
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (std::find(own_files.begin(), own_files.end(), name) != own_files.end())
+        throw UsageError("'" + path + "' is one of czlib's own files; choose another name");
+    std::optional<FileIdentity> target = identity_of(path);
+    if (!target) return;
+    for (const char* own : own_files)
+        if (identity_of(own) == target)
+            throw UsageError("'" + path + "' is " + own + " under another name (a link); choose another file");
+}
+
+void check_room_for(std::uint64_t records) {
+    if (records > static_cast<std::uint64_t>(most_records_offered))
+        throw Error(std::string(patch_file) + " would grow to " + std::to_string(records) +
+                    " records, past 32767, the last record number a library can hold; nothing was changed");
+}
+
+CollectionLock lock_for_verb(VerbSurroundings& surroundings, const char* verb, const std::string& file, KeySource* keys) {
+    using namespace std::chrono;
+    const auto deadline = Clock::now() + surroundings.lock_wait();
+    bool told = false;
+    return lock_collection(file, [&](const std::string& message) {
+        auto left = duration_cast<milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        if (!told) {
+            surroundings.err() << "czlib " << verb << ": " << message << "; waiting up to "
+                               << ceil<seconds>(surroundings.lock_wait()).count() << " s\n" << std::flush;
+            told = true;
+        }
+        const int wait_ms = static_cast<int>(std::min<long long>(left.count(), retry_ms));
+        if (!keys) {
+            std::this_thread::sleep_for(milliseconds(wait_ms));
+            return true;
+        }
+        keys->wait_for_key_or({}, wait_ms);
+        if (!keys->key_waiting()) return true;
+        (void)keys->read_key();  // a signal throws Interrupted from here
+        return false;
+    });
+}
+
+void store_records(std::uint64_t first, const std::vector<Tone>& tones) {
+    backup_patches();
+    write_records(RecordIndex(first), tones);
+}
+
+}  // namespace czlib::verbs

@@ -1,0 +1,29 @@
+#include "commands/verbs/verb_text.h"
+
+namespace czlib::verbs {
+
+std::string count_of(std::uint64_t count, std::string_view thing, std::string_view plural) {
+    if (count == 1) return "1 " + std::string(thing);
+    return std::to_string(count) + " " + (plural.empty() ? std::string(thing) + "s" : std::string(plural));
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
+}
+
+std::string record_column(std::uint64_t number) {
+    std::string text = std::to_string(number);
+    return std::string(text.size() < 5 ? 5 - text.size() : 0, ' ') + text;
+}
+
+std::string padded_name(const Tone& tone) {
+    std::string name = printable_name(tone);
+    name.resize(name_length, ' ');
+    return name;
+}
+
+std::string records_text(std::uint64_t first, std::uint64_t last) {
+    return first == last ? "record " + std::to_string(first) : "records " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+}  // namespace czlib::verbs

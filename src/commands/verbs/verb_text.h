@@ -1,0 +1,27 @@
+#pragma once
+// How the verbs write counts, records and names in their lines of text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/tone.h"
+
+namespace czlib::verbs {
+
+// "1 tone", "3 tones"; `plural` when adding an s will not do.
+std::string count_of(std::uint64_t count, std::string_view thing, std::string_view plural = {});
+
+// `text` left-aligned in a column of `width`, with at least one space after it.
+std::string padded(const std::string& text, std::size_t width);
+
+// A record number right-aligned in a column of five.
+std::string record_column(std::uint64_t number);
+
+// The name padded with spaces to 16 characters, for a column.
+std::string padded_name(const Tone& tone);
+
+// "record 4" or "records 4-6".
+std::string records_text(std::uint64_t first, std::uint64_t last);
+
+}  // namespace czlib::verbs
