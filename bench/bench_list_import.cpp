@@ -24,6 +24,7 @@
 #include "core/exit_status.h"
 #include "core/wire.h"
 #include "platform/files/files.h"
+#include "shell/command_line.h"
 #include "store/patch_bank.h"
 #include "support/temp_dir.h"
 

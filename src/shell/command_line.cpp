@@ -30,6 +30,7 @@ enum : int {
 };
 
 constexpr const char short_options[] = "-:hVm:";  // "-": operands come back in order, as code 1
+constexpr const char operands_only[] = "-:";
 
 const std::vector<option> own_options{
     {"help", no_argument, nullptr, help_code},
@@ -57,9 +58,10 @@ std::chrono::microseconds milliseconds_value(const char* option, std::string_vie
     return std::chrono::microseconds(std::llround(decimal_value(option, text, 1000, true) * 1000));
 }
 
-// czlib's options, and those of `verb` when there is one, ended as getopt_long wants.
-std::vector<option> option_table(std::string_view verb) {
-    std::vector<option> table = own_options;
+// czlib's options (with `own` only), and those of `verb` when there is one,
+// ended as getopt_long wants.
+std::vector<option> option_table(std::string_view verb, bool own) {
+    std::vector<option> table = own ? own_options : std::vector<option>{};
     std::span<const VerbOption> verb_table = verb_options(verb);
     for (std::size_t i = 0; i < verb_table.size(); ++i)
         table.push_back({verb_table[i].name, verb_table[i].takes_value ? required_argument : no_argument, nullptr,
@@ -96,9 +98,19 @@ std::string negative_number(const std::vector<std::string>& arguments) {
     return number == arguments.end() ? std::string("-") : *number;
 }
 
-}  // namespace
+// What an option the verb in hand cannot take is, as its usage error says it:
+// `given` is the option as typed, without its value.
+std::string verb_refusal(std::string_view verb, const std::string& given, bool value_missing) {
+    std::span<const VerbOption> table = verb_options(verb);
+    const auto option = std::find_if(table.begin(), table.end(),
+                                     [&](const VerbOption& o) { return given == std::string("--") + o.name; });
+    if (option == table.end()) return "unknown option '" + given + "'";  // an abbreviation included
+    return "option '" + given + (value_missing ? "' needs a value" : "' takes no value");
+}
 
-CommandLine parse_command_line(const std::vector<std::string>& args) {
+// Reads `args` with getopt_long: czlib's own options into `line` when
+// `own_options`, and after a verb word that verb's options into line.verb.
+CommandLine parse(const std::vector<std::string>& args, bool own_options) {
     // getopt_long wants writable C strings behind argv, the program name first.
     std::vector<std::string> storage{"czlib"};
     storage.insert(storage.end(), args.begin(), args.end());
@@ -111,11 +123,15 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     std::string verb;
     std::vector<std::string> verb_given;  // the verb's options, as "--name[=VALUE]"
     std::vector<std::string> operands;
-    std::vector<option> table = option_table(verb);
+    // The first option the verb does not take, and the first value it cannot:
+    // the first of these is what the verb refuses.
+    std::optional<std::string> unknown_option, bad_value;
+    std::vector<option> table = option_table(verb, own_options);
     auto take_operand = [&](const std::string& operand) {
         if (operands.empty() && verb.empty() && is_verb(operand)) {
             verb = operand;
-            table = option_table(verb);  // getopt_long reads the table afresh at every call
+            line.verb.emplace().word = verb;
+            table = option_table(verb, own_options);  // getopt_long reads the table afresh at every call
         } else {
             operands.push_back(operand);
         }
@@ -125,7 +141,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     opterr = 0;  // the messages are ours
     for (;;) {
         int index = -1;
-        const int code = getopt_long(argc, argv.data(), short_options, table.data(), &index);
+        const int code = getopt_long(argc, argv.data(), own_options ? short_options : operands_only, table.data(), &index);
         if (code == -1) break;
         switch (code) {
         case 1:
@@ -165,6 +181,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
             if (!verb.empty()) {
                 // An option given to a verb reaches it as given, and the verb says what is wrong with it.
                 verb_given.push_back(text);
+                if (!unknown_option) unknown_option = verb_refusal(verb, text, code == ':');
             } else if (short_form && std::isdigit(optopt)) {
                 throw UsageError(channel_refusal(negative_number(storage)));  // "-1": meant as a channel
             } else if (code == ':') {
@@ -177,13 +194,20 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
         default: {
             const VerbOption& option = verb_options(verb)[static_cast<std::size_t>(code - first_verb_code)];
             verb_given.push_back(std::string("--") + option.name + (option.takes_value ? std::string("=") + optarg : ""));
+            try {
+                option.take(line.verb->options, option.takes_value ? optarg : "");
+            } catch (const UsageError& refused) {
+                if (!bad_value) bad_value = refused.what();
+            }
             break;
         }
         }
     }
     for (int i = optind; i < argc; ++i) take_operand(storage[static_cast<std::size_t>(i)]);  // after "--"
 
-    if (!verb.empty()) {
+    if (line.verb) {
+        line.verb->operands = operands;
+        line.verb->refusal = unknown_option ? unknown_option : bad_value;
         line.arguments.push_back(verb);
         line.arguments.insert(line.arguments.end(), verb_given.begin(), verb_given.end());
         bool dashed = std::any_of(operands.begin(), operands.end(), [](const std::string& o) { return o.size() > 1 && o[0] == '-'; });
@@ -191,6 +215,17 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     }
     line.arguments.insert(line.arguments.end(), operands.begin(), operands.end());
     return line;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& args) { return parse(args, true); }
+
+int run_verb(const std::vector<std::string>& words, VerbSurroundings& surroundings) {
+    if (!words.empty() && is_verb(words.front())) return run_verb(*parse(words, false).verb, surroundings);
+    VerbCall none;  // run_verb says there is no such verb
+    if (!words.empty()) none.word = words.front();
+    return run_verb(none, surroundings);
 }
 
 StartupRequest interpret_startup_arguments(const std::vector<std::string>& arguments) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/verbs/verbs.h"
+
 namespace czlib {
 
 struct CommandLine {
@@ -21,15 +23,23 @@ struct CommandLine {
     bool list_midi = false;
     bool help = false;
     bool version = false;
+    // The verb, when the first operand names one, with its options read and
+    // checked; what it cannot take is in its refusal, for it to say.
+    std::optional<VerbCall> verb;
     // What remains, in order. After a verb word, the verb's options come first,
-    // each as "--name" or "--name=VALUE", then "--" when an operand begins with
-    // '-' (other than "-" itself), then the operands.
+    // each as "--name" or "--name=VALUE" as given, then "--" when an operand
+    // begins with '-' (other than "-" itself), then the operands.
     std::vector<std::string> arguments;
 };
 
 // Takes czlib's options out of the arguments (program name excluded).
-// Throws UsageError for an option it cannot take.
+// Throws UsageError for an option of czlib's own it cannot take.
 CommandLine parse_command_line(const std::vector<std::string>& args);
+
+// Runs the verb words[0] with the words after it, read as the command line
+// reads what follows a verb, without czlib's own options: scripts and tests
+// give a verb this way.
+int run_verb(const std::vector<std::string>& words, VerbSurroundings& surroundings);
 
 struct StartupRequest {
     // The channel index given on the command line, to be stored; none: read it from the file.

@@ -65,8 +65,7 @@ int run_program(const std::vector<std::string>& args) {
             return exit_status::done;
         }
         if (line.list_midi) return list_ports();
-        if (!line.arguments.empty() && is_verb(line.arguments[0]))
-            return run_verb(line.arguments, *process_surroundings(line));
+        if (line.verb) return run_verb(*line.verb, *process_surroundings(line));
         return run_menu_program(line);
     } catch (const UsageError& usage) {
         return usage_failure(usage.what());

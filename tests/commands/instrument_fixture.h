@@ -13,6 +13,7 @@
 
 #include "commands/verbs/verbs.h"
 #include "link/mpu.h"
+#include "shell/command_line.h"
 #include "sim/sim_cz1.h"
 #include "support/probed_sim_mpu.h"
 #include "support/screen_console.h"

@@ -13,6 +13,7 @@
 #include "commands/verbs/verbs.h"
 #include "core/wire.h"
 #include "link/mpu.h"
+#include "shell/command_line.h"
 #include "sim/sim_cz1.h"
 #include "store/patch_bank.h"
 #include "support/probed_sim_mpu.h"

@@ -106,6 +106,48 @@ TEST(CommandLine, AVerbGetsItsOwnOptionsInOneFormAndItsOperandsAfterThem) {
     for (const Case& c : cases) EXPECT_EQ(parse_command_line(c.args).arguments, c.arguments) << c.args[1];
 }
 
+TEST(CommandLine, AVerbsOptionsArriveReadAndChecked) {
+    CommandLine line = parse_command_line({"edit", "--no-send", "--memory", "12", "-m", "sim"});
+    ASSERT_TRUE(line.verb);
+    const auto* edit = std::get_if<EditOptions>(&line.verb->options);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->memory, MemoryIndex::from_number(12));
+    EXPECT_TRUE(edit->no_send);
+    line = parse_command_line({"export", "f.syx", "--mod=cz101", "1-3"});
+    ASSERT_TRUE(line.verb && std::holds_alternative<ExportOptions>(line.verb->options));
+    EXPECT_EQ(std::get<ExportOptions>(line.verb->options).model, ExportModel::cz101);
+    EXPECT_EQ(line.verb->operands, (std::vector<std::string>{"f.syx", "1-3"}));
+    EXPECT_FALSE(line.verb->refusal);
+    EXPECT_FALSE(parse_command_line({"5"}).verb);
+
+    // What a verb cannot take waits for it to say, as its own usage error.
+    struct Case {
+        std::vector<std::string> args;
+        std::string refusal;
+    };
+    const Case refused[] = {
+        {{"export", "--model=cz5000", "f.syx", "1"}, "--model takes cz1 or cz101 (for the CZ-101, 1000, 3000 and 5000), not 'cz5000'"},
+        {{"edit", "--memory=65"}, "the memory must be a whole number from 1 to 64, not '65'"},
+        {{"import", "--keep-duplicates=yes", "a.syx"}, "option '--keep-duplicates' takes no value"},
+        {{"export", "f.syx", "1", "--model"}, "option '--model' needs a value"},
+        {{"import", "--bogus", "--keep-duplicates=yes"}, "unknown option '--bogus'"},
+    };
+    for (const Case& c : refused) {
+        line = parse_command_line(c.args);
+        ASSERT_TRUE(line.verb) << c.args[1];
+        EXPECT_EQ(line.verb->refusal, c.refusal) << c.args[1];
+    }
+}
+
+TEST(CommandLine, AFlagGivenAValueIsAUsageError) {
+    std::ostringstream captured;
+    std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());
+    const int status = run_program({"import", "--keep-duplicates=yes", "missing.syx"});
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(status, exit_status::usage_error);
+    EXPECT_THAT(captured.str(), ::testing::StartsWith("czlib import: option '--keep-duplicates' takes no value\n"));
+}
+
 TEST(CommandLine, AUsageErrorEndsWithTheShortFormsAndWhereHelpIs) {
     std::ostringstream captured;
     std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());

@@ -27,11 +27,11 @@ std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_v
     return positive_number(text.substr(prefix.size()));
 }
 
-std::int16_t memory_argument(const std::string& text) {
+MemoryIndex memory_argument(const std::string& text) {
     std::optional<std::int32_t> memory = positive_number(text);
     if (!memory || *memory > memory_locations)
         throw UsageError("the memory must be a whole number from 1 to 64, not '" + text + "'");
-    return static_cast<std::int16_t>(*memory - 1);
+    return MemoryIndex::from_number(*memory);
 }
 
 }  // namespace czlib::verbs

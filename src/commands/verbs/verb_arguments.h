@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/numbering.h"
+
 namespace czlib::verbs {
 
 // A whole number from 1 up written in decimal digits only, or nothing.
@@ -15,7 +17,7 @@ std::int32_t record_argument(const std::string& text);
 // The number after `prefix` ("bank:"), or nothing when `text` is not of that form.
 std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_view prefix);
 
-// A memory 1-64 as typed, as the location 0-63; UsageError for anything else.
-std::int16_t memory_argument(const std::string& text);
+// A memory 1-64 as typed; UsageError for anything else.
+MemoryIndex memory_argument(const std::string& text);
 
 }  // namespace czlib::verbs

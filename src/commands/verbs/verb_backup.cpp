@@ -25,9 +25,9 @@ namespace {
 
 constexpr int image_items = 2 * memory_locations;  // tones, then operation memories
 
-const std::string& image_file_operand(const Call& call) {
-    if (call.operands.size() != 1) throw UsageError(call.operands.empty() ? "name the .syx file" : "too many arguments");
-    const std::string& file = call.operands[0];
+const std::string& image_file_operand(const Arguments& operands) {
+    if (operands.size() != 1) throw UsageError(operands.empty() ? "name the .syx file" : "too many arguments");
+    const std::string& file = operands[0];
     refuse_own_file(file);
     return file;
 }
@@ -47,8 +47,8 @@ std::string items_text(int first, int last) {
 
 }  // namespace
 
-int backup_verb(const Call& call, VerbSurroundings& surroundings) {
-    const std::string& file = image_file_operand(call);
+int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
+    const std::string& file = image_file_operand(operands);
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     std::array<Tone, memory_locations> tones{};
@@ -72,9 +72,9 @@ int backup_verb(const Call& call, VerbSurroundings& surroundings) {
     return exit_status::done;
 }
 
-int restore_verb(const Call& call, VerbSurroundings& surroundings) {
-    const std::string& file = image_file_operand(call);
-    const bool asked_already = call.has("yes");
+int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
+    const std::string& file = image_file_operand(operands);
+    const bool asked_already = options.yes;
     if (!asked_already && !surroundings.input_is_terminal())
         throw UsageError("restore overwrites the CZ-1's memories: give --yes when there is no terminal to ask on");
     std::optional<std::uint64_t> length = file_length(file);

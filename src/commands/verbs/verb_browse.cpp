@@ -12,8 +12,7 @@
 
 namespace czlib::verbs {
 
-int browse_verb(const Call& call, VerbSurroundings& surroundings) {
-    const Arguments& arguments = call.operands;
+int browse_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() > 1) throw UsageError("too many arguments");
     std::uint64_t first = 0;
     const std::uint64_t count = record_count();

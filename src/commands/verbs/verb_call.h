@@ -1,8 +1,9 @@
 #pragma once
-// What follows a verb's word, and the verbs that take it.
+// The verbs, each with its own options and its operands. Each returns the
+// exit status and raises UsageError for arguments it cannot take.
 
-#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/verbs/verbs.h"
@@ -12,30 +13,23 @@ namespace czlib::verbs {
 
 using Arguments = std::vector<std::string>;
 
-// What follows a verb's word: its operands in order, and the options it was
-// given (name without "--" to value; "" for an option without one).
-struct Call {
-    Arguments operands;
-    std::map<std::string, std::string> options;
-    bool has(const std::string& name) const { return options.contains(name); }
-};
+int import_verb(const ImportOptions& options, const Arguments& files, VerbSurroundings& surroundings);
+int export_verb(const ExportOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
+int list_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int pull_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int send_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int get_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int browse_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
+int names_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int show_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int listen_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int backup_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
+int diff_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 
-// The verbs, each with what follows its word; they return the exit status
-// and raise UsageError for arguments they cannot take.
-int import_verb(const Call& call, VerbSurroundings& surroundings);
-int export_verb(const Call& call, VerbSurroundings& surroundings);
-int list_verb(const Call& call, VerbSurroundings& surroundings);
-int pull_verb(const Call& call, VerbSurroundings& surroundings);
-int send_verb(const Call& call, VerbSurroundings& surroundings);
-int get_verb(const Call& call, VerbSurroundings& surroundings);
-int browse_verb(const Call& call, VerbSurroundings& surroundings);
-int set_verb(const Call& call, VerbSurroundings& surroundings);
-int names_verb(const Call& call, VerbSurroundings& surroundings);
-int show_verb(const Call& call, VerbSurroundings& surroundings);
-int listen_verb(const Call& call, VerbSurroundings& surroundings);
-int backup_verb(const Call& call, VerbSurroundings& surroundings);
-int restore_verb(const Call& call, VerbSurroundings& surroundings);
-int diff_verb(const Call& call, VerbSurroundings& surroundings);
-int edit_verb(const Call& call, VerbSurroundings& surroundings);
+// The model --model names; UsageError for one it does not.
+ExportModel export_model(std::string_view name);
 
 }  // namespace czlib::verbs

@@ -19,9 +19,9 @@ std::string titled(std::int32_t record, const Tone& tone) {
 
 }  // namespace
 
-int diff_verb(const Call& call, VerbSurroundings& surroundings) {
-    if (call.operands.size() != 2) throw UsageError("name the two records to compare");
-    const std::int32_t first = record_argument(call.operands[0]), second = record_argument(call.operands[1]);
+int diff_verb(const Arguments& operands, VerbSurroundings& surroundings) {
+    if (operands.size() != 2) throw UsageError("name the two records to compare");
+    const std::int32_t first = record_argument(operands[0]), second = record_argument(operands[1]);
     const Tone a = stored_tone(first), b = stored_tone(second);
 
     std::ostream& out = surroundings.out();

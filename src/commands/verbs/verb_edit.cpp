@@ -36,10 +36,10 @@ int write_record(const Tone& tone, std::optional<int> record, const Tone& stored
 
 // Runs the editor on the machine's screen, the tone first downloaded from
 // memory `location` when one is given.
-void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<std::int16_t> location, EditorSetup setup) {
+void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<MemoryIndex> location, EditorSetup setup) {
     if (location) {
-        cz_request_tone(machine, channel, *location, setup.tone);
-        setup.origin = memory_text(*location) + " of the CZ-1";
+        cz_request_tone(machine, channel, static_cast<std::int16_t>(location->index()), setup.tone);
+        setup.origin = memory_text(location->index()) + " of the CZ-1";
     }
     NameTable names = setup.names;
     EditorModel model(setup);
@@ -59,20 +59,18 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<std::i
 
 }  // namespace
 
-int edit_verb(const Call& call, VerbSurroundings& surroundings) {
-    const Arguments& operands = call.operands;
+int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
     std::optional<std::int32_t> record;
-    std::optional<std::int16_t> location;
-    if (call.has("memory")) {
+    const std::optional<MemoryIndex> location = options.memory;
+    if (location) {
         if (!operands.empty()) throw UsageError("give a record N or --memory M, not both");
-        location = memory_argument(call.options.at("memory"));
     } else {
         if (operands.empty()) throw UsageError("name the record to edit, or --memory M");
         if (operands.size() > 1) throw UsageError("too many arguments");
         record = record_argument(operands[0]);
     }
     EditorSetup setup;
-    setup.send = !call.has("no-send");
+    setup.send = !options.no_send;
     if (record) {
         setup.tone = stored_tone(*record);
         setup.record = *record;

@@ -24,16 +24,7 @@ namespace czlib::verbs {
 
 namespace {
 
-// The instruments an export is written for.
-enum class Model { cz1, cz101 };
-
-Model model_of(const Call& call) {
-    if (!call.has("model")) return Model::cz1;
-    const std::string& model = call.options.at("model");
-    if (model == "cz1") return Model::cz1;
-    if (model == "cz101") return Model::cz101;
-    throw UsageError("--model takes cz1 or cz101 (for the CZ-101, 1000, 3000 and 5000), not '" + model + "'");
-}
+using Model = ExportModel;
 
 // One record to write, and the memory location its message is addressed to.
 struct Entry {
@@ -133,13 +124,18 @@ Selection select(const std::string& what, std::uint64_t count, Model model) {
 
 }  // namespace
 
-int export_verb(const Call& call, VerbSurroundings& surroundings) {
-    const Arguments& arguments = call.operands;
+ExportModel export_model(std::string_view name) {
+    if (name == "cz1") return Model::cz1;
+    if (name == "cz101") return Model::cz101;
+    throw UsageError("--model takes cz1 or cz101 (for the CZ-101, 1000, 3000 and 5000), not '" + std::string(name) + "'");
+}
+
+int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() != 2) throw UsageError("give the file to write and what to write into it");
     const std::string& target = arguments[0];
     refuse_own_file(target);
     const std::uint64_t count = record_count();
-    const Model model = model_of(call);
+    const Model model = options.model;
     Selection selection = select(arguments[1], count, model);
     const std::int16_t channel = stored_channel_or_default();
 

@@ -113,9 +113,8 @@ std::optional<int> bank_holding(const std::vector<Tone>& image, const std::vecto
 
 }  // namespace
 
-int import_verb(const Call& call, VerbSurroundings& surroundings) {
-    const bool keep_duplicates = call.has("keep-duplicates");
-    const Arguments& files = call.operands;
+int import_verb(const ImportOptions& options, const Arguments& files, VerbSurroundings& surroundings) {
+    const bool keep_duplicates = options.keep_duplicates;
     if (files.empty()) throw UsageError("name at least one .syx or MIDI file");
 
     std::size_t broken = 0;

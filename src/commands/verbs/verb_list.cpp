@@ -11,8 +11,7 @@
 
 namespace czlib::verbs {
 
-int list_verb(const Call& call, VerbSurroundings& surroundings) {
-    const Arguments& arguments = call.operands;
+int list_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() > 1) throw UsageError("too many arguments");
     std::optional<std::int32_t> bank;
     if (!arguments.empty()) {

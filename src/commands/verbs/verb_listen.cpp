@@ -16,8 +16,8 @@
 
 namespace czlib::verbs {
 
-int listen_verb(const Call& call, VerbSurroundings& surroundings) {
-    if (!call.operands.empty()) throw UsageError("listen takes no arguments");
+int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
+    if (!operands.empty()) throw UsageError("listen takes no arguments");
     const std::int16_t channel = stored_channel_or_default();
     auto in_bank = records_by_tone(read_all_records());
     std::optional<std::uint64_t> first;  // the record of the first tone added

@@ -30,8 +30,8 @@ std::int16_t channel_to_use(const Arguments& arguments) {
 
 }  // namespace
 
-int pull_verb(const Call& call, VerbSurroundings& surroundings) {
-    const std::int16_t channel = channel_to_use(call.operands);
+int pull_verb(const Arguments& operands, VerbSurroundings& surroundings) {
+    const std::int16_t channel = channel_to_use(operands);
     // A first look, so that a full bank is refused before any transfer; the
     // bank is decided after the transfer, under the lock.
     check_room_for(next_bank_start(record_count()) + records_per_bank);

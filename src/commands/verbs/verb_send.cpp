@@ -17,12 +17,11 @@
 
 namespace czlib::verbs {
 
-int send_verb(const Call& call, VerbSurroundings& surroundings) {
-    const Arguments& arguments = call.operands;
+int send_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.empty()) throw UsageError("name the record to send");
     if (arguments.size() > 2) throw UsageError("too many arguments");
     const std::int32_t record = record_argument(arguments[0]);
-    std::optional<std::int16_t> location;
+    std::optional<MemoryIndex> location;
     if (arguments.size() == 2) location = memory_argument(arguments[1]);
 
     const Tone tone = stored_tone(record);
@@ -37,33 +36,32 @@ int send_verb(const Call& call, VerbSurroundings& surroundings) {
     }
     NameTable names{};
     load_names(names);
-    cz_send_tone(machine, channel, *location, tone, names);
+    cz_send_tone(machine, channel, static_cast<std::int16_t>(location->index()), tone, names);
     {
         // The one name changes in the names file as it is now, under the lock.
         CollectionLock lock = lock_for_verb(surroundings, "send", names_file, &machine.console);
-        const MemoryIndex changed[] = {MemoryIndex(*location)};
+        const MemoryIndex changed[] = {*location};
         save_name_entries(names, changed);
     }
-    surroundings.out() << sent << "CZ-1's " << memory_text(*location) << " on MIDI channel " << channel + 1 << "; "
+    surroundings.out() << sent << "CZ-1's " << memory_text(location->index()) << " on MIDI channel " << channel + 1 << "; "
                        << names_file << " names it.\n";
     return exit_status::done;
 }
 
-int get_verb(const Call& call, VerbSurroundings& surroundings) {
-    const Arguments& arguments = call.operands;
+int get_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() != 1) throw UsageError(arguments.empty() ? "name the memory to get" : "too many arguments");
-    const std::int16_t location = memory_argument(arguments[0]);
+    const MemoryIndex location = memory_argument(arguments[0]);
     check_room_for(record_count() + 1);
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     Tone tone{};
-    cz_request_tone(machine, channel, location, tone);
+    cz_request_tone(machine, channel, static_cast<std::int16_t>(location.index()), tone);
     // The record number is decided under the lock, after the transfer.
     CollectionLock lock = lock_for_verb(surroundings, "get", patch_file, &machine.console);
     const std::uint64_t count = record_count();
     check_room_for(count + 1);
     store_records(count, {tone});
-    surroundings.out() << record_column(count + 1) << "  " << printable_name(tone) << "  from " << memory_text(location)
+    surroundings.out() << record_column(count + 1) << "  " << printable_name(tone) << "  from " << memory_text(location.index())
                        << " of the CZ-1 on MIDI channel " << channel + 1 << "\n";
     return exit_status::done;
 }

@@ -34,9 +34,8 @@ int list_items_verb(const Arguments& operands, VerbSurroundings& surroundings) {
 
 }  // namespace
 
-int set_verb(const Call& call, VerbSurroundings& surroundings) {
-    const Arguments& operands = call.operands;
-    if (call.has("list")) return list_items_verb(operands, surroundings);
+int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
+    if (options.list) return list_items_verb(operands, surroundings);
     if (operands.empty()) throw UsageError("name the record to change");
     const std::int32_t record = record_argument(operands[0]);
     if (operands.size() < 2) throw UsageError("give at least one ITEM=VALUE");

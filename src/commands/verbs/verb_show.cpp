@@ -13,8 +13,8 @@
 
 namespace czlib::verbs {
 
-int names_verb(const Call& call, VerbSurroundings& surroundings) {
-    if (!call.operands.empty()) throw UsageError("names takes no arguments");
+int names_verb(const Arguments& operands, VerbSurroundings& surroundings) {
+    if (!operands.empty()) throw UsageError("names takes no arguments");
     NameTable names;
     names.fill(' ');
     if (file_length(names_file))
@@ -31,9 +31,9 @@ int names_verb(const Call& call, VerbSurroundings& surroundings) {
     return exit_status::done;
 }
 
-int show_verb(const Call& call, VerbSurroundings& surroundings) {
-    if (call.operands.size() != 1) throw UsageError(call.operands.empty() ? "name the record to show" : "too many arguments");
-    const Tone tone = stored_tone(record_argument(call.operands[0]));
+int show_verb(const Arguments& operands, VerbSurroundings& surroundings) {
+    if (operands.size() != 1) throw UsageError(operands.empty() ? "name the record to show" : "too many arguments");
+    const Tone tone = stored_tone(record_argument(operands[0]));
 
     TextConsole console;
     show_tone(console, tone);

@@ -7,22 +7,61 @@
 
 #include <chrono>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "core/machine.h"
+#include "core/numbering.h"
 
 namespace czlib {
 
 // Whether `word`, the first argument, names a verb.
 bool is_verb(std::string_view word);
 
+// The instruments an export is written for.
+enum class ExportModel { cz1, cz101 };
+
+// Each verb's own options as the command line gave them, read and checked.
+struct ImportOptions {
+    bool keep_duplicates = false;  // --keep-duplicates
+};
+struct ExportOptions {
+    ExportModel model = ExportModel::cz1;  // --model=cz1|cz101
+};
+struct RestoreOptions {
+    bool yes = false;  // --yes: asked already
+};
+struct EditOptions {
+    std::optional<MemoryIndex> memory;  // --memory=M: that memory instead of a record
+    bool no_send = false;               // --no-send
+};
+struct SetOptions {
+    bool list = false;  // --list
+};
+// None: no option given, each at its default.
+using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions>;
+
 // An option a verb takes after its word, in its long form only.
 struct VerbOption {
     const char* name;  // without the "--"
     bool takes_value;  // --name=VALUE or --name VALUE
+    // Sets the option in `options` (from `value` when it takes one); throws
+    // UsageError for a value the verb cannot take.
+    void (*take)(VerbOptions& options, std::string_view value);
+};
+
+// A verb as the command line gives it.
+struct VerbCall {
+    std::string word;
+    VerbOptions options;
+    std::vector<std::string> operands;
+    // What is wrong with the options given, said as the verb's usage error
+    // before it runs: an option it does not take or a value it cannot.
+    std::optional<std::string> refusal;
 };
 
 // The options verb `word` takes; none for a word that names no verb.
@@ -57,10 +96,7 @@ public:
     virtual std::chrono::milliseconds lock_wait() { return std::chrono::seconds(10); }
 };
 
-// Runs the verb arguments[0] with the rest of its arguments; the options
-// czlib takes anywhere (--midi=PORT) have been taken out already. The verb's
-// own options stand as "--name" or "--name=VALUE" before its operands (or
-// before "--"), as parse_command_line leaves them; "-" alone is an operand.
-int run_verb(const std::vector<std::string>& arguments, VerbSurroundings& surroundings);
+// Runs the verb of `call`, or says what is wrong with its options.
+int run_verb(const VerbCall& call, VerbSurroundings& surroundings);
 
 }  // namespace czlib
