@@ -186,9 +186,10 @@ Reading decode_envelope(const Tone& tone, const Item& item) {
         int mask = sustain_mask(tone, end_byte);
         if (mask == 0) return shown_as(0, true);
         if ((mask & (mask - 1)) != 0) return no_panel_value(mask);  // bit i: step i + 1
+        // The end step may keep it: END set on the sustain step leaves the bit.
         int step = 1;
         while ((mask >> (step - 1)) != 1) ++step;
-        return shown_as(step, step - 1 != end);
+        return shown_as(step, true);
     }
     default:
         if (end >= steps) return no_panel_value(end);
@@ -237,7 +238,6 @@ Outcome encode_envelope(Tone& tone, const Item& item, int value) {
         if (value != 0) tone[level_at(end_byte, value)] |= 0x80;
         break;
     default:
-        if (tone[level_at(end_byte, value)] & 0x80) return refused("the sustain step cannot be the end step");
         tone[end_byte] = with_low_nibble(tone[end_byte], value - 1);
         break;
     }
@@ -386,8 +386,8 @@ Reading decode(const Tone& tone, const Item& item) {
         int bits = tone[wave_low_byte] & modulation_bits;
         auto code = std::find(modulation_codes.begin(), modulation_codes.end(), bits);
         if (code == modulation_codes.end()) return no_panel_value(bits);
-        int number = static_cast<int>(code - modulation_codes.begin());
-        return shown_as(number, number == 0 || dual_line(tone));
+        // Kept through a single-line mode, so the panel leaves it there too.
+        return shown_as(static_cast<int>(code - modulation_codes.begin()), true);
     }
     case Field::key_follow:
         if (item.module == Module::dca) return ranged_number(item, low_nibble(at(dca_key_follow_byte)));
@@ -416,8 +416,9 @@ Outcome encode(Tone& tone, const Item& item, const Value& value) {
     auto at = [&](std::size_t line1_byte) -> std::uint8_t& { return tone[line_at(item, line1_byte)]; };
     switch (item.field) {
     case Field::line_select:
+        // Only bits 1-0: a single line keeps the modulation, unplayed, for
+        // when two lines sound again.
         tone[line_byte] = static_cast<std::uint8_t>((tone[line_byte] & ~0x03) | v);
-        if (!dual_line(tone)) tone[wave_low_byte] &= static_cast<std::uint8_t>(~modulation_and_mute_bits);
         return {};
     case Field::octave:
         tone[line_byte] = static_cast<std::uint8_t>((tone[line_byte] & ~0x0C) | (v < 0 ? 2 : v) << 2);

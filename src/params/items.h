@@ -21,11 +21,13 @@
 // Panel rules this layer keeps (the instrument's own, or decided here where
 // nothing documents the instrument):
 // - Modulation can be set to ring or noise only in the 1+1' and 1+2' modes;
-//   choosing line 1 or 2 clears it, as the instrument does.
+//   choosing line 1 or 2 keeps it, unplayed, as the instrument does, so it
+//   sounds again when two lines do.
 // - At most one of a line's two waveforms is 6-8 (resonance): choosing a
 //   second one is refused, as the panel ignores that key.
-// - One sustain step at most, never the end step: SUS on the end step, and
-//   END on the sustain step, are refused. Sustain "none" clears them all.
+// - One sustain step at most: SUS on the end step is refused; END on the
+//   sustain step is taken and the step keeps its sustain bit (the engine
+//   falls to 0 there all the same). Sustain "none" clears them all.
 // - `end` and `sustain` are set to a step, not toggled: setting the step
 //   they already have changes nothing.
 // - The end step's level is 0 on the panel: only 0 can be set there.

@@ -76,6 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"3", "dca1.level=1"}, exit_status::failed, "there is no record 3"},
         Refusal{{"2"}, exit_status::usage_error, "give at least one ITEM=VALUE"}));
 
+// A single-line mode keeps the modulation, as the instrument does: back in
+// a two-line mode the tone is the one it was, byte for byte.
+TEST_F(SetVerb, ASingleLineModeAndBackGivesTheToneBack) {
+    ASSERT_EQ(set({"2", "line=1+2'", "mod1=ring"}), exit_status::done);
+    const Tone ring_modulated = read_patch(RecordIndex(1)).value();
+    ASSERT_EQ(set({"2", "line=1"}), exit_status::done);
+    EXPECT_EQ(read_patch(RecordIndex(1)).value()[15], ring_modulated[15]);
+    ASSERT_EQ(set({"2", "line=1+2'"}), exit_status::done);
+    EXPECT_EQ(read_patch(RecordIndex(1)), ring_modulated);
+}
+
+// END on the sustain step is taken; the step keeps its sustain.
+TEST_F(SetVerb, TheEndGoesOnTheSustainStep) {
+    ASSERT_EQ(set({"2", "dca1.end=1"}), exit_status::done) << err();
+    Tone expected = initial_tone();
+    expected[20] = 0x00;
+    EXPECT_EQ(read_patch(RecordIndex(1)), expected);
+}
+
 TEST_F(SetVerb, WaitsForTheLockAndGivesUpLeavingTheFile) {
     testing::OtherCzlib other([] {}, 5000);
     prepare = [](testing::TestSurroundings& s) { s.lock_wait_time = std::chrono::milliseconds(100); };

@@ -32,7 +32,7 @@ Tone allowed_bits(const Item& item) {
         for (int step = 0; step < 8; ++step) mask[end + 1 + 2 * step] |= 0x80;
     };
     switch (item.field) {
-    case Field::line_select: mask[0] = 0x03; mask[15] = 0x3C; break;
+    case Field::line_select: mask[0] = 0x03; break;
     case Field::octave: mask[0] = 0x0C; break;
     case Field::detune_sign: mask[1] = 0xFF; break;
     case Field::detune_fine: mask[2] = 0xFF; break;
@@ -94,7 +94,6 @@ bool refused_on(const Base& base, const Item& item, int value) {
     switch (item.field) {
     case Field::level: return item.step == base.end && value != 0;
     case Field::sustain: return value == base.end;
-    case Field::end: return value == base.sustain;
     default: return false;
     }
 }
@@ -181,7 +180,7 @@ TEST(Items, CompanionsAndCodesMatchTheTables) {
         {{"dco1.wave1=7", "dco1.wave1=1"}, {{14, 0x00}, {15, 0x00}}},
         {{"line=1+1'", "mod1=ring"}, {{15, 0x20}}},
         {{"line=1+1'", "mod1=noise"}, {{15, 0x18}}},
-        {{"line=1+1'", "mod1=noise", "line=2"}, {{0, 0x01}, {15, 0x00}}},
+        {{"line=1+1'", "mod1=noise", "line=2"}, {{0, 0x01}, {15, 0x18}}},
     };
     for (const EditCase& c : cases) {
         Tone tone = initial_tone();
@@ -221,8 +220,11 @@ TEST(Items, EnvelopeRulesKeepFlagsAsTheInstrumentDoes) {
         // Velocity stays in the end byte's high nibble as the end moves.
         {{"velocity1.amp=12", "dca1.end=2"}, nullptr,
          {0xC1, 0x77, 0xFF, 0xBC, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0xBC, 0x00}},
+        // END on the sustain step is taken; the level keeps its sustain bit.
+        {{"dca1.sustain=3", "dca1.end=3"}, nullptr,
+         {0x02, 0x77, 0x7F, 0xBC, 0x00, 0x3C, 0x80, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0xBC, 0x00}},
         {{}, "dca1.sustain=8", {}},
-        {{}, "dca1.end=1", {}},
+        {{"dca1.end=3"}, "dca1.sustain=3", {}},
         {{}, "dca1.level8=5", {}},
         {{"dca1.end=4"}, "dca1.level4=1", {}},
     };
@@ -240,6 +242,41 @@ TEST(Items, EnvelopeRulesKeepFlagsAsTheInstrumentDoes) {
         }
         std::vector<std::uint8_t> envelope(tone.begin() + dca1_end, tone.begin() + dca1_end + 17);
         EXPECT_EQ(envelope, c.envelope) << what;
+    }
+}
+
+// The line select changes only bits 1-0 of byte 0: a modulation set in a
+// two-line mode stays through a single-line mode, unplayed, and sounds
+// again when two lines do.
+TEST(Items, ASingleLineModeKeepsTheModulation) {
+    for (std::uint8_t modulation : {0x20, 0x18, 0x24, 0x30, 0x38, 0x3C}) {
+        for (const char* single : {"line=1", "line=2"}) {
+            for (const char* dual : {"line=1+1'", "line=1+2'"}) {
+                Tone tone = initial_tone();
+                ASSERT_TRUE(apply_edit(tone, dual).ok);
+                tone[15] |= modulation;
+                const Tone modulated = tone;
+                ASSERT_TRUE(apply_edit(tone, single).ok) << single;
+                EXPECT_EQ(tone[15], modulated[15]) << single << " on modulation " << int{modulation};
+                const Item& mod1 = *find_item("mod1");
+                EXPECT_EQ(decode(tone, mod1), decode(modulated, mod1)) << single << " on " << int{modulation};
+                ASSERT_TRUE(apply_edit(tone, dual).ok) << dual;
+                EXPECT_EQ(tone, modulated) << single << " then " << dual << " on modulation " << int{modulation};
+            }
+        }
+    }
+}
+
+// The sustain step read after END was set on it is one the panel makes.
+TEST(Items, TheEndSetOnTheSustainStepReadsAsThePanelLeftIt) {
+    Tone tone = initial_tone();  // DCA 1 sustains at step 1
+    ASSERT_TRUE(apply_edit(tone, "dca1.end=1").ok);
+    EXPECT_EQ(tone[dca1_end] & 0x0F, 0);
+    EXPECT_EQ(tone[dca1_end + 2], 0xFF);
+    for (const char* script : {"dca1.sustain", "dca1.end"}) {
+        Reading reading = decode(tone, *find_item(script));
+        EXPECT_TRUE(reading.shown && reading.reachable) << script;
+        EXPECT_EQ(reading.value.number, 1) << script;
     }
 }
 

@@ -58,13 +58,13 @@ TEST(ParamsText, NamesArePaddedAndHeldToThePanelsCharacters) {
 TEST(ParamsText, ReadingsThePanelCannotReachAreMarked) {
     Tone tone = initial_tone();
     tone[0] = 0x0C;         // octave code 3
-    tone[15] = 0x20;        // ring modulation in line select 1
+    tone[15] = 0x30;        // ring with pitch modulation
     tone[21] = 0x7E;        // DCA 1 rate 1 past 99
     tone[41] |= 0x80;       // DCW 1: a second sustain step
     tone[129] = 'n';        // lower case in the name
     const std::vector<std::pair<const char*, const char*>> expected{
         {"octave", "raw 0x0C (unreachable)"},
-        {"mod1", "ring (unreachable)"},
+        {"mod1", "raw 0x30 (unreachable)"},
         {"dca1.rate1", "105 (unreachable)"},
         {"dcw1.sustain", "raw 0x03 (unreachable)"},
         {"name", "\"InITIAL TONE\" (unreachable)"},
