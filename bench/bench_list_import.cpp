@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
             for (std::size_t index = 0; index < read.size() / tone_size; ++index) {
                 Tone tone;
                 std::copy_n(read.begin() + static_cast<std::ptrdiff_t>(index * tone_size), tone_size, tone.begin());
-                lines += verbs::record_column(index + 1) + "  " + printable_name(tone) + "\n";
+                lines += verbs::record_column(RecordIndex(index)) + "  " + printable_name(tone) + "\n";
             }
             out << lines;
         });

@@ -16,14 +16,14 @@ void analyze_command(Machine& machine, std::int16_t channel, const NameTable& na
     if (source == 'D') {
         std::int16_t record = choose_disk_patch(console, false);
         if (record == 0) return;
-        tone = read_chosen_record(record);
+        tone = read_chosen_record(RecordIndex::from_number(record));
     } else if (source == 'C') {
         show_cz_names(console, names);
         clear_prompt(console);
         console.print("What CZ patch do you want to show (1-64) or (0) to quit : ");
-        std::int16_t location = read_number(console, 0, memory_locations);
-        if (location == 0) return;
-        cz_request_tone(machine, channel, static_cast<std::int16_t>(location - 1), tone);
+        std::int16_t memory = read_number(console, 0, memory_locations);
+        if (memory == 0) return;
+        cz_request_tone(machine, channel, static_cast<std::int16_t>(MemoryIndex::from_number(memory).index()), tone);
     } else {
         return;
     }

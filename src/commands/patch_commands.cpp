@@ -15,48 +15,49 @@ void get_patch_command(Machine& machine, std::int16_t channel, NameTable& names)
     show_cz_names(console, names);
     clear_prompt(console);
     console.print("What CZ patch do you want to store to disk (1-64) or (0) to quit : ");
-    std::int16_t location = read_number(console, 0, memory_locations);
-    if (location == 0) return;
+    std::int16_t memory = read_number(console, 0, memory_locations);
+    if (memory == 0) return;
     Tone tone{};
     // A download cut short throws before anything is chosen or stored.
-    cz_request_tone(machine, channel, static_cast<std::int16_t>(location - 1), tone);
+    cz_request_tone(machine, channel, static_cast<std::int16_t>(MemoryIndex::from_number(memory).index()), tone);
     std::uint64_t listed = 0;
-    std::int16_t record = choose_disk_patch(console, true, &listed);
-    if (record == 0) return;
+    std::int16_t chosen = choose_disk_patch(console, true, &listed);
+    if (chosen == 0) return;
 
     CollectionLock lock = lock_for_change(console, patch_file);
     // Checked again under the lock: another czlib may have changed the file
     // while the dialogue ran.
     const std::uint64_t count = record_count();
-    std::uint64_t index = static_cast<std::uint64_t>(record - 1);
-    if (static_cast<std::uint64_t>(record) > listed) {
+    const RecordIndex chosen_record = RecordIndex::from_number(chosen);
+    RecordIndex record = chosen_record;
+    if (static_cast<std::uint64_t>(chosen) > listed) {
         // The number past the last record means "a new record": appended at
         // the end as it is now, never over a record another czlib appended.
-        index = count;
+        record = RecordIndex(count);
         if (count >= static_cast<std::uint64_t>(most_records_offered))
             throw Error(std::string(patch_file) + " holds 32767 records, the last record number a library can hold; "
                         "nothing was stored");
-    } else if (index >= count) {
-        throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(record) +
+    } else if (static_cast<std::uint64_t>(chosen) > count) {
+        throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(chosen) +
                     " (another czlib has changed it); nothing was stored");
     }
     backup_patches();
-    write_patch(RecordIndex(index), tone);
-    if (index + 1 != static_cast<std::uint64_t>(record))
-        show_notice(console, "Another czlib added records meanwhile: the tone is stored as record " + std::to_string(index + 1) +
-                                 ", the new last record.");
+    write_patch(record, tone);
+    if (record != chosen_record)
+        show_notice(console, "Another czlib added records meanwhile: the tone is stored as record " +
+                                 std::to_string(record.number()) + ", the new last record.");
 }
 
 void send_patch_command(Machine& machine, std::int16_t channel, NameTable& names) {
     Console& console = machine.console;
     std::int16_t record = choose_disk_patch(console, false);
     if (record == 0) return;
-    Tone tone = read_chosen_record(record);
+    Tone tone = read_chosen_record(RecordIndex::from_number(record));
     clear_prompt(console);
     console.print("What CZ memory location do you want to send to (1-64) or (0) to quit : ");
-    std::int16_t location = read_number(console, 0, memory_locations);
-    if (location == 0) return;
-    cz_send_tone(machine, channel, static_cast<std::int16_t>(location - 1), tone, names);
+    std::int16_t memory = read_number(console, 0, memory_locations);
+    if (memory == 0) return;
+    cz_send_tone(machine, channel, static_cast<std::int16_t>(MemoryIndex::from_number(memory).index()), tone, names);
 }
 
 void delete_patch(Console& console) {

@@ -62,9 +62,9 @@ std::int16_t choose_disk_patch(Console& console, bool allow_new, std::uint64_t* 
     return record;
 }
 
-Tone read_chosen_record(std::int16_t record) {
-    std::optional<Tone> tone = read_patch(RecordIndex::from_number(record));
-    if (!tone) throw Error(std::string(patch_file) + " holds no whole record " + std::to_string(record));
+Tone read_chosen_record(RecordIndex record) {
+    std::optional<Tone> tone = read_patch(record);
+    if (!tone) throw Error(std::string(patch_file) + " holds no whole record " + std::to_string(record.number()));
     return *tone;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/numbering.h"
 #include "core/tone.h"
 
 namespace czlib {
@@ -18,17 +19,17 @@ inline constexpr std::int16_t banks_offered = 32;
 // bare labels after the last). Returns the patch bank file's length in bytes.
 std::uint64_t show_bank(Console& console, int bank_index);
 
-// The record dialogue: the number of an existing record, with `allow_new`
+// The record dialogue: the number (from 1, as typed) of an existing record, with `allow_new`
 // also the one just past the last until the user picks a bank to look at,
 // or 0 when the user quits. `records_listed`, when given, gets the number of
 // records the file held when the dialogue last listed a bank, so that a
 // change made later can tell whether another czlib has changed the file since.
 std::int16_t choose_disk_patch(Console& console, bool allow_new, std::uint64_t* records_listed = nullptr);
 
-// The record the dialogue offered. The file can have shrunk since its bank
-// was listed: a record no longer there raises Error, since zero bytes in
-// place of the missing ones would pass for a tone.
-Tone read_chosen_record(std::int16_t record);
+// The record of the number the dialogue returned. The file can have shrunk
+// since its bank was listed: a record no longer there raises Error, since
+// zero bytes in place of the missing ones would pass for a tone.
+Tone read_chosen_record(RecordIndex record);
 
 // Clears the screen and lists library index + 1.
 void show_library(Console& console, int index);

@@ -23,6 +23,8 @@ public:
 
     // The one `count` places further on.
     constexpr Index operator+(std::integral auto count) const { return Index(index_ + static_cast<Value>(count)); }
+    // How many places `earlier` is before this one.
+    constexpr Value operator-(const Index& earlier) const { return index_ - earlier.index_; }
     constexpr auto operator<=>(const Index&) const = default;
 
 private:

@@ -16,10 +16,10 @@ std::optional<std::int32_t> positive_number(std::string_view text) {
     return number;
 }
 
-std::int32_t record_argument(const std::string& text) {
+RecordIndex record_argument(const std::string& text) {
     std::optional<std::int32_t> record = positive_number(text);
     if (!record) throw UsageError("'" + text + "' is not a record number");
-    return *record;
+    return RecordIndex::from_number(*record);
 }
 
 std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_view prefix) {

@@ -13,7 +13,7 @@ namespace czlib::verbs {
 // A whole number from 1 up written in decimal digits only, or nothing.
 std::optional<std::int32_t> positive_number(std::string_view text);
 // A record number as typed; throws UsageError for anything else.
-std::int32_t record_argument(const std::string& text);
+RecordIndex record_argument(const std::string& text);
 // The number after `prefix` ("bank:"), or nothing when `text` is not of that form.
 std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_view prefix);
 

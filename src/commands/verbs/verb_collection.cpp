@@ -72,9 +72,9 @@ CollectionLock lock_for_verb(VerbSurroundings& surroundings, const char* verb, c
     });
 }
 
-void store_records(std::uint64_t first, const std::vector<Tone>& tones) {
+void store_records(RecordIndex first, const std::vector<Tone>& tones) {
     backup_patches();
-    write_records(RecordIndex(first), tones);
+    write_records(first, tones);
 }
 
 }  // namespace czlib::verbs

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/verbs/verbs.h"
+#include "core/numbering.h"
 #include "core/tone.h"
 #include "store/collection_lock.h"
 
@@ -32,9 +33,9 @@ void check_room_for(std::uint64_t records);
 CollectionLock lock_for_verb(VerbSurroundings& surroundings, const char* verb, const std::string& file,
                              KeySource* keys = nullptr);
 
-// Backs up CZPATCH.DAT once, then writes `tones` as the records from index
-// `first` on in one write; a failed write puts the bank back as it was and
-// says so. The caller holds the lock.
-void store_records(std::uint64_t first, const std::vector<Tone>& tones);
+// Backs up CZPATCH.DAT once, then writes `tones` as the records from `first`
+// on in one write; a failed write puts the bank back as it was and says so.
+// The caller holds the lock.
+void store_records(RecordIndex first, const std::vector<Tone>& tones);
 
 }  // namespace czlib::verbs

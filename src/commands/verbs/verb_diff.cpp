@@ -13,15 +13,15 @@ namespace czlib::verbs {
 
 namespace {
 
-std::string titled(std::int32_t record, const Tone& tone) {
-    return "record " + std::to_string(record) + " (" + printable_name(tone) + ")";
+std::string titled(RecordIndex record, const Tone& tone) {
+    return "record " + std::to_string(record.number()) + " (" + printable_name(tone) + ")";
 }
 
 }  // namespace
 
 int diff_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     if (operands.size() != 2) throw UsageError("name the two records to compare");
-    const std::int32_t first = record_argument(operands[0]), second = record_argument(operands[1]);
+    const RecordIndex first = record_argument(operands[0]), second = record_argument(operands[1]);
     const Tone a = stored_tone(first), b = stored_tone(second);
 
     std::ostream& out = surroundings.out();
@@ -31,11 +31,11 @@ int diff_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         std::string bytes;
         for (std::size_t i = 0; i < name_offset; ++i)
             if (a[i] != b[i]) bytes += (bytes.empty() ? "" : ", ") + std::to_string(i);
-        out << "Records " << first << " and " << second << " hold the same value in every item"
+        out << "Records " << first.number() << " and " << second.number() << " hold the same value in every item"
             << (bytes.empty() ? "" : "; they differ only in bytes no item shows: " + bytes) << ".\n";
         return exit_status::done;
     }
-    const std::string heading_a = "record " + std::to_string(first), heading_b = "record " + std::to_string(second);
+    const std::string heading_a = "record " + std::to_string(first.number()), heading_b = "record " + std::to_string(second.number());
     std::size_t width = heading_a.size();
     for (const Difference& difference : differences) width = std::max(width, format_reading(*difference.item, difference.a).size());
     std::string title = titled(first, a);

@@ -22,16 +22,18 @@ namespace {
 // tried again, rather than waiting with the screen frozen.
 const LockWait give_up = [](const std::string&) { return false; };
 
-int write_record(const Tone& tone, std::optional<int> record, const Tone& stored) {
+// The editor knows its record by the number it shows (`shown`, from 1).
+int write_record(const Tone& tone, std::optional<int> shown, const Tone& stored) {
     CollectionLock lock = lock_collection(patch_file, give_up);
+    const std::uint64_t count = record_count();
+    const RecordIndex record = shown ? RecordIndex::from_number(*shown) : RecordIndex(count);
     // Another czlib's change to the record since it was read is not overwritten unseen.
-    if (record && read_patch(RecordIndex::from_number(*record)) != stored)
-        throw Error("record " + std::to_string(*record) + " has changed since the editor read it (another czlib?): " +
+    if (shown && read_patch(record) != stored)
+        throw Error("record " + std::to_string(*shown) + " has changed since the editor read it (another czlib?): " +
                     "nothing written; W writes this tone into a new record");
-    std::uint64_t index = record ? static_cast<std::uint64_t>(*record - 1) : record_count();
-    if (!record) check_room_for(index + 1);
-    store_records(index, {tone});
-    return static_cast<int>(index + 1);
+    if (!shown) check_room_for(count + 1);
+    store_records(record, {tone});
+    return static_cast<int>(record.number());
 }
 
 // Runs the editor on the machine's screen, the tone first downloaded from
@@ -60,7 +62,7 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<Memory
 }  // namespace
 
 int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
-    std::optional<std::int32_t> record;
+    std::optional<RecordIndex> record;
     const std::optional<MemoryIndex> location = options.memory;
     if (location) {
         if (!operands.empty()) throw UsageError("give a record N or --memory M, not both");
@@ -73,8 +75,8 @@ int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroun
     setup.send = !options.no_send;
     if (record) {
         setup.tone = stored_tone(*record);
-        setup.record = *record;
-        setup.origin = "record " + std::to_string(*record);
+        setup.record = static_cast<int>(record->number());
+        setup.origin = "record " + std::to_string(record->number());
     }
     load_names(setup.names);
     const std::int16_t channel = stored_channel_or_default();

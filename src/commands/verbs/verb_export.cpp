@@ -28,7 +28,7 @@ using Model = ExportModel;
 
 // One record to write, and the memory location its message is addressed to.
 struct Entry {
-    std::int32_t record;
+    RecordIndex record;
     std::uint8_t location;
 };
 
@@ -47,9 +47,9 @@ Selection records_from(std::int32_t first, std::int32_t last, std::uint64_t coun
     if (static_cast<std::uint64_t>(last) > count)
         throw Error("there is no record " + std::to_string(last) + ": " + holds(count) + "; nothing was written");
     Selection selection;
-    selection.what = records_text(static_cast<std::uint64_t>(first), static_cast<std::uint64_t>(last));
+    selection.what = records_text(RecordIndex::from_number(first), RecordIndex::from_number(last));
     for (std::int32_t record = first; record <= last; ++record)
-        selection.entries.push_back({record, static_cast<std::uint8_t>(record - first)});
+        selection.entries.push_back({RecordIndex::from_number(record), static_cast<std::uint8_t>(record - first)});
     return selection;
 }
 
@@ -63,7 +63,7 @@ Selection bank_selection(std::int32_t bank, std::uint64_t count) {
         if (record > count)
             ++selection.past_the_end;
         else
-            selection.entries.push_back({static_cast<std::int32_t>(record), static_cast<std::uint8_t>(location)});
+            selection.entries.push_back({RecordIndex::from_number(record), static_cast<std::uint8_t>(location)});
     }
     return selection;
 }
@@ -80,7 +80,7 @@ Selection library_selection(std::int32_t number, std::uint64_t count) {
             selection.dangling.push_back("memory " + std::to_string(location + 1) + " names record " + std::to_string(record) +
                                          ", but " + holds(count));
         } else {
-            selection.entries.push_back({record, static_cast<std::uint8_t>(location)});
+            selection.entries.push_back({RecordIndex::from_number(record), static_cast<std::uint8_t>(location)});
         }
     }
     return selection;
@@ -142,7 +142,7 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     std::vector<std::uint8_t> file;
     std::uint64_t emptied = 0, written = 0;
     for (const Entry& entry : selection.entries) {
-        Tone tone = read_patch(RecordIndex::from_number(entry.record)).value_or(Tone{});
+        Tone tone = read_patch(entry.record).value_or(Tone{});
         if (is_emptied_slot(tone)) {
             ++emptied;
             continue;

@@ -137,23 +137,24 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     for (const FileTones& file : found)
         if (!file.image)
             for (const SyxTone& tone : file.tones) loose_tones.push_back(tone.tone);
-    std::unordered_map<Tone, std::uint64_t, ToneHash> in_bank = records_by_tone(bank_records, loose_tones);
+    RecordsByTone in_bank = records_by_tone(bank_records, loose_tones);
 
     // Loose tones first, one line each: the number it gets, or the record it
     // already is. Then each memory image into a whole bank of its own.
-    std::vector<Tone> records;  // from record count + 1 on, emptied slots included
+    std::vector<Tone> records;  // after the last record, emptied slots included
+    auto next = [&] { return RecordIndex(count + records.size()); };  // the record the next one becomes
     std::vector<std::string> lines;
     std::size_t added = 0;
     for (const FileTones& file : found) {
         if (file.image) continue;
         for (const SyxTone& tone : file.tones) {
-            auto [place, fresh] = in_bank.emplace(tone.tone, count + records.size() + 1);
+            auto [place, fresh] = in_bank.emplace(tone.tone, next());
             if (fresh || keep_duplicates) {
-                lines.push_back(record_column(count + records.size() + 1) + "  " + padded_name(tone.tone) + "  from " + *file.file);
+                lines.push_back(record_column(next()) + "  " + padded_name(tone.tone) + "  from " + *file.file);
                 records.push_back(tone.tone);
             } else {
                 lines.push_back("    =  " + padded_name(tone.tone) + "  from " + *file.file + ", already record " +
-                                std::to_string(place->second));
+                                std::to_string(place->second.number()));
             }
         }
     }
@@ -165,23 +166,22 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
             lines.push_back("    =  the memory image in " + *file.file + ", already bank " + std::to_string(*bank));
             continue;
         }
-        const std::uint64_t end = count + records.size();
-        const std::uint64_t first = next_bank_start(end);
-        records.resize(first - count, Tone{});
+        const RecordIndex end = next(), first = next_bank_start(count + records.size());
+        records.resize(static_cast<std::size_t>(first.index()) - count, Tone{});
         for (std::size_t memory = 0; memory < file.image->size(); ++memory) {
             const Tone& tone = (*file.image)[memory];
-            lines.push_back(record_column(count + records.size() + 1) + "  " + padded_name(tone) + "  from " + *file.file +
+            lines.push_back(record_column(next()) + "  " + padded_name(tone) + "  from " + *file.file +
                             ", memory " + std::to_string(memory + 1));
             records.push_back(tone);
         }
-        banks.push_back("the memory image in " + *file.file + " as bank " + std::to_string(first / records_per_bank + 1) + " (" +
-                        records_text(first + 1, first + records_per_bank) + ")" +
-                        (first > end ? ", after " + count_of(first - end, "emptied slot") + " to reach it" : ""));
+        banks.push_back("the memory image in " + *file.file + " as bank " + std::to_string(first.index() / records_per_bank + 1) + " (" +
+                        records_text(first, first + (records_per_bank - 1)) + ")" +
+                        (first > end ? ", after " + count_of(static_cast<std::uint64_t>(first - end), "emptied slot") + " to reach it" : ""));
         added += file.image->size();
     }
     added += loose;
     check_room_for(count + records.size());
-    if (!records.empty()) store_records(count, records);
+    if (!records.empty()) store_records(RecordIndex(count), records);
 
     std::ostream& out = surroundings.out();
     for (const std::string& line : lines) out << line << "\n";
@@ -189,7 +189,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
         out << "No tone added to " << patch_file;
     else
         out << count_of(added, "tone") << " added to " << patch_file;
-    if (loose > 0) out << " as " << records_text(count + 1, count + loose);
+    if (loose > 0) out << " as " << records_text(RecordIndex(count), RecordIndex(count + loose - 1));
     for (std::size_t i = 0; i < banks.size(); ++i) out << (i == 0 && loose == 0 ? ": " : "; ") << banks[i];
     const std::size_t duplicates = tones_found - added;
     if (duplicates > 0)

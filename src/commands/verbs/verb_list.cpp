@@ -33,7 +33,7 @@ int list_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     listing.reserve((end - first) * 32);
     for (std::uint64_t index = first; index < end; ++index) {
         const Tone& tone = records[index];
-        listing += record_column(index + 1);
+        listing += record_column(RecordIndex(index));
         listing += "  ";
         listing += is_emptied_slot(tone) ? "(emptied slot)" : printable_name(tone);
         listing += '\n';

@@ -20,8 +20,9 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     if (!operands.empty()) throw UsageError("listen takes no arguments");
     const std::int16_t channel = stored_channel_or_default();
     auto in_bank = records_by_tone(read_all_records());
-    std::optional<std::uint64_t> first;  // the record of the first tone added
-    std::uint64_t next = 0, already = 0;
+    std::optional<RecordIndex> first;  // the record of the first tone added
+    RecordIndex last(0);                // and of the last
+    std::uint64_t already = 0;
 
     Machine machine = surroundings.connect();
     std::ostream& out = surroundings.out();
@@ -31,8 +32,8 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
 
     auto summary = [&] {
         std::string added = !first ? std::string("No tone added to ") + patch_file
-                                   : count_of(next - *first + 1, "tone") + " added to " + patch_file + " as " +
-                                         records_text(*first, next);
+                                   : count_of(static_cast<std::uint64_t>(last - *first + 1), "tone") + " added to " +
+                                         patch_file + " as " + records_text(*first, last);
         out << added << (already > 0 ? "; " + count_of(already, "was", "were") + " already there" : std::string()) << ".\n";
     };
     auto on_key = [](Key key) { return key.code != 'q' && key.code != 'Q'; };
@@ -46,22 +47,22 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
             }
             const Tone& tone = *offer.tone;
             if (auto known = in_bank.find(tone); known != in_bank.end()) {
-                out << "    =  " << padded_name(tone) << "  already record " << known->second << "\n" << std::flush;
+                out << "    =  " << padded_name(tone) << "  already record " << known->second.number() << "\n" << std::flush;
                 ++already;
                 continue;
             }
             {
                 // Each tone goes to the end of the bank as it is now, under the lock.
                 CollectionLock lock = lock_for_verb(surroundings, "listen", patch_file, &machine.console);
-                const std::uint64_t index = record_count();
-                check_room_for(index + 1);
+                const std::uint64_t count = record_count();
+                check_room_for(count + 1);
                 if (!first) backup_patches();  // one backup, before the first tone
-                write_records(RecordIndex(index), {tone});
-                next = index + 1;
-                if (!first) first = next;
+                last = RecordIndex(count);
+                write_records(last, {tone});
+                if (!first) first = last;
             }
-            in_bank.emplace(tone, next);
-            out << record_column(next) << "  " << printable_name(tone) << "\n" << std::flush;
+            in_bank.emplace(tone, last);
+            out << record_column(last) << "  " << printable_name(tone) << "\n" << std::flush;
         }
     } catch (const Interrupted& signal) {
         summary();

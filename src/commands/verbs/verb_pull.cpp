@@ -20,6 +20,9 @@ namespace czlib::verbs {
 
 namespace {
 
+// How many records the file holds with the bank from `first` on.
+std::uint64_t records_through_bank(RecordIndex first) { return static_cast<std::uint64_t>(first.index()) + records_per_bank; }
+
 std::int16_t channel_to_use(const Arguments& arguments) {
     if (arguments.size() > 1) throw UsageError("too many arguments");
     if (arguments.empty()) return stored_channel_or_default();
@@ -34,7 +37,7 @@ int pull_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     const std::int16_t channel = channel_to_use(operands);
     // A first look, so that a full bank is refused before any transfer; the
     // bank is decided after the transfer, under the lock.
-    check_room_for(next_bank_start(record_count()) + records_per_bank);
+    check_room_for(records_through_bank(next_bank_start(record_count())));
 
     Machine machine = surroundings.connect();
     std::vector<Tone> tones(memory_locations);
@@ -42,32 +45,33 @@ int pull_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     if (auto stop = transfer_each(surroundings, "Pulling", memory_locations, [&](int location) {
             cz_request_tone(machine, channel, static_cast<std::int16_t>(location), tones[static_cast<std::size_t>(location)]);
         })) {
-        err << "czlib pull: " << stop->text("memory " + std::to_string(stop->item + 1))
+        err << "czlib pull: " << stop->text("memory " + std::to_string(MemoryIndex(stop->item).number()))
             << (stop->cut ? "\nczlib pull: " : "; ") << "nothing was stored.\n";
         return stop->status;
     }
 
     // Storing the bank: a failure here has stored nothing.
-    std::uint64_t count = 0, first = 0;
+    RecordIndex end(0), first(0);  // past the last record, and where the bank starts
     try {
         CollectionLock lock = lock_for_verb(surroundings, "pull", patch_file, &machine.console);
         // The tones go to the next whole bank as the file is now; emptied slots pad the file to its start.
-        count = record_count();
+        const std::uint64_t count = record_count();
+        end = RecordIndex(count);
         first = next_bank_start(count);
-        check_room_for(first + records_per_bank);
-        std::vector<Tone> records(first - count, Tone{});
+        check_room_for(records_through_bank(first));
+        std::vector<Tone> records(static_cast<std::size_t>(first - end), Tone{});
         records.insert(records.end(), tones.begin(), tones.end());
-        store_records(count, records);
+        store_records(end, records);
     } catch (const Error& failure) {
         err << "czlib pull: the 64 tones were read but not stored: " << failure.what() << "\n";
         return exit_status::failed;
     }
 
-    const std::uint64_t bank = first / records_per_bank + 1;
+    const std::int64_t bank = first.index() / records_per_bank + 1;
     std::ostream& out = surroundings.out();
     out << "64 tones pulled from the CZ-1 on MIDI channel " << channel + 1 << " through " << machine.port.name()
-        << " into bank " << bank << " of " << patch_file << " (records " << first + 1 << "-" << first + records_per_bank << ")"
-        << (first > count ? ", after " + count_of(first - count, "emptied slot") + " to reach the bank" : "");
+        << " into bank " << bank << " of " << patch_file << " (" << records_text(first, first + (records_per_bank - 1)) << ")"
+        << (first > end ? ", after " + count_of(static_cast<std::uint64_t>(first - end), "emptied slot") + " to reach the bank" : "");
 
     // The names file after the bank: its failure leaves the tones stored, and
     // the exit status says the pull is done.

@@ -7,17 +7,18 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/numbering.h"
 #include "core/tone.h"
 
 namespace czlib::verbs {
 
-// Record number `record` (from 1) to send, show or compare; throws Error when
-// the file holds no such record or only an emptied slot there.
-Tone stored_tone(std::int32_t record);
+// The record to send, show or compare; throws Error when the file holds no
+// such record or only an emptied slot there.
+Tone stored_tone(RecordIndex record);
 
-// The index of the first record of the next whole bank at or after index
-// `records`: where a memory image goes, emptied slots padding up to it.
-std::uint64_t next_bank_start(std::uint64_t records);
+// The first record of the next whole bank after the first `records`
+// records: where a memory image goes, emptied slots padding up to it.
+RecordIndex next_bank_start(std::uint64_t records);
 
 // The library's hash of the record's bytes.
 struct ToneHash {
@@ -26,13 +27,15 @@ struct ToneHash {
     }
 };
 
+// The records that hold each tone, by the first of them.
+using RecordsByTone = std::unordered_map<Tone, RecordIndex, ToneHash>;
+
 // Every one of `records` (the whole bank file) by its tone, to the first
-// record number that holds it: how tones already in the bank are recognised.
-std::unordered_map<Tone, std::uint64_t, ToneHash> records_by_tone(const std::vector<Tone>& records);
+// record that holds it: how tones already in the bank are recognised.
+RecordsByTone records_by_tone(const std::vector<Tone>& records);
 
 // The same for the tones of `wanted` only: the bank is gone through once and
 // nothing is kept of the records that are none of them.
-std::unordered_map<Tone, std::uint64_t, ToneHash> records_by_tone(const std::vector<Tone>& records,
-                                                                  const std::vector<Tone>& wanted);
+RecordsByTone records_by_tone(const std::vector<Tone>& records, const std::vector<Tone>& wanted);
 
 }  // namespace czlib::verbs

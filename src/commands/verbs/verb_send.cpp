@@ -20,14 +20,14 @@ namespace czlib::verbs {
 int send_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.empty()) throw UsageError("name the record to send");
     if (arguments.size() > 2) throw UsageError("too many arguments");
-    const std::int32_t record = record_argument(arguments[0]);
+    const RecordIndex record = record_argument(arguments[0]);
     std::optional<MemoryIndex> location;
     if (arguments.size() == 2) location = memory_argument(arguments[1]);
 
     const Tone tone = stored_tone(record);
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
-    std::string sent = "Record " + std::to_string(record) + " (" + printable_name(tone) + ") sent to the ";
+    std::string sent = "Record " + std::to_string(record.number()) + " (" + printable_name(tone) + ") sent to the ";
     if (!location) {
         cz_send_to_edit_buffer(machine, channel, tone);
         surroundings.out() << sent << "edit buffer of the CZ-1 on MIDI channel " << channel + 1
@@ -60,8 +60,8 @@ int get_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     CollectionLock lock = lock_for_verb(surroundings, "get", patch_file, &machine.console);
     const std::uint64_t count = record_count();
     check_room_for(count + 1);
-    store_records(count, {tone});
-    surroundings.out() << record_column(count + 1) << "  " << printable_name(tone) << "  from " << memory_text(location.index())
+    store_records(RecordIndex(count), {tone});
+    surroundings.out() << record_column(RecordIndex(count)) << "  " << printable_name(tone) << "  from " << memory_text(location.index())
                        << " of the CZ-1 on MIDI channel " << channel + 1 << "\n";
     return exit_status::done;
 }

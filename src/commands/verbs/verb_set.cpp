@@ -37,7 +37,7 @@ int list_items_verb(const Arguments& operands, VerbSurroundings& surroundings) {
 int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
     if (options.list) return list_items_verb(operands, surroundings);
     if (operands.empty()) throw UsageError("name the record to change");
-    const std::int32_t record = record_argument(operands[0]);
+    const RecordIndex record = record_argument(operands[0]);
     if (operands.size() < 2) throw UsageError("give at least one ITEM=VALUE");
 
     // Every item is read before anything is applied: a name that is no item
@@ -65,20 +65,20 @@ int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundi
         Parsed parsed = parse_value(*edit.item, edit.text);
         Outcome outcome = parsed.ok ? encode(tone, *edit.item, parsed.value) : Outcome{false, parsed.reason};
         if (!outcome.ok)
-            throw Error(edit.argument + ": " + outcome.reason + "; record " + std::to_string(record) +
+            throw Error(edit.argument + ": " + outcome.reason + "; record " + std::to_string(record.number()) +
                         " was left as it was");
     }
     std::ostream& out = surroundings.out();
     const std::vector<Difference> differences = compare(before, tone);
     if (tone == before) {
-        out << "Record " << record << " (" << printable_name(before) << ") holds these values already; nothing written.\n";
+        out << "Record " << record.number() << " (" << printable_name(before) << ") holds these values already; nothing written.\n";
         return exit_status::done;
     }
-    store_records(static_cast<std::uint64_t>(record - 1), {tone});
+    store_records(record, {tone});
     for (const Difference& difference : differences)
         out << "  " << padded(difference.item->script, 16) << format_reading(*difference.item, difference.a) << " -> "
             << format_reading(*difference.item, difference.b) << "\n";
-    out << "Record " << record << " (" << printable_name(tone) << ") written; " << patch_backup_file
+    out << "Record " << record.number() << " (" << printable_name(tone) << ") written; " << patch_backup_file
         << " holds the bank as it was.\n";
     return exit_status::done;
 }

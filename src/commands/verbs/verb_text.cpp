@@ -11,8 +11,8 @@ std::string padded(const std::string& text, std::size_t width) {
     return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
-std::string record_column(std::uint64_t number) {
-    std::string text = std::to_string(number);
+std::string record_column(RecordIndex record) {
+    std::string text = std::to_string(record.number());
     return std::string(text.size() < 5 ? 5 - text.size() : 0, ' ') + text;
 }
 
@@ -22,8 +22,9 @@ std::string padded_name(const Tone& tone) {
     return name;
 }
 
-std::string records_text(std::uint64_t first, std::uint64_t last) {
-    return first == last ? "record " + std::to_string(first) : "records " + std::to_string(first) + "-" + std::to_string(last);
+std::string records_text(RecordIndex first, RecordIndex last) {
+    return first == last ? "record " + std::to_string(first.number())
+                         : "records " + std::to_string(first.number()) + "-" + std::to_string(last.number());
 }
 
 }  // namespace czlib::verbs

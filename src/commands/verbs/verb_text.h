@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/numbering.h"
 #include "core/tone.h"
 
 namespace czlib::verbs {
@@ -15,13 +16,13 @@ std::string count_of(std::uint64_t count, std::string_view thing, std::string_vi
 // `text` left-aligned in a column of `width`, with at least one space after it.
 std::string padded(const std::string& text, std::size_t width);
 
-// A record number right-aligned in a column of five.
-std::string record_column(std::uint64_t number);
+// A record's number right-aligned in a column of five.
+std::string record_column(RecordIndex record);
 
 // The name padded with spaces to 16 characters, for a column.
 std::string padded_name(const Tone& tone);
 
 // "record 4" or "records 4-6".
-std::string records_text(std::uint64_t first, std::uint64_t last);
+std::string records_text(RecordIndex first, RecordIndex last);
 
 }  // namespace czlib::verbs
