@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 
@@ -16,6 +19,7 @@
 #include "store/names_file.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
+#include "support/redirected.h"
 
 namespace czlib::testing {
 namespace {
@@ -267,6 +271,29 @@ TEST_F(InstrumentVerbs, BackupWritesNoFileUnlessItHasEverything) {
         EXPECT_EQ(run({"backup", own}), exit_status::usage_error);
         EXPECT_EQ(run({"restore", "--yes", own}), exit_status::usage_error);
     }
+}
+
+TEST_F(InstrumentVerbs, BackupWritesStandardOutputAndRestoreReadsStandardInput) {
+    fill(surroundings, 1);
+    const WholeInstrument backed_up = contents_of(cz1());
+    {
+        Redirected out(STDOUT_FILENO, "piped.syx", O_WRONLY | O_CREAT | O_TRUNC);
+        ASSERT_EQ(run({"backup", "-"}), exit_status::done) << err();
+    }
+    EXPECT_FALSE(std::filesystem::exists("-"));
+    EXPECT_EQ(out(), "") << "standard output carries the image alone";
+    EXPECT_THAT(err(), HasSubstr("The 64 tones and 64 operation memories of the CZ-1 on MIDI channel 1 written to standard "
+                                 "output (22016 bytes: tones A1-H8, then operation memories 1-64).\n"));
+    ASSERT_EQ(file_bytes("piped.syx").size(), 22016u);
+
+    fill(surroundings, 200);
+    {
+        Redirected in(STDIN_FILENO, "piped.syx", O_RDONLY);
+        ASSERT_EQ(run({"restore", "--yes", "-"}), exit_status::done) << err();
+    }
+    EXPECT_EQ(contents_of(cz1()), backed_up);
+    EXPECT_EQ(out(), "Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from standard input; "
+                     "CZPATCH.NAM names the tones.\n");
 }
 
 TEST_F(InstrumentVerbs, RestoreTakesOnlyAMemoryImage) {

@@ -20,6 +20,7 @@
 #include "store/syx.h"
 #include "support/full_disk.h"
 #include "support/other_czlib.h"
+#include "support/redirected.h"
 
 namespace czlib {
 namespace {
@@ -30,6 +31,7 @@ using testing::Bytes;
 using testing::file_bytes;
 using testing::numbered_tone;
 using testing::put_file;
+using testing::Redirected;
 using testing::record;
 using testing::syx_of;
 using testing::Verbs;
@@ -39,19 +41,6 @@ std::vector<Tone> numbered_tones(int first, int count) {
     for (int n = first; n < first + count; ++n) tones.push_back(numbered_tone(n));
     return tones;
 }
-
-// Standard input or output of this process put elsewhere for one test.
-class Redirected {
-public:
-    Redirected(int fd, int to) : fd_(fd), saved_(::dup(fd)) { ::dup2(to, fd); }
-    ~Redirected() {
-        ::dup2(saved_, fd_);
-        ::close(saved_);
-    }
-
-private:
-    int fd_, saved_;
-};
 
 // --- links and special files -----------------------------------------------
 
@@ -156,6 +145,26 @@ TEST_F(Verbs, ImportReportsAtMostTwentyBrokenMessagesAFile) {
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 21);
     EXPECT_THAT(report, HasSubstr("czlib import: broken.syx: and 980 more broken messages skipped\n"));
     EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 4; skipped: 1000 broken messages."));
+}
+
+TEST_F(Verbs, InputPastSixtyFourMebibytesIsRefusedAsNoToneFile) {
+    put_file(patch_file, bank_file_bytes(3));
+    // A file just past the limit (sparse: no disk is used) and a device without end.
+    put_file("huge.syx", syx_of({numbered_tone(9)}));
+    std::filesystem::resize_file("huge.syx", (64u << 20) + 1);
+    for (const std::vector<std::string>& line : std::vector<std::vector<std::string>>{
+             {"import", "huge.syx"}, {"import", "/dev/zero"}, {"restore", "--yes", "/dev/zero"}}) {
+        SCOPED_TRACE(line.back());
+        EXPECT_EQ(run(line), exit_status::failed);
+        EXPECT_EQ(err(), "czlib " + line.front() + ": " + line.back() + ": more than 64 MiB: not a tone file\n");
+    }
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+    EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
+    EXPECT_EQ(surroundings->cz1.counts().uploads, 0);
+
+    std::filesystem::resize_file("huge.syx", 64u << 20);
+    ASSERT_EQ(run({"import", "huge.syx"}), exit_status::done) << err();
+    EXPECT_EQ(record(3), numbered_tone(9));
 }
 
 TEST_F(Verbs, ImportIntoABankWithNoRoomIsRefusedBeforeItIsRead) {

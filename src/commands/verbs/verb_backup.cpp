@@ -2,7 +2,6 @@
 // instrument, its 64 tones and 64 operation memories, as its own MIDI save
 // image.
 
-#include <cerrno>
 #include <ostream>
 
 #include "commands/verbs/transfer_each.h"
@@ -65,21 +64,26 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         return stop->status;
     }
     std::vector<std::uint8_t> image = write_memory_image(tones, operation_memories, channel);
-    replace_file(file, image);
-    surroundings.out() << "The 64 tones and 64 operation memories of the CZ-1 on MIDI channel " << channel + 1
-                       << " written to " << file << " (" << image.size()
-                       << " bytes: tones A1-H8, then operation memories 1-64).\n";
+    const bool to_standard_output = file == "-";
+    if (to_standard_output)
+        write_output(file, image);
+    else
+        replace_file(file, image);
+    // With the image on standard output, the account goes with the other messages.
+    (to_standard_output ? surroundings.err() : surroundings.out())
+        << "The 64 tones and 64 operation memories of the CZ-1 on MIDI channel " << channel + 1 << " written to "
+        << (to_standard_output ? "standard output" : file) << " (" << image.size()
+        << " bytes: tones A1-H8, then operation memories 1-64).\n";
     return exit_status::done;
 }
 
 int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
-    const std::string& file = image_file_operand(operands);
+    const std::string& operand = image_file_operand(operands);
+    const std::string file = operand == "-" ? "standard input" : operand;
     const bool asked_already = options.yes;
     if (!asked_already && !surroundings.input_is_terminal())
         throw UsageError("restore overwrites the CZ-1's memories: give --yes when there is no terminal to ask on");
-    std::optional<std::uint64_t> length = file_length(file);
-    if (!length) throw FileError(file, "open", ENOENT);
-    const MemoryImage image = read_memory_image(read_at(file, 0, static_cast<std::size_t>(*length)), file);
+    const MemoryImage image = read_memory_image(read_input(operand), file);
     std::vector<int> items;  // what the image holds, in the order it is sent
     for (int i = 0; i < image_items; ++i)
         if (i < memory_locations ? image.tones[static_cast<std::size_t>(i)].has_value()

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 
@@ -131,18 +133,29 @@ std::uint64_t length_of(OpenFile& file) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-// Reads to the end of the file in blocks, for what has no length to go by.
-std::vector<std::uint8_t> read_to_end(OpenFile& file, std::optional<std::uint64_t> offset, std::size_t expected) {
+// Reads to the end of the file in blocks, for what has no length to go by;
+// nothing when it holds more than `limit` bytes. The room grows by doubling
+// up to the limit, so that memory stays within twice what was read.
+std::optional<std::vector<std::uint8_t>> read_to_end(OpenFile& file, std::optional<std::uint64_t> offset, std::size_t expected,
+                                                     std::size_t limit = SIZE_MAX) {
+    const std::size_t most = limit < SIZE_MAX ? limit + 1 : limit;  // one byte past the limit tells that it is passed
     std::vector<std::uint8_t> bytes;
     std::size_t block = expected > 0 ? expected : input_block;
     for (;;) {
         std::size_t at = bytes.size();
+        if (at > limit) return std::nullopt;
+        block = std::min(block, most - at);
+        if (at + block > bytes.capacity()) bytes.reserve(std::min(std::max(2 * bytes.capacity(), at + block), most));
         bytes.resize(at + block);
         std::size_t n = read_some(file, offset ? std::optional(*offset + at) : std::nullopt, bytes.data() + at, block);
         bytes.resize(at + n);
         if (n < block) return bytes;
         block = input_block;
     }
+}
+
+FileError too_long_for_input(const std::string& name) {
+    return FileError(name, "more than " + std::to_string(input_limit >> 20) + " MiB: not a tone file");
 }
 
 std::string directory_of(const std::string& path) {
@@ -255,7 +268,7 @@ std::vector<std::uint8_t> read_whole(const std::string& file) {
     std::optional<OpenFile> in = open_data_file(file, O_RDONLY);
     if (!in) return {};
     // One read of the length the file has; a file that grew meanwhile is read on to its end.
-    std::vector<std::uint8_t> bytes = read_to_end(*in, 0, static_cast<std::size_t>(length_of(*in)) + 1);
+    std::vector<std::uint8_t> bytes = *read_to_end(*in, 0, static_cast<std::size_t>(length_of(*in)) + 1);
     in->close();
     return bytes;
 }
@@ -289,9 +302,10 @@ void truncate_file(const std::string& file, std::uint64_t length) {
 std::vector<std::uint8_t> read_input(const std::string& path) {
     if (path == "-") {
         OpenFile in("standard input", STDIN_FILENO);
-        std::vector<std::uint8_t> bytes = read_to_end(in, std::nullopt, 0);
+        std::optional<std::vector<std::uint8_t>> bytes = read_to_end(in, std::nullopt, 0, input_limit);
         in.release();
-        return bytes;
+        if (!bytes) throw too_long_for_input(in.name());
+        return std::move(*bytes);
     }
     // A FIFO's open waits for its writer; a signal still ends the wait.
     int fd = open_retrying(path, O_RDONLY);
@@ -299,13 +313,17 @@ std::vector<std::uint8_t> read_input(const std::string& path) {
     OpenFile in(path, fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) throw FileError(path, "examine", errno);
-    std::vector<std::uint8_t> bytes;
-    if (S_ISREG(info.st_mode))
-        bytes = read_to_end(in, 0, static_cast<std::size_t>(info.st_size) + 1);
-    else
-        bytes = read_to_end(in, std::nullopt, 0);
+    std::optional<std::vector<std::uint8_t>> bytes;
+    if (S_ISREG(info.st_mode)) {
+        // Too long a file is refused before anything of it is read.
+        if (static_cast<std::uint64_t>(info.st_size) > input_limit) throw too_long_for_input(path);
+        bytes = read_to_end(in, 0, static_cast<std::size_t>(info.st_size) + 1, input_limit);
+    } else {
+        bytes = read_to_end(in, std::nullopt, 0, input_limit);
+    }
     in.close();
-    return bytes;
+    if (!bytes) throw too_long_for_input(path);
+    return std::move(*bytes);
 }
 
 void write_output(const std::string& path, std::span<const std::uint8_t> bytes) {

@@ -59,8 +59,14 @@ void truncate_file(const std::string& file, std::uint64_t length);
 
 // --- files the user names -----------------------------------------------------
 
+// The most czlib reads of a file the user names. Such a file is a tone
+// file (import, restore), which is far smaller even with 32,767 tones in it;
+// more is refused, so that a device or pipe without end cannot fill the memory.
+inline constexpr std::size_t input_limit = std::size_t{64} << 20;
+
 // Everything in `path` ("-": standard input) up to its end: a regular file in
-// one read, a pipe, FIFO or terminal in large blocks as it comes.
+// one read, a pipe, FIFO or terminal in large blocks as it comes. More than
+// input_limit bytes is refused, naming the file, before it is all read.
 std::vector<std::uint8_t> read_input(const std::string& path);
 
 // Writes `bytes` as the whole of `path` ("-": standard output). A regular
