@@ -49,6 +49,12 @@ struct SendAccount {
     std::string stop_cause;
     std::vector<int> not_sent;  // the stopped one and every later one with an entry
 
+    void stop(int memory, const std::string& cause) {
+        stopped_at = memory;
+        stop_cause = cause;
+        not_sent.push_back(memory);
+    }
+
     void leave_out(int memory, const std::string& reason) {
         auto same = std::find_if(left_out.begin(), left_out.end(), [&](const LeftOut& l) { return l.reason == reason; });
         if (same == left_out.end())
@@ -71,22 +77,14 @@ struct SendAccount {
     }
 };
 
-std::string stop_cause_of(const Error& failure) {
-    if (auto cut = dynamic_cast<const TransferCut*>(&failure)) {
-        switch (cut->cause) {
-        case TransferCut::Cause::key_press: return "Cut short by a key";
-        case TransferCut::Cause::port_failure: return "MIDI port failed";
-        case TransferCut::Cause::bad_answer: return "The CZ-1's answer was garbled";
-        case TransferCut::Cause::no_answer: return "The CZ-1 did not answer";
-        }
+std::string stop_cause_of(TransferCut::Cause cause) {
+    switch (cause) {
+    case TransferCut::Cause::key_press: return "Cut short by a key";
+    case TransferCut::Cause::port_failure: return "MIDI port failed";
+    case TransferCut::Cause::bad_answer: return "The CZ-1's answer was garbled";
+    case TransferCut::Cause::no_answer: return "The CZ-1 did not answer";
     }
-    if (dynamic_cast<const FileError*>(&failure)) return "Disk failed";
-    return "Failed";
-}
-
-bool is_key_press(const Error& failure) {
-    auto cut = dynamic_cast<const TransferCut*>(&failure);
-    return cut && cut->cause == TransferCut::Cause::key_press;
+    return "Failed";  // not reached: every cause is named above
 }
 
 }  // namespace
@@ -119,15 +117,19 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
             }
             cz_send_tone(machine, channel, static_cast<std::int16_t>(location), *tone, names);
             ++account.sent;
-        } catch (const Error& error) {
-            account.stopped_at = location + 1;
-            account.stop_cause = stop_cause_of(error);
-            account.not_sent.push_back(location + 1);
+        } catch (const TransferCut& cut) {
+            account.stop(location + 1, stop_cause_of(cut.cause));
             // A key press is the user's own doing; any other failure is shown
             // once more with its reason after the account.
-            if (!is_key_press(error)) failure = std::current_exception();
+            if (cut.cause != TransferCut::Cause::key_press) failure = std::current_exception();
             // Keys typed after the one that cut the send were meant for it, not for the prompts after it.
-            if (is_key_press(error)) drop_typed_ahead(console);
+            else drop_typed_ahead(console);
+        } catch (const FileError&) {
+            account.stop(location + 1, "Disk failed");
+            failure = std::current_exception();
+        } catch (const Error&) {
+            account.stop(location + 1, "Failed");
+            failure = std::current_exception();
         }
     }
     show_notice(console, account.text());

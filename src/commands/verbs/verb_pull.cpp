@@ -63,8 +63,7 @@ int pull_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         records.insert(records.end(), tones.begin(), tones.end());
         store_records(end, records);
     } catch (const Error& failure) {
-        err << "czlib pull: the 64 tones were read but not stored: " << failure.what() << "\n";
-        return exit_status::failed;
+        throw Error(std::string("the 64 tones were read but not stored: ") + failure.what());
     }
 
     const std::int64_t bank = first.index() / records_per_bank + 1;

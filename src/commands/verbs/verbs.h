@@ -1,4 +1,6 @@
 #pragma once
+// Errors in commands/: thrown (core/errors.h) to one reporter, the menu loop or run_verb; caught only to go on and say what was done.
+//
 // The command line of its own beside the menu: `czlib VERB ARGUMENTS...`
 // imports and exports .syx files, lists the patch bank and pulls the whole
 // memory of the instrument, for scripts and for the shell. Each verb reports
