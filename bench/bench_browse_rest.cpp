@@ -32,7 +32,7 @@ using namespace czlib;
 using Clock = std::chrono::steady_clock;
 
 // Keys that come at set times, as a held key's repeats do; waits sleep in poll.
-class KeysOnTime : public Console {
+class KeysOnTime : public KeySource {
 public:
     void at(Clock::time_point when, int code) { keys_.push_back({when, Key{code}}); }
 
@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < repeats; ++i) keys.at(first_key + std::chrono::milliseconds(repeat_ms) * i, Key::down);
         keys.at(last_key + std::chrono::seconds(1), 'q');
 
-        Machine machine{keys, *port};
+        Screen screen;
+        Console console(screen, keys);
+        Machine machine{console, *port};
         std::vector<Clock::time_point> sent_at;
         Audition audition = [&](const Tone& tone) {
             sent_at.push_back(Clock::now());

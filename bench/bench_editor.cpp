@@ -29,7 +29,7 @@
 #include "editor/editor_view.h"
 #include "params/items.h"
 #include "platform/terminal/terminal_console.h"
-#include "support/screen_console.h"
+#include "support/scripted_keys.h"
 
 namespace {
 
@@ -55,11 +55,11 @@ Tone busy_tone() {
     return tone;
 }
 
-// A console that reports a larger terminal: the view is copied into its
-// screen as far as it reaches, as on an 80 x 25 console.
-class SizedConsole : public ScreenConsole {
+// A screen that reports a larger terminal: the view is copied into it as
+// far as it reaches, as on an 80 x 25 console.
+class SizedScreen : public Screen {
 public:
-    SizedConsole(int columns, int rows) : size_{columns, rows} {}
+    SizedScreen(int columns, int rows) : size_{columns, rows} {}
     Position view_size() override { return size_; }
 
 private:
@@ -144,7 +144,9 @@ void key_to_terminal(int keys) {
 }
 
 void key_to_screen(int columns, int rows, int keys) {
-    SizedConsole console(columns, rows);
+    SizedScreen screen(columns, rows);
+    ScriptedKeys untouched;
+    Console console(screen, untouched);
     EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true});
     std::vector<double> per_key;
     per_key.reserve(static_cast<std::size_t>(keys));

@@ -32,7 +32,7 @@ using namespace czlib;
 
 // A keyboard nobody touches until a key arrives after a set time, through a
 // timer descriptor polled together with the port.
-class LateKeyboard : public Console {
+class LateKeyboard : public KeySource {
 public:
     explicit LateKeyboard(double seconds) {
         timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -77,7 +77,9 @@ double cpu_seconds() {
 double measure(const char* label, MpuPort& port, double seconds) {
     mpu_reset(port);
     LateKeyboard keyboard(seconds);
-    Machine machine{keyboard, port};
+    Screen screen;
+    Console console(screen, keyboard);
+    Machine machine{console, port};
     double cpu_before = cpu_seconds();
     auto started = std::chrono::steady_clock::now();
     std::int16_t value = 0;

@@ -164,9 +164,11 @@ int through_the_pty() {
         e2e::SimulatedInstrument instrument(dir, {"--usb", "--paced"});
         if (instrument.path().empty()) return 1;
         testing::PipeKeyboard keyboard;  // looking at it costs a call, as a terminal's does
+        Screen screen;
+        Console console(screen, keyboard);
         std::unique_ptr<MpuPort> port = open_midi_port(instrument.path());
         mpu_reset(*port);
-        Machine machine{keyboard, *port, AnswerWait{.limit = std::chrono::seconds(10)}};
+        Machine machine{console, *port, AnswerWait{.limit = std::chrono::seconds(10)}};
         const double received = memory_locations * (6.0 + 288 + 1);
 
         NameTable names{};

@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds answer_limit{2000};
 
 // A keyboard on which no key is ever waiting: waits on it are waits on the
 // MIDI port alone. The keys stay with the real keyboard meanwhile.
-class KeysHeldBack : public Console {
+class KeysHeldBack : public KeySource {
 public:
     Key read_key() override { return Key{}; }
     bool key_waiting() override { return false; }
@@ -33,10 +33,12 @@ public:
 
 void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
     KeysHeldBack keys;
+    Screen unseen;  // the view's screen stays as it is
+    Console held_back(unseen, keys);
     // Never longer than two seconds: the keys wait meanwhile, and a view must not freeze.
     AnswerWait wait{std::min<std::chrono::milliseconds>(machine.answer_wait.limit.value_or(answer_limit), answer_limit),
                     std::nullopt};
-    Machine held{keys, machine.port, wait};
+    Machine held{held_back, machine.port, wait};
     cz_send_to_edit_buffer(held, channel, tone);
 }
 

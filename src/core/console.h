@@ -1,8 +1,8 @@
 #pragma once
-// The text console the whole user interface is drawn on: an 80 x 25 screen
-// with a cursor, and a keyboard that can be read, peeked at, and waited on
-// together with a MIDI device. Dialogues talk only to this interface; the
-// real terminal and the in-memory test screen implement it.
+// The console the whole user interface talks to: a screen to draw on, a
+// keyboard to read, peek at and wait on together with a MIDI device, and the
+// line editor working on both. The real terminal, the verbs' keyboard and
+// the in-memory test screen each bring their own screen and keyboard.
 
 #include <cstddef>
 #include <span>
@@ -11,53 +11,52 @@
 
 #include "core/canvas.h"
 #include "core/key_source.h"
-#include "core/screen_buffer.h"
+#include "core/screen.h"
 
 namespace czlib {
 
 class Console : public KeySource {
 public:
-    // Blanks the whole screen and puts the cursor at (1, 1).
-    void clear_screen();
-    // Blanks rows `first` to `last` across all 80 columns; the cursor stays.
-    void clear_rows(int first, int last);
-    // Puts the cursor at (column, row), pulled onto the screen when outside it.
-    void move_to(int column, int row);
-    // Where the next character will be printed.
-    Position cursor() const { return screen_.cursor(); }
-    // Prints text at the cursor; "\n" goes to column 1 of the next row.
-    void print(std::string_view text);
-    // Prints bytes as glyphs, one cell each, control bytes included: for data such as tone names.
-    void print_glyphs(std::string_view bytes);
-    // Prints formatted text at the cursor, as print does.
-    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    Console(Screen& screen, KeySource& keys) : screen_(screen), keys_(keys) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
-    // Reads a line typed at the cursor with echo and backspace editing; at
-    // most `max_characters` are taken, further keys are refused. The line
-    // end is not stored; the cursor moves to the start of the next row.
+    // The screen's drawing, as Screen describes it.
+    void clear_screen() { screen_.clear_screen(); }
+    void clear_rows(int first, int last) { screen_.clear_rows(first, last); }
+    void move_to(int column, int row) { screen_.move_to(column, row); }
+    Position cursor() const { return screen_.cursor(); }
+    void print(std::string_view text) { screen_.print(text); }
+    void print_glyphs(std::string_view bytes) { screen_.print_glyphs(bytes); }
+    void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    Position view_size() { return screen_.view_size(); }
+    void show_view(const Canvas& view, Position cursor) { screen_.show_view(view, cursor); }
+    bool draws_glyphs() { return screen_.draws_glyphs(); }
+
+    // The keyboard, as KeySource describes it.
+    Key read_key() override { return keys_.read_key(); }
+    bool key_waiting() override { return keys_.key_waiting(); }
+    void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override { keys_.wait_for_key_or(fds, timeout_ms); }
+
+    // Reads a line typed at the cursor with echo and backspace editing (see
+    // LineEditor); at most `max_characters` are taken.
     std::string read_line(std::size_t max_characters);
 
-    // The size a full-screen view may draw in: at least the screen's 80 x 25
-    // (or the rows the terminal shows); more where a terminal offers more.
-    virtual Position view_size() { return {ScreenBuffer::columns, ScreenBuffer::rows}; }
-    // Shows `view`, built for view_size(), with the cursor at `cursor`. Here
-    // its top left 80 x 25 cells fill the screen; a larger terminal shows all.
-    virtual void show_view(const Canvas& view, Position cursor);
-    // Whether the box-drawing and block glyphs of bytes 0x80-0xFF show as
-    // such; where not, a view draws with plain ASCII.
-    virtual bool draws_glyphs() { return true; }
-
-    // The cells as they stand, for the displays that mirror them and for tests.
-    const ScreenBuffer& screen() const { return screen_; }
-
-protected:
-    // Called after every change to the screen or the cursor, so that what was
-    // printed is visible before the next cursor move or key read.
-    virtual void show() {}
-    ScreenBuffer& buffer() { return screen_; }
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    KeySource& keys() { return keys_; }
 
 private:
-    ScreenBuffer screen_;
+    Screen& screen_;
+    KeySource& keys_;
+};
+
+// What a console that owns its screen and keyboard holds, as its first base,
+// so that both are made before the Console that works on them and go after it.
+template <typename OwnScreen, typename OwnKeys>
+struct ConsoleParts {
+    OwnScreen own_screen;
+    OwnKeys own_keys;
 };
 
 }  // namespace czlib

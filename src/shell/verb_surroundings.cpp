@@ -32,7 +32,9 @@ public:
     Machine connect() override {
         open_port();
         keyboard_ = std::make_unique<StdinKeyboard>();
-        return Machine{*keyboard_, *port_, answer_wait_};
+        // A verb draws no screen: what it prints stays where nobody sees it.
+        console_ = std::make_unique<Console>(unseen_screen_, *keyboard_);
+        return Machine{*console_, *port_, answer_wait_};
     }
 
     Machine connect_full_screen() override {
@@ -58,7 +60,9 @@ private:
     Pacing pacing_;
     AnswerWait answer_wait_;
     std::unique_ptr<MpuPort> port_;
+    Screen unseen_screen_;
     std::unique_ptr<StdinKeyboard> keyboard_;  // let go before the port
+    std::unique_ptr<Console> console_;
     std::unique_ptr<TerminalConsole> screen_;  // likewise
 };
 

@@ -1,4 +1,5 @@
 #pragma once
+// Errors: none of its own; a refused key or number is asked again, and the keyboard's InputEnded or Interrupted passes through.
 // The four routines every dialogue is built from, plus the one-line notice
 // a command shows in the prompt area when something went wrong.
 

@@ -2,14 +2,14 @@
 
 namespace czlib {
 
-void TextConsole::wait_for_key_or(std::span<pollfd> fds, int) {
+void EnterKeys::wait_for_key_or(std::span<pollfd> fds, int) {
     for (pollfd& fd : fds) fd.revents = 0;
 }
 
 std::vector<std::string> TextConsole::lines() const {
     std::vector<std::string> lines;
     for (int row = 1; row <= ScreenBuffer::rows; ++row) {
-        std::string line = screen().row_text(row);
+        std::string line = screen().cells().row_text(row);
         for (char& c : line)
             if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '.';
         lines.push_back(line);

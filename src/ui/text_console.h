@@ -10,12 +10,18 @@
 
 namespace czlib {
 
-class TextConsole : public Console {
+// Enter, always waiting.
+class EnterKeys : public KeySource {
 public:
     Key read_key() override { return Key{Key::enter}; }
     bool key_waiting() override { return true; }
     // A key is always waiting, so no wait: nothing is reported on `fds`.
     void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override;
+};
+
+class TextConsole : private ConsoleParts<Screen, EnterKeys>, public Console {
+public:
+    TextConsole() : Console(own_screen, own_keys) {}
 
     // The screen as lines of text: bytes outside printable ASCII as '.',
     // trailing spaces trimmed, the blank rows below the last written dropped.

@@ -217,7 +217,7 @@ TEST(ToneScreen, NameBytesAreGlyphsNeverControl) {
     ScreenConsole console;
     console.type("x");
     show_tone(console, tone);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(console.screen().at(12 + i, 1), name[i]) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(console.screen().cells().at(12 + i, 1), name[i]) << i;
     EXPECT_EQ(console.row(2), "");
     EXPECT_EQ(console.row(3).substr(0, 14), "Line Select: 1");
 }

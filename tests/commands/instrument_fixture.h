@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ struct InstrumentSurroundings : VerbSurroundings {
     bool input_is_terminal() override { return input_terminal; }
     Machine connect() override {
         mpu_reset(sim);
-        return Machine{signal_keyboard ? *signal_keyboard : keyboard, sim,
+        if (signal_keyboard) signal_console.emplace(keyboard.screen(), *signal_keyboard);
+        return Machine{signal_keyboard ? *signal_console : keyboard, sim,
                        AnswerWait{std::chrono::milliseconds(300), std::nullopt}};
     }
     Machine connect_full_screen() override { return connect(); }
@@ -36,7 +38,8 @@ struct InstrumentSurroundings : VerbSurroundings {
     SimCz1 cz1;
     ProbedSimMpu sim{&cz1};
     ScreenConsole keyboard{20};
-    Console* signal_keyboard = nullptr;  // a keyboard that takes signals, instead of `keyboard`
+    KeySource* signal_keyboard = nullptr;  // a keyboard that takes signals, instead of `keyboard`'s
+    std::optional<Console> signal_console;  // `keyboard`'s screen with `signal_keyboard`
     std::ostringstream out_text, err_text;
     bool input_terminal = false;
 };

@@ -193,8 +193,8 @@ TEST(NameList, PrintsEveryByteOfANameAsAGlyph) {
     const std::uint8_t odd[16] = {'A', '\n', 'B', 0x00, '\r', '\b', 0x1B, 0x7F, 0xEF, 'Z', 0, 0, 0, 0, 0, 'E'};
     std::copy(std::begin(odd), std::end(odd), name_entry(names, 22).begin());
     show_cz_names(console, names);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(console.screen().at(27 + 5 + i, 2), odd[i]) << i;
-    EXPECT_EQ(console.screen().at(27, 3), '#') << "the next cell stands where it belongs";
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(console.screen().cells().at(27 + 5 + i, 2), odd[i]) << i;
+    EXPECT_EQ(console.screen().cells().at(27, 3), '#') << "the next cell stands where it belongs";
     EXPECT_EQ(console.row(1), "Patches in the memory of the CZ-1:");
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,14 +37,16 @@ struct TestSurroundings : VerbSurroundings {
     std::chrono::milliseconds lock_wait() override { return lock_wait_time; }
     Machine connect() override {
         mpu_reset(sim);
-        return Machine{keyboard ? *keyboard : screen_keyboard, sim};
+        if (keyboard) other_console.emplace(screen_keyboard.screen(), *keyboard);
+        return Machine{keyboard ? *other_console : screen_keyboard, sim};
     }
     Machine connect_full_screen() override { return connect(); }
 
     SimCz1 cz1;
     ProbedSimMpu sim;
     ScreenConsole screen_keyboard{20};
-    Console* keyboard = nullptr;  // another keyboard instead of screen_keyboard
+    KeySource* keyboard = nullptr;  // another keyboard instead of screen_keyboard's
+    std::optional<Console> other_console;  // screen_keyboard's screen with `keyboard`
     std::chrono::milliseconds lock_wait_time{2000};
     std::ostringstream out_text, err_text;
 };

@@ -183,7 +183,9 @@ TEST_F(RawMidiPortTest, WaitSleepsUntilAByteArrivesOrTheDeadline) {
 TEST_F(RawMidiPortTest, MpuGetEndsOnAKeyOrHandsOnTheNextByte) {
     reset_into_uart_mode();
     PipeKeyboard keyboard;
-    Machine machine{keyboard, *port_};
+    Screen screen;
+    Console console(screen, keyboard);
+    Machine machine{console, *port_};
 
     std::thread person([&] {
         std::this_thread::sleep_for(200ms);
@@ -245,7 +247,9 @@ TEST_F(RawMidiPortTest, AMessageLargerThanTheDeviceTakesAtOnceGoesOutWholeAndInO
 TEST_F(RawMidiPortTest, ADeviceUnpluggedMidTransferCutsItShortNamingThePort) {
     reset_into_uart_mode();
     PipeKeyboard keyboard;
-    Machine machine{keyboard, *port_};
+    Screen screen;
+    Console console(screen, keyboard);
+    Machine machine{console, *port_};
     machine.answer_wait.limit = 5s;
     // The instrument answers, sends part of the tone, and is gone.
     std::thread instrument([this] {
@@ -333,7 +337,9 @@ TEST(MidiPorts, WithoutARawMidiPortTheDefaultSaysSoAtEveryExchangeAndMakesNothin
     EXPECT_NE(port->description().find("no raw MIDI port found"), std::string::npos) << port->description();
     mpu_reset(*port);  // the menu starts
     PipeKeyboard keyboard;
-    Machine machine{keyboard, *port};
+    Screen screen;
+    Console console(screen, keyboard);
+    Machine machine{console, *port};
     Tone tone{};
     try {
         cz_request_tone(machine, 0, 0, tone);

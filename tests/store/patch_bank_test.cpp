@@ -109,8 +109,8 @@ TEST_F(PatchBankTest, NamesShowTheirBytesWithoutActingOnThem) {
     std::copy(name, name + name_length, tone.begin() + name_offset);
     put_file(patch_file, Bytes(tone.begin(), tone.end()));
     show_bank(console, 0);
-    EXPECT_EQ(console.screen().at(6 + 15, 2), 'G') << "the 16 bytes fill 16 cells after the label";
-    EXPECT_EQ(console.screen().at(6 + 1, 2), '\n');
+    EXPECT_EQ(console.screen().cells().at(6 + 15, 2), 'G') << "the 16 bytes fill 16 cells after the label";
+    EXPECT_EQ(console.screen().cells().at(6 + 1, 2), '\n');
     EXPECT_EQ(console.row(3).substr(0, 5), "#02: ");
 }
 

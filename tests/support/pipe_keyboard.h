@@ -10,12 +10,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/console.h"
+#include "core/key_source.h"
 #include "core/errors.h"
 
 namespace czlib::testing {
 
-class PipeKeyboard : public Console {
+class PipeKeyboard : public KeySource {
 public:
     PipeKeyboard() {
         if (::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0) throw std::runtime_error("pipe");

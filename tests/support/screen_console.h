@@ -1,49 +1,29 @@
 #pragma once
 // An in-memory console: the 80 x 25 screen as cells, and keys scripted in
-// advance. Tests drive dialogues with it; benchmarks use it as a keyboard
-// nobody touches.
+// advance (see ScriptedKeys).
 
-#include <deque>
+#include <string>
 #include <string_view>
 
 #include "core/console.h"
+#include "support/scripted_keys.h"
 
 namespace czlib {
 
-class ScreenConsole : public Console {
+class ScreenConsole : private ConsoleParts<Screen, ScriptedKeys>, public Console {
 public:
-    // How long a wait with nothing to show for it lasts before the console
-    // counts as idle (see press_when_idle).
-    explicit ScreenConsole(int idle_ms = 2000) : idle_ms_(idle_ms) {}
+    explicit ScreenConsole(int idle_ms = 2000)
+        : ConsoleParts<Screen, ScriptedKeys>{Screen{}, ScriptedKeys{idle_ms}}, Console(own_screen, own_keys) {}
 
-    // Keys typed ahead: waiting at once.
-    void type(std::string_view keys);
-    void type_line(std::string_view line);
-    void press(int key_code);
-    // Keys a person presses only once the program sits waiting with nothing
-    // arriving from MIDI: the way to cut short an exchange that stalls.
-    void press_when_idle(std::string_view keys);
+    void type(std::string_view keys) { own_keys.type(keys); }
+    void type_line(std::string_view line) { own_keys.type_line(line); }
+    void press(int key_code) { own_keys.press(key_code); }
+    void press_when_idle(std::string_view keys) { own_keys.press_when_idle(keys); }
+    void let_short_waits_pass() { own_keys.let_short_waits_pass(); }
+    std::size_t keys_left() const { return own_keys.keys_left(); }
 
-    // From now on a wait with a time limit shorter than the idle time and no
-    // MIDI device to watch lasts its time and ends without the idle keys, as
-    // a real keyboard left alone does: for views that act once the keys rest.
-    void let_short_waits_pass() { short_waits_pass_ = true; }
-
-    Key read_key() override;
-    bool key_waiting() override;
-    void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override;
-
-    std::string row(int row) const { return screen().row_text(row); }
-    std::string text() const { return screen().text(); }
-    std::size_t keys_left() const { return keys_.size() + idle_keys_.size(); }
-
-private:
-    bool release_idle_keys();
-
-    std::deque<Key> keys_;
-    std::deque<Key> idle_keys_;
-    int idle_ms_;
-    bool short_waits_pass_ = false;
+    std::string row(int row) const { return own_screen.cells().row_text(row); }
+    std::string text() const { return own_screen.cells().text(); }
 };
 
 }  // namespace czlib

@@ -1,8 +1,8 @@
 #pragma once
 // The keyboard of a command run from the shell, without a screen: a key
 // typed on the terminal, or a termination signal (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP),
-// cuts short whatever MIDI exchange is waiting. Nothing is drawn; what is
-// printed to the console stays in its buffer.
+// cuts short whatever MIDI exchange is waiting. It has no screen: a verb's
+// console prints to one in memory that nobody sees.
 //
 // The keyboard is watched only when standard input is a terminal and the
 // process is in its foreground; the terminal is then put into single-key mode
@@ -11,11 +11,11 @@
 
 #include <memory>
 
-#include "core/console.h"
+#include "core/key_source.h"
 
 namespace czlib {
 
-class StdinKeyboard : public Console {
+class StdinKeyboard : public KeySource {
 public:
     // Throws Error when the signals cannot be watched.
     StdinKeyboard();

@@ -1,4 +1,4 @@
-#include "support/screen_console.h"
+#include "support/scripted_keys.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,40 +7,40 @@
 
 namespace czlib {
 
-void ScreenConsole::type(std::string_view keys) {
+void ScriptedKeys::type(std::string_view keys) {
     for (char c : keys) keys_.push_back(Key{static_cast<unsigned char>(c)});
 }
 
-void ScreenConsole::type_line(std::string_view line) {
+void ScriptedKeys::type_line(std::string_view line) {
     type(line);
     press(Key::enter);
 }
 
-void ScreenConsole::press(int key_code) { keys_.push_back(Key{key_code}); }
+void ScriptedKeys::press(int key_code) { keys_.push_back(Key{key_code}); }
 
-void ScreenConsole::press_when_idle(std::string_view keys) {
+void ScriptedKeys::press_when_idle(std::string_view keys) {
     for (char c : keys) idle_keys_.push_back(Key{static_cast<unsigned char>(c)});
 }
 
 // The idle keys come as one burst, the way a person presses them once they
 // see the program waiting.
-bool ScreenConsole::release_idle_keys() {
+bool ScriptedKeys::release_idle_keys() {
     if (idle_keys_.empty()) return false;
     keys_.insert(keys_.end(), idle_keys_.begin(), idle_keys_.end());
     idle_keys_.clear();
     return true;
 }
 
-Key ScreenConsole::read_key() {
+Key ScriptedKeys::read_key() {
     if (keys_.empty() && !release_idle_keys()) throw InputEnded("the scripted keys have run out");
     Key key = keys_.front();
     keys_.pop_front();
     return key;
 }
 
-bool ScreenConsole::key_waiting() { return !keys_.empty(); }
+bool ScriptedKeys::key_waiting() { return !keys_.empty(); }
 
-void ScreenConsole::wait_for_key_or(std::span<pollfd> fds, int timeout_ms) {
+void ScriptedKeys::wait_for_key_or(std::span<pollfd> fds, int timeout_ms) {
     for (auto& fd : fds) fd.revents = 0;
     if (key_waiting()) return;
     if (short_waits_pass_ && fds.empty() && timeout_ms >= 0 && timeout_ms < idle_ms_) {

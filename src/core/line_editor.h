@@ -1,0 +1,39 @@
+#pragma once
+// The editing of a line typed at the cursor: echo, backspace and Enter, the
+// same on every screen and keyboard.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/key_source.h"
+#include "core/screen.h"
+
+namespace czlib {
+
+class LineEditor {
+public:
+    // A line typed at the screen's cursor, of at most `max_characters`.
+    LineEditor(Screen& screen, std::size_t max_characters) : screen_(screen), max_characters_(max_characters) {}
+
+    // Takes one key: a printable character is echoed and added (refused once
+    // the line is full), backspace takes the last one back, Enter (or CR)
+    // ends the line and moves the cursor to the start of the next row; other
+    // keys are refused. Returns whether the line has ended.
+    bool take(Key key);
+    // The line so far, its end not stored.
+    const std::string& line() const { return line_; }
+
+private:
+    Screen& screen_;
+    std::size_t max_characters_;
+    std::string line_;
+    // Where each typed character was echoed, so backspace also steps back
+    // across a wrap at column 80.
+    std::vector<Position> echoed_at_;
+};
+
+// Reads a line from `keys` with a LineEditor on `screen`.
+std::string read_line(Screen& screen, KeySource& keys, std::size_t max_characters);
+
+}  // namespace czlib
