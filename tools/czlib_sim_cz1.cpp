@@ -1,9 +1,7 @@
 // The simulated CZ-1 on the far side of a pseudo-terminal, so that czlib's
 // --midi=PATH transport can be driven end to end:
 //
-//   czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=MS]] [--clock[=MS]]
-//                 [--panel] [--offer[=MS]] [--protect] [--disabled] [--report-edit-buffer]
-//                 [--path-file=FILE]
+//   czlib_sim_cz1 [--SETTING ...] [--offer[=MS]] [--report-edit-buffer] [--path-file=FILE]
 //
 // Opens a pty in raw mode, announces the path of its terminal side (a line
 // on standard output, or FILE written whole once the pty is ready), and
@@ -11,18 +9,13 @@
 // or until the process that started it ends. The terminal side stays open
 // here as well, so a program may open and close it as often as it likes.
 //
-// --paced      bytes cross the wire no faster than MIDI carries them, in both directions
-// --usb        bytes pass as through a USB MIDI interface: a group of an open
-//              exclusive message waits for its third byte or F7, both ways
-// --sensing=MS an active sensing byte every MS milliseconds (300 without a value)
-// --clock=MS   a timing clock byte (F8) every MS milliseconds (20 without a value)
-// --panel      an unrequested panel tone message (F0 44 00 00 7n 21 60 F7) before each answer
+// --SETTING    each setting of --midi=sim:SETTING,..., read by the same code and
+//              carried out by the same cables: --channel=N, --paced, --usb,
+//              --sensing[=N|=Nms], --clock[=N|=Nms], --panel, --protect, --disabled
 // --offer=MS   every MS milliseconds (1000 without a value), between exchanges, the
 //              tone of the panel offered as a tone is chosen there: F0 44 00 00 7n 21 60,
 //              then, once answered with F0 44 00 00 7n 30, its 288 nibbles and F7;
 //              given up with F7 when no answer has come within 2 seconds
-// --protect    memory protect on: no tone or operation memory is taken into a memory
-// --disabled   SYSTEM EXCLUSIVE TONE DATA = DIS: silent to every request
 // --report-edit-buffer  each upload that changes the edit buffer, on standard error as
 //              "edit buffer at MS: HEX", MS the steady clock in milliseconds, HEX the 144 bytes
 //
@@ -43,17 +36,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "sim/sim_cz1.h"
-#include "sim/sim_mpu.h"
-#include "sim/usb_midi.h"
 #include "core/clock.h"
+#include "core/errors.h"
+#include "sim/sim_cz1.h"
+#include "sim/sim_port.h"
+#include "sim/sim_wires.h"
 
 namespace {
 
@@ -61,15 +54,8 @@ using czlib::Clock;
 using czlib::to_timespec;
 
 struct Options {
-    int channel = 1;
-    bool paced = false;
-    bool usb = false;
-    std::optional<std::chrono::milliseconds> sensing;
-    std::optional<std::chrono::milliseconds> clock;
+    czlib::SimPortSettings line;
     std::optional<std::chrono::milliseconds> offer;
-    bool panel = false;
-    bool protect = false;
-    bool disabled = false;
     bool report_edit_buffer = false;
     std::string path_file;
 };
@@ -82,9 +68,9 @@ struct Options {
 [[noreturn]] void usage(const std::string& problem) {
     std::fprintf(stderr,
                  "czlib_sim_cz1: %s\n"
-                 "usage: czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=MS]] [--clock[=MS]]\n"
-                 "                     [--panel] [--offer[=MS]] [--protect] [--disabled] [--report-edit-buffer]\n"
-                 "                     [--path-file=FILE]\n",
+                 "usage: czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=N|=Nms]] [--clock[=N|=Nms]]\n"
+                 "                     [--panel] [--protect] [--disabled]\n"
+                 "                     [--offer[=MS]] [--report-edit-buffer] [--path-file=FILE]\n",
                  problem.c_str());
     std::exit(2);
 }
@@ -99,52 +85,34 @@ std::optional<int> whole_number(std::string_view text) {
     return value;
 }
 
-// "--NAME" or "--NAME=MS": an interval of milliseconds, `fallback` without a value.
-std::optional<std::chrono::milliseconds> interval(std::string_view arg, std::string_view name, int fallback) {
-    if (arg == name) return std::chrono::milliseconds(fallback);
+// "--offer" or "--offer=MS": an interval of milliseconds, 1000 without a value.
+std::optional<std::chrono::milliseconds> offer_interval(std::string_view arg) {
+    constexpr std::string_view name = "--offer";
+    if (arg == name) return std::chrono::milliseconds(1000);
     if (!arg.starts_with(name) || arg.substr(name.size(), 1) != "=") return std::nullopt;
     auto ms = whole_number(arg.substr(name.size() + 1));
-    if (!ms || *ms < 1) usage("the interval of " + std::string(name) + " is a number of milliseconds");
+    if (!ms || *ms < 1) usage("the interval of --offer is a number of milliseconds");
     return std::chrono::milliseconds(*ms);
 }
 
 Options parse(int argc, char** argv) {
     Options options;
+    std::vector<std::string_view> line;  // the settings the simulated line shares with --midi=sim
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (auto sensing = interval(arg, "--sensing", 300)) {
-            options.sensing = sensing;
-            continue;
-        }
-        if (auto clock = interval(arg, "--clock", 20)) {
-            options.clock = clock;
-            continue;
-        }
-        if (auto offer = interval(arg, "--offer", 1000)) {
+        if (auto offer = offer_interval(arg))
             options.offer = offer;
-            continue;
-        }
-        if (arg.starts_with("--channel=")) {
-            auto channel = whole_number(arg.substr(10));
-            if (!channel || *channel < 1 || *channel > 16) usage("the channel is a number 1-16");
-            options.channel = *channel;
-        } else if (arg == "--paced") {
-            options.paced = true;
-        } else if (arg == "--usb") {
-            options.usb = true;
-        } else if (arg == "--panel") {
-            options.panel = true;
-        } else if (arg == "--protect") {
-            options.protect = true;
-        } else if (arg == "--disabled") {
-            options.disabled = true;
-        } else if (arg == "--report-edit-buffer") {
+        else if (arg == "--report-edit-buffer")
             options.report_edit_buffer = true;
-        } else if (arg.starts_with("--path-file=")) {
+        else if (arg.starts_with("--path-file="))
             options.path_file = std::string(arg.substr(12));
-        } else {
-            usage("unknown argument " + std::string(arg));
-        }
+        else
+            line.push_back(arg);
+    }
+    try {
+        options.line = czlib::parse_sim_arguments(line);
+    } catch (const czlib::PortError& error) {
+        usage(error.what());
     }
     return options;
 }
@@ -163,82 +131,6 @@ void announce(const std::string& path, const std::string& path_file) {
     if (std::fclose(out) != 0 || !written) die(aside);
     if (std::rename(aside.c_str(), path_file.c_str()) != 0) die(path_file);
 }
-
-struct Timed {
-    std::uint8_t byte;
-    Clock::time_point at;
-};
-
-// The two wires between the host and the instrument, each carrying one byte
-// at a time, and the instrument between them; through a USB interface the
-// bytes of each direction pass in its packets.
-class Wires {
-public:
-    Wires(czlib::SimCz1& cz1, bool paced, bool usb) : cz1_(cz1), paced_(paced), usb_(usb) {}
-
-    void from_host(std::span<const std::uint8_t> bytes, Clock::time_point now) {
-        std::vector<std::uint8_t> passed;
-        for (std::uint8_t byte : bytes) {
-            Clock::time_point at = crossing(to_instrument_free_, now);
-            for (std::uint8_t delivered : packets(to_instrument_packets_, byte, passed)) towards_instrument_.push_back({delivered, at});
-        }
-    }
-
-    void to_host(std::uint8_t byte, Clock::time_point now) {
-        std::vector<std::uint8_t> passed;
-        Clock::time_point at = crossing(to_host_free_, now);
-        for (std::uint8_t delivered : packets(to_host_packets_, byte, passed)) towards_host_.push_back({delivered, at});
-    }
-
-    // Hands the instrument what has crossed to it by `now`, and queues its answers.
-    void deliver(Clock::time_point now) {
-        std::vector<std::uint8_t> reply;
-        while (!towards_instrument_.empty() && towards_instrument_.front().at <= now) {
-            Clock::time_point heard = towards_instrument_.front().at;
-            cz1_.receive(towards_instrument_.front().byte, reply);
-            towards_instrument_.pop_front();
-            for (std::uint8_t byte : reply) to_host(byte, heard);
-            reply.clear();
-        }
-    }
-
-    // The bytes that have reached the host's side by `now`, not yet written to the pty.
-    std::deque<Timed>& towards_host() { return towards_host_; }
-
-    std::optional<Clock::time_point> next_event() const {
-        std::optional<Clock::time_point> next;
-        if (!towards_instrument_.empty()) next = towards_instrument_.front().at;
-        if (!towards_host_.empty() && (!next || towards_host_.front().at < *next)) next = towards_host_.front().at;
-        return next;
-    }
-
-private:
-    Clock::time_point crossing(Clock::time_point& wire_free, Clock::time_point sent) {
-        if (!paced_) return sent;
-        wire_free = std::max(sent, wire_free) + czlib::midi_byte_time;
-        return wire_free;
-    }
-
-    // The bytes `byte` lets through `packer`: itself, or through USB what it completes.
-    const std::vector<std::uint8_t>& packets(czlib::UsbMidiPacker& packer, std::uint8_t byte, std::vector<std::uint8_t>& passed) {
-        passed.clear();
-        if (usb_)
-            packer.take(byte, passed);
-        else
-            passed.push_back(byte);
-        return passed;
-    }
-
-    czlib::SimCz1& cz1_;
-    bool paced_;
-    bool usb_;
-    czlib::UsbMidiPacker to_instrument_packets_;
-    czlib::UsbMidiPacker to_host_packets_;
-    std::deque<Timed> towards_instrument_;
-    std::deque<Timed> towards_host_;
-    Clock::time_point to_instrument_free_{};
-    Clock::time_point to_host_free_{};
-};
 
 }  // namespace
 
@@ -269,20 +161,8 @@ int main(int argc, char** argv) {
     int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (timer < 0) die("timerfd_create");
 
-    czlib::SimCz1 cz1(czlib::SimCz1::Settings{.channel = options.channel,
-                                              .tone_data = !options.disabled,
-                                              .memory_protect = options.protect,
-                                              .offer_before_answers = options.panel});
-    Wires wires(cz1, options.paced, options.usb);
-    // The real-time bytes sent on their own: active sensing and the timing clock.
-    struct Beat {
-        std::optional<std::chrono::milliseconds> every;
-        std::uint8_t byte;
-        std::optional<Clock::time_point> next;
-    };
-    Beat beats[] = {{options.sensing, czlib::mpu::dropped_byte, {}}, {options.clock, 0xF8, {}}};
-    for (Beat& beat : beats)
-        if (beat.every) beat.next = Clock::now() + *beat.every;
+    czlib::SimCz1 cz1(czlib::instrument_settings(options.line));
+    czlib::SimLine line(cz1, czlib::wire_settings(options.line));
     // The panel's offers: when the next is due, and when one unanswered is given up.
     constexpr auto offer_patience = std::chrono::seconds(2);
     std::optional<Clock::time_point> next_offer, give_up_offer;
@@ -293,12 +173,7 @@ int main(int argc, char** argv) {
 
     for (;;) {
         auto now = Clock::now();
-        for (Beat& beat : beats) {
-            if (!beat.next || *beat.next > now) continue;
-            wires.to_host(beat.byte, now);
-            *beat.next += *beat.every;
-        }
-        wires.deliver(now);
+        line.deliver(now);
         if (options.report_edit_buffer && cz1.edit_buffer() != edit_buffer) {
             edit_buffer = cz1.edit_buffer();
             std::string hex;
@@ -320,12 +195,12 @@ int main(int argc, char** argv) {
             cz1.give_up_offer(offered);
             give_up_offer.reset();
         }
-        for (std::uint8_t byte : offered) wires.to_host(byte, now);
+        line.from_device(offered, now);
 
         // Writes what has reached the host's side; the rest waits for room.
-        auto& out = wires.towards_host();
+        auto& out = line.towards_host();
         std::vector<std::uint8_t> due;
-        for (const Timed& t : out) {
+        for (const czlib::SimWires::Arrival& t : out) {
             if (t.at > now) break;
             due.push_back(t.byte);
         }
@@ -337,9 +212,7 @@ int main(int argc, char** argv) {
             blocked = n < static_cast<ssize_t>(due.size());
         }
 
-        std::optional<Clock::time_point> wake = wires.next_event();
-        for (const Beat& beat : beats)
-            if (beat.next && (!wake || *beat.next < *wake)) wake = beat.next;
+        std::optional<Clock::time_point> wake = line.next_event();
         for (const auto& timer_due : {next_offer, give_up_offer})
             if (timer_due && (!wake || *timer_due < *wake)) wake = timer_due;
         if (wake && !blocked) {
@@ -362,7 +235,7 @@ int main(int argc, char** argv) {
             std::uint8_t bytes[512];
             ssize_t n = ::read(master, bytes, sizeof bytes);
             if (n < 0 && errno != EAGAIN && errno != EINTR && errno != EIO) die("read from the pty");
-            if (n > 0) wires.from_host(std::span(bytes, static_cast<std::size_t>(n)), Clock::now());
+            if (n > 0) line.from_host(std::span(bytes, static_cast<std::size_t>(n)), Clock::now());
         }
     }
 

@@ -22,6 +22,7 @@ SimMpu::SimMpu(MidiDevice* device, Options options)
     : device_(device), options_(options), wrong_answers_left_(options.wrong_answers_to_reset) {
     timer_fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (timer_fd_ < 0) throw PortError("sim: cannot create a timer: " + system_reason(errno));
+    beat(Clock::now());  // the timed real-time bytes count from here
 }
 
 SimMpu::~SimMpu() { ::close(timer_fd_); }
@@ -36,9 +37,19 @@ std::string SimMpu::description() const {
 
 bool SimMpu::byte_ready(Clock::time_point now) const { return !incoming_.empty() && incoming_.front().at <= now; }
 
+void SimMpu::beat(Clock::time_point now) {
+    if (uart_mode_) {
+        wires_.beat(now, options_.wires(), incoming_);
+        return;
+    }
+    std::deque<SimWires::Arrival> unheard;  // outside UART mode the interface passes no MIDI on
+    wires_.beat(now, options_.wires(), unheard);
+}
+
 std::uint8_t SimMpu::read_status() {
     ++record_.status_reads;
     auto now = Clock::now();
+    beat(now);
     std::uint8_t status = 0;
     if (!byte_ready(now)) status |= mpu::receive_empty;
     if (options_.stays_busy || now < busy_until_) status |= mpu::transmit_busy;
@@ -47,7 +58,9 @@ std::uint8_t SimMpu::read_status() {
 
 std::uint8_t SimMpu::read_data() {
     ++record_.data_reads;
-    if (!byte_ready(Clock::now())) return 0xFF;  // nothing latched: the bus floats high
+    auto now = Clock::now();
+    beat(now);
+    if (!byte_ready(now)) return 0xFF;  // nothing latched: the bus floats high
     std::uint8_t byte = incoming_.front().byte;
     incoming_.pop_front();
     record_.received.push_back(byte);
@@ -68,25 +81,18 @@ void SimMpu::write_message(std::span<const std::uint8_t> bytes) {
     // The interface takes the whole message into its buffer and sends it on
     // as fast as the wire allows; it counts as busy until the wire is free.
     send_to_device(bytes, Clock::now());
-    if (options_.paced) busy_until_ = std::max(busy_until_, to_device_free_);
+    if (options_.paced) busy_until_ = std::max(busy_until_, wires_.device_wire_free());
 }
 
 void SimMpu::send_to_device(std::span<const std::uint8_t> bytes, Clock::time_point now) {
+    const SimWires::Settings settings = options_.wires();
     std::vector<std::uint8_t> passed, reply;
     for (std::uint8_t byte : bytes) {
         record_.sent.push_back(byte);
-        // The device hears the byte once it has crossed the wire.
-        Clock::time_point heard = now;
-        if (options_.paced) {
-            heard = std::max(now, to_device_free_) + midi_byte_time;
-            to_device_free_ = heard;
-        }
-        if (!device_) continue;
         passed.clear();
-        if (options_.usb)
-            to_device_packets_.take(byte, passed);
-        else
-            passed.push_back(byte);
+        // The device hears the byte once it has crossed the wire.
+        Clock::time_point heard = wires_.to_device(byte, now, settings, passed);
+        if (!device_) continue;
         for (std::uint8_t delivered : passed) {
             reply.clear();
             device_->receive(delivered, reply);
@@ -101,8 +107,7 @@ void SimMpu::write_command(std::uint8_t command) {
         ++record_.reset_commands;
         uart_mode_ = false;
         incoming_.clear();
-        to_device_packets_.clear();
-        to_host_packets_.clear();
+        wires_.reset();
         if (!options_.acknowledges) return;
         std::uint8_t answer = mpu::acknowledge;
         if (wrong_answers_left_ > 0) {
@@ -119,37 +124,14 @@ void SimMpu::write_command(std::uint8_t command) {
 }
 
 void SimMpu::queue_from_device(std::span<const std::uint8_t> bytes, Clock::time_point sent_at) {
-    std::vector<std::uint8_t> passed;
-    auto send = [&](std::uint8_t byte) {
-        Clock::time_point at = sent_at;
-        if (options_.paced) {
-            at = std::max(sent_at, wire_free_) + midi_byte_time;
-            wire_free_ = at;
-        }
-        passed.clear();
-        if (options_.usb)
-            to_host_packets_.take(byte, passed);
-        else
-            passed.push_back(byte);
-        // A packet reaches the host once its last byte has reached the interface.
-        for (std::uint8_t delivered : passed) incoming_.push_back({delivered, at});
-    };
-    auto every = [&](int interval, int& count, std::uint8_t real_time) {
-        if (interval > 0 && ++count >= interval) {
-            count = 0;
-            send(real_time);
-        }
-    };
-    for (std::uint8_t byte : bytes) {
-        send(byte);
-        every(options_.active_sensing_every, device_bytes_since_sensing_, static_cast<std::uint8_t>(mpu::dropped_byte));
-        every(options_.clock_every, device_bytes_since_clock_, 0xF8);
-    }
+    wires_.from_device(bytes, sent_at, options_.wires(), incoming_);
 }
 
 void SimMpu::wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point> deadline) {
     auto now = Clock::now();
+    beat(now);
     std::optional<Clock::time_point> change;
+    if (has(what, WaitFor::received) && uart_mode_) change = wires_.next_beat();
     if (has(what, WaitFor::received) && !incoming_.empty()) {
         // Like a USB MIDI interface, the interface hands on what comes in
         // during one frame together: a wait for a received byte lasts until
@@ -157,11 +139,12 @@ void SimMpu::wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point
         // message then costs the host one wake-up for every few bytes rather
         // than one for each, and its last byte is never held back.
         Clock::time_point first = incoming_.front().at;
-        change = first;
-        for (const Arrival& arrival : incoming_) {
+        Clock::time_point last = first;
+        for (const SimWires::Arrival& arrival : incoming_) {
             if (arrival.at > first + delivery_frame) break;
-            change = arrival.at;
+            last = arrival.at;
         }
+        change = change ? std::min(*change, last) : last;
     }
     if (has(what, WaitFor::transmit_ready) && !options_.stays_busy) {
         if (now < busy_until_) change = change ? std::min(*change, busy_until_) : busy_until_;

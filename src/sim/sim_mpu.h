@@ -1,8 +1,8 @@
 #pragma once
 // A simulated MPU-401 in UART mode, with whatever MIDI device is plugged into
-// it. It models the two status bits, the receive queue and transmit-busy, and
-// can pace both directions at the MIDI wire rate, pass the bytes on in USB
-// MIDI packets, and mix real-time bytes into what the device sends.
+// it. It models the two status bits, the receive queue and transmit-busy; the
+// cables to the device (pacing, USB MIDI packets, real-time bytes mixed into
+// what the device sends) are the SimWires every simulated line shares.
 
 #include <chrono>
 #include <cstdint>
@@ -11,22 +11,9 @@
 #include <vector>
 
 #include "core/mpu_port.h"
-#include "sim/usb_midi.h"
+#include "sim/sim_wires.h"
 
 namespace czlib {
-
-// What stands at the other end of the MIDI cables.
-class MidiDevice {
-public:
-    virtual ~MidiDevice() = default;
-    // A byte from the host has reached the device; what it sends in answer
-    // is appended to `reply`.
-    virtual void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) = 0;
-    virtual std::string description() const = 0;
-};
-
-// One byte on a MIDI wire: a start bit, eight data bits, a stop bit at 31,250 baud.
-inline constexpr std::chrono::microseconds midi_byte_time{320};
 
 class SimMpu : public MpuPort {
 public:
@@ -48,6 +35,20 @@ public:
         // A broken interface: never acknowledges, or never stops being busy.
         bool acknowledges = true;
         bool stays_busy = false;
+        // Put an active sensing byte, a timing clock byte among the device's
+        // bytes every this long, whether it sends or not (0: never).
+        std::chrono::milliseconds active_sensing_period{0};
+        std::chrono::milliseconds clock_period{0};
+
+        // What of these the cables to the device carry out.
+        SimWires::Settings wires() const {
+            return {.paced = paced,
+                    .usb = usb,
+                    .active_sensing_every = active_sensing_every,
+                    .clock_every = clock_every,
+                    .active_sensing_period = active_sensing_period,
+                    .clock_period = clock_period};
+        }
     };
 
     explicit SimMpu(MidiDevice* device, Options options);
@@ -84,24 +85,17 @@ protected:
     void queue_from_device(std::span<const std::uint8_t> bytes, Clock::time_point sent_at);
 
 private:
-    struct Arrival {
-        std::uint8_t byte;
-        Clock::time_point at;
-    };
     bool byte_ready(Clock::time_point now) const;
+    // The timed real-time bytes due by `now`, heard in UART mode only.
+    void beat(Clock::time_point now);
     // The host's bytes, written at `now`, on their way to the device.
     void send_to_device(std::span<const std::uint8_t> bytes, Clock::time_point now);
 
     MidiDevice* device_;
     Options options_;
-    std::deque<Arrival> incoming_;
+    SimWires wires_;
+    std::deque<SimWires::Arrival> incoming_;
     Clock::time_point busy_until_{};
-    Clock::time_point wire_free_{};    // when the device's wire towards the host is free
-    Clock::time_point to_device_free_{};  // when the host's wire towards the device is free
-    UsbMidiPacker to_device_packets_;
-    UsbMidiPacker to_host_packets_;
-    int device_bytes_since_sensing_ = 0;
-    int device_bytes_since_clock_ = 0;
     int wrong_answers_left_;
     bool uart_mode_ = false;
     int timer_fd_ = -1;

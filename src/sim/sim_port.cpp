@@ -1,10 +1,10 @@
 #include "sim/sim_port.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "core/errors.h"
-#include "sim/sim_cz1.h"
 #include "sim/sim_mpu.h"
 
 namespace czlib {
@@ -18,6 +18,102 @@ std::optional<int> whole_number(std::string_view text) {
     return value;
 }
 
+// The settings by kind, so that a new one is a line in a table.
+struct Switch {
+    std::string_view word;
+    bool SimPortSettings::*member;
+    bool value;
+};
+constexpr Switch switches[] = {
+    {"paced", &SimPortSettings::paced, true},
+    {"usb", &SimPortSettings::usb, true},
+    {"panel", &SimPortSettings::panel, true},
+    {"protect", &SimPortSettings::memory_protect, true},
+    {"disabled", &SimPortSettings::tone_data, false},
+};
+
+// "WORD=N", N from `low` to `high`.
+struct Number {
+    std::string_view word;
+    int SimPortSettings::*member;
+    int low;
+    int high;
+};
+constexpr Number numbers[] = {
+    {"channel", &SimPortSettings::channel, 1, 16},  // first: also the number standing alone
+};
+
+// "WORD" (after every `fallback` of the instrument's bytes), "WORD=N" (after
+// every N) or "WORD=Nms" (every N milliseconds): a real-time byte.
+struct Beat {
+    std::string_view word;
+    int SimPortSettings::*every;
+    std::chrono::milliseconds SimPortSettings::*period;
+    int fallback;
+};
+constexpr Beat beats[] = {
+    {"sensing", &SimPortSettings::active_sensing_every, &SimPortSettings::active_sensing_period, default_sensing_interval},
+    {"clock", &SimPortSettings::clock_every, &SimPortSettings::clock_period, default_clock_interval},
+};
+
+// The value of "WORD=VALUE", nothing when `setting` is not of that word.
+std::optional<std::string_view> value_of(std::string_view setting, std::string_view word) {
+    if (!setting.starts_with(word) || setting.substr(word.size(), 1) != "=") return std::nullopt;
+    return setting.substr(word.size() + 1);
+}
+
+bool read_beat(std::string_view setting, const Beat& beat, SimPortSettings& settings) {
+    std::optional<int> every;
+    std::optional<int> milliseconds;
+    if (setting == beat.word) {
+        every = beat.fallback;
+    } else if (auto value = value_of(setting, beat.word)) {
+        if (value->ends_with("ms"))
+            milliseconds = whole_number(value->substr(0, value->size() - 2));
+        else
+            every = whole_number(*value);
+        if ((every && *every < 1) || (milliseconds && *milliseconds < 1) || (!every && !milliseconds)) return false;
+    } else {
+        return false;
+    }
+    settings.*beat.every = every.value_or(0);
+    settings.*beat.period = std::chrono::milliseconds(milliseconds.value_or(0));
+    return true;
+}
+
+bool read_number(std::string_view value, const Number& number, SimPortSettings& settings) {
+    auto n = whole_number(value);
+    if (!n || *n < number.low || *n > number.high) return false;
+    settings.*number.member = *n;
+    return true;
+}
+
+bool read_setting(std::string_view setting, SimPortSettings& settings) {
+    for (const Switch& s : switches) {
+        if (setting != s.word) continue;
+        settings.*s.member = s.value;
+        return true;
+    }
+    for (const Beat& beat : beats)
+        if (read_beat(setting, beat, settings)) return true;
+    for (const Number& number : numbers)
+        if (auto value = value_of(setting, number.word)) return read_number(*value, number, settings);
+    // The channel may stand alone: "5".
+    return read_number(setting, numbers[0], settings);
+}
+
+SimMpu::Options interface_options(const SimPortSettings& settings) {
+    return {.paced = settings.paced,
+            .active_sensing_every = settings.active_sensing_every,
+            .clock_every = settings.clock_every,
+            .usb = settings.usb,
+            .active_sensing_period = settings.active_sensing_period,
+            .clock_period = settings.clock_period};
+}
+
+constexpr std::string_view the_settings =
+    "a channel 1-16, paced, usb, sensing[=N[ms]], clock[=N[ms]], panel, protect or disabled";
+
 // The instrument is built before the interface that is handed a pointer to it.
 struct OwnedCz1 {
     std::unique_ptr<SimCz1> cz1;
@@ -26,14 +122,8 @@ struct OwnedCz1 {
 class SimCz1Port : private OwnedCz1, public SimMpu {
 public:
     SimCz1Port(std::string name, const SimPortSettings& settings)
-        : OwnedCz1{std::make_unique<SimCz1>(SimCz1::Settings{.channel = settings.channel,
-                                                             .tone_data = settings.tone_data,
-                                                             .memory_protect = settings.memory_protect,
-                                                             .offer_before_answers = settings.panel})},
-          SimMpu(cz1.get(), Options{.paced = settings.paced,
-                                    .active_sensing_every = settings.active_sensing_every,
-                                    .clock_every = settings.clock_every,
-                                    .usb = settings.usb}),
+        : OwnedCz1{std::make_unique<SimCz1>(instrument_settings(settings))},
+          SimMpu(cz1.get(), interface_options(settings)),
           name_(std::move(name)) {}
 
     std::string name() const override { return name_; }
@@ -51,46 +141,35 @@ SimPortSettings parse_sim_port_name(std::string_view name) {
     if (name == "sim") return settings;
     if (!name.starts_with("sim:")) throw PortError("MIDI port " + std::string(name) + ": not a simulated port");
     std::string_view rest = name.substr(4);
-    auto refuse = [&](std::string_view setting) -> PortError {
-        return PortError("MIDI port " + std::string(name) + ": unknown simulated port setting \"" +
-                         std::string(setting) +
-                         "\" (a channel 1-16, paced, usb, sensing[=N], clock[=N], panel, protect or disabled)");
-    };
-    // "sensing" or "sensing=N", N from 1.
-    auto interval = [&](std::string_view setting, std::string_view word, int fallback) -> std::optional<int> {
-        if (setting == word) return fallback;
-        if (!setting.starts_with(word) || setting.substr(word.size(), 1) != "=") return std::nullopt;
-        auto every = whole_number(setting.substr(word.size() + 1));
-        if (!every || *every < 1) throw refuse(setting);
-        return every;
-    };
     for (;;) {
         std::size_t comma = rest.find(',');
         std::string_view setting = rest.substr(0, comma);
-        if (setting == "paced") {
-            settings.paced = true;
-        } else if (setting == "usb") {
-            settings.usb = true;
-        } else if (setting == "panel") {
-            settings.panel = true;
-        } else if (setting == "protect") {
-            settings.memory_protect = true;
-        } else if (setting == "disabled") {
-            settings.tone_data = false;
-        } else if (auto sensing = interval(setting, "sensing", default_sensing_interval)) {
-            settings.active_sensing_every = *sensing;
-        } else if (auto clock = interval(setting, "clock", default_clock_interval)) {
-            settings.clock_every = *clock;
-        } else if (auto channel = whole_number(setting); channel && *channel >= 1 && *channel <= 16) {
-            settings.channel = *channel;
-        } else {
-            throw refuse(setting);
-        }
+        if (!read_setting(setting, settings))
+            throw PortError("MIDI port " + std::string(name) + ": unknown simulated port setting \"" +
+                            std::string(setting) + "\" (" + std::string(the_settings) + ")");
         if (comma == std::string_view::npos) break;
         rest = rest.substr(comma + 1);
     }
     return settings;
 }
+
+SimPortSettings parse_sim_arguments(std::span<const std::string_view> arguments) {
+    SimPortSettings settings;
+    for (std::string_view argument : arguments)
+        if (!argument.starts_with("--") || !read_setting(argument.substr(2), settings))
+            throw PortError("unknown argument " + std::string(argument) + " (--SETTING, a setting: " +
+                            std::string(the_settings) + ")");
+    return settings;
+}
+
+SimCz1::Settings instrument_settings(const SimPortSettings& settings) {
+    return {.channel = settings.channel,
+            .tone_data = settings.tone_data,
+            .memory_protect = settings.memory_protect,
+            .offer_before_answers = settings.panel};
+}
+
+SimWires::Settings wire_settings(const SimPortSettings& settings) { return interface_options(settings).wires(); }
 
 std::unique_ptr<MpuPort> open_sim_port(std::string_view name) {
     return std::make_unique<SimCz1Port>(std::string(name), parse_sim_port_name(name));

@@ -1,23 +1,36 @@
 #pragma once
-// The simulated interface of --midi=sim, with the simulated instrument behind it.
+// sim/ reports failures as exceptions (PortError), as the ports it stands in
+// for do: a setting it cannot read, a timer it cannot arm. The simulated
+// devices themselves never fail; like the real ones they keep silent.
+//
+// The simulated interface of --midi=sim, with the simulated instrument behind
+// it, and the one reading of the settings it shares with czlib_sim_cz1.
 
+#include <chrono>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "core/mpu_port.h"
+#include "sim/sim_cz1.h"
+#include "sim/sim_wires.h"
 
 namespace czlib {
 
 // Whether `name` asks for the simulated interface ("sim" or "sim:...").
 bool is_sim_port_name(std::string_view name);
 
-// What "sim:SETTING,SETTING,..." asks for. The settings, in any order:
-// N (1-16) the instrument's channel; "paced" the MIDI wire rate in both
-// directions; "usb" the bytes passed on in USB MIDI packets; "sensing" or
-// "sensing=N" an active sensing byte after every 16 (or N) of the
-// instrument's bytes; "clock" or "clock=N" a timing clock byte after every
-// 100 (or N); "panel" an unrequested panel tone message before each answer;
-// "protect" memory protect on; "disabled" tone data disabled (DIS).
+// What the simulated line is set to: "sim:SETTING,SETTING,..." for --midi,
+// "--SETTING --SETTING ..." for czlib_sim_cz1. The settings, in any order:
+// N or channel=N (1-16) the instrument's channel; "paced" the MIDI wire rate
+// in both directions; "usb" the bytes passed on in USB MIDI packets;
+// "sensing", "sensing=N" or "sensing=Nms" an active sensing byte after every
+// 16 (or N) of the instrument's bytes, or every N milliseconds whether it
+// sends or not; "clock", "clock=N" or "clock=Nms" a timing clock byte after
+// every 100 (or N) of them, or every N milliseconds; "panel" an unrequested
+// panel tone message before each answer; "protect" memory protect on;
+// "disabled" tone data disabled (DIS).
 struct SimPortSettings {
     int channel = 1;
     bool paced = false;
@@ -27,13 +40,24 @@ struct SimPortSettings {
     bool panel = false;
     bool memory_protect = false;
     bool tone_data = true;
+    std::chrono::milliseconds active_sensing_period{0};
+    std::chrono::milliseconds clock_period{0};
+
+    bool operator==(const SimPortSettings&) const = default;
 };
 
 inline constexpr int default_sensing_interval = 16;
 inline constexpr int default_clock_interval = 100;
 
-// Throws PortError naming the setting that cannot be understood.
+// Throws PortError naming the port and the setting that cannot be understood.
 SimPortSettings parse_sim_port_name(std::string_view name);
+// czlib_sim_cz1's arguments for the line, each "--SETTING". Throws PortError
+// naming the argument that cannot be understood.
+SimPortSettings parse_sim_arguments(std::span<const std::string_view> arguments);
+
+// The panel of the instrument and the cables to it, as `settings` set them.
+SimCz1::Settings instrument_settings(const SimPortSettings& settings);
+SimWires::Settings wire_settings(const SimPortSettings& settings);
 
 // Opens the simulated interface `name` describes, with a simulated CZ-1
 // behind it. Throws PortError when the description cannot be understood.

@@ -52,7 +52,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Wires, NamesEndToEnd,
-                         ::testing::Values(Wire{"fast", {}}, Wire{"paced_with_sensing", {"--paced", "--sensing=20"}}),
+                         ::testing::Values(Wire{"fast", {}}, Wire{"paced_with_sensing", {"--paced", "--sensing=20ms"}}),
                          [](const ::testing::TestParamInfo<Wire>& info) { return std::string(info.param.name); });
 
 TEST_P(NamesEndToEnd, LoadScansTheInstrumentAndChoiceOneListsItsNames) {

@@ -67,7 +67,7 @@ TEST_P(PullThrough, TheWholeMemoryArrivesAsTheInstrumentHoldsIt) {
 INSTANTIATE_TEST_SUITE_P(
     Interfaces, PullThrough,
     ::testing::Values(Line{"usb", {"--usb"}, {}}, Line{"usb_paced", {"--usb", "--paced"}, {}},
-                      Line{"usb_clock_panel", {"--usb", "--clock=2", "--panel", "--sensing=7"}, {}},
+                      Line{"usb_clock_panel", {"--usb", "--clock=2ms", "--panel", "--sensing=7ms"}, {}},
                       Line{"usb_paced_by_czlib", {"--usb"}, {"--pace=0.05", "--message-pause=1"}},
                       Line{"usb_panel_offers_between", {"--usb", "--paced", "--offer=40"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -189,7 +189,7 @@ using LibraryThroughUsb = LibrarianSession;
 // and panel messages: every tone arrives, and reads back as sent.
 TEST_F(LibraryThroughUsb, ALibrarySentAndATonesFetchedArriveWhole) {
     czlib::testing::put_file(file(patch_file), czlib::testing::bank_file_bytes(64));
-    start({"--usb", "--paced", "--clock=3", "--panel"});
+    start({"--usb", "--paced", "--clock=3ms", "--panel"});
     terminal_->send("7");
     answer("What disk bank do you want to use (1-64) or (0) to quit :", "1\r");
     answer("Choose a library to use (1-64) or (0) to change library displays or quit :", "1\r");

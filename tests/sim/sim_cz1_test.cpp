@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/errors.h"
 #include "sim/sim_port.h"
@@ -278,6 +281,47 @@ TEST(SimPortName, RefusesWhatItCannotUnderstand) {
         EXPECT_THROW(open_sim_port(name), PortError);
     }
     EXPECT_FALSE(is_sim_port_name("simulator"));
+}
+
+// czlib_sim_cz1 takes each setting of a port name as --SETTING, and reads it
+// with the same code in the same units.
+TEST(SimSettings, ThePtyToolAndThePortNameReadEachSettingAlike) {
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* port_name;
+        std::vector<std::string_view> arguments;
+        SimPortSettings expected;
+    };
+    const Case cases[] = {
+        {"sim:5", {"--channel=5"}, {.channel = 5}},
+        {"sim:channel=16", {"--16"}, {.channel = 16}},
+        {"sim:paced", {"--paced"}, {.paced = true}},
+        {"sim:usb", {"--usb"}, {.usb = true}},
+        {"sim:sensing", {"--sensing"}, {.active_sensing_every = default_sensing_interval}},
+        {"sim:sensing=7", {"--sensing=7"}, {.active_sensing_every = 7}},
+        {"sim:sensing=300ms", {"--sensing=300ms"}, {.active_sensing_period = milliseconds(300)}},
+        {"sim:clock", {"--clock"}, {.clock_every = default_clock_interval}},
+        {"sim:clock=3", {"--clock=3"}, {.clock_every = 3}},
+        {"sim:clock=20ms", {"--clock=20ms"}, {.clock_period = milliseconds(20)}},
+        {"sim:clock=5,clock=2ms", {"--clock=5", "--clock=2ms"}, {.clock_period = milliseconds(2)}},  // the last wins
+        {"sim:panel", {"--panel"}, {.panel = true}},
+        {"sim:protect", {"--protect"}, {.memory_protect = true}},
+        {"sim:disabled", {"--disabled"}, {.tone_data = false}},
+        {"sim:usb,paced,clock=3ms,panel,9",
+         {"--usb", "--paced", "--clock=3ms", "--panel", "--channel=9"},
+         {.channel = 9, .paced = true, .usb = true, .panel = true, .clock_period = milliseconds(3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port_name);
+        EXPECT_EQ(parse_sim_port_name(c.port_name), c.expected);
+        EXPECT_EQ(parse_sim_arguments(c.arguments), c.expected);
+    }
+    for (const char* refused : {"--sensing=0ms", "--clock=ms", "--sensing=5s", "--channel=17", "--channel=", "paced",
+                                "--fast"}) {
+        SCOPED_TRACE(refused);
+        std::string_view argument = refused;
+        EXPECT_THROW(parse_sim_arguments(std::span(&argument, 1)), PortError);
+    }
 }
 
 TEST(SimPortName, OpensAnInterfaceWithTheInstrumentBehindIt) {
