@@ -25,6 +25,7 @@
 #include "sim/sim_port.h"
 #include "store/patch_bank.h"
 #include "support/temp_dir.h"
+#include "support/test_writer.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
         czlib::testing::TempDir dir;
         std::vector<Tone> records(static_cast<std::size_t>(repeats) + 10);
         for (std::size_t i = 0; i < records.size(); ++i) records[i].fill(static_cast<std::uint8_t>(i + 1));
-        write_records(RecordIndex(0), records);
+        write_records(testing::writer(), RecordIndex(0), records);
 
         std::unique_ptr<MpuPort> port = open_sim_port("sim:paced");
         mpu_reset(*port);

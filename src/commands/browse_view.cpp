@@ -220,9 +220,9 @@ private:
             return show_status("Not stored: " + first_line(cut.what()));
         }
         try {
-            CollectionLock lock = lock_for_change(console_, names_file);
+            CollectionWriter writer = lock_for_change(console_, names_file);
             const MemoryIndex changed[] = {MemoryIndex(location)};
-            save_name_entries(names_, changed);
+            save_name_entries(writer, names_, changed);
         } catch (const FileError& failure) {
             return show_status("Stored into " + memory_name + ", but " + failure.what());
         }

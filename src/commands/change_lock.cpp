@@ -10,7 +10,7 @@ namespace {
 constexpr int retry_ms = 100;
 }  // namespace
 
-CollectionLock lock_for_change(Console& console, const std::string& file) {
+CollectionWriter lock_for_change(Console& console, const std::string& file) {
     std::string shown;
     return lock_collection(file, [&](const std::string& message) {
         if (message != shown) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "store/collection_lock.h"
+#include "store/collection.h"
 
 namespace czlib {
 
@@ -11,6 +11,6 @@ class Console;
 
 // Takes the lock for a change to `file`. While another czlib holds it the
 // prompt area says so and a key gives up (FileError: nothing was changed).
-CollectionLock lock_for_change(Console& console, const std::string& file);
+CollectionWriter lock_for_change(Console& console, const std::string& file);
 
 }  // namespace czlib

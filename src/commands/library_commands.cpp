@@ -151,11 +151,11 @@ void edit_library_command(Console& console) {
         std::int16_t record = read_number(console, 0, highest_record_typed);
         // The one entry changes in the library as it is now: another czlib
         // may have changed other entries while this prompt waited.
-        CollectionLock lock = lock_for_change(console, library_file);
+        CollectionWriter writer = lock_for_change(console, library_file);
         entries = read_library(library - 1);
         entries[location - 1] = record;
-        backup_libraries();
-        write_library(library - 1, entries);
+        backup_libraries(writer);
+        write_library(writer, library - 1, entries);
     }
 }
 
@@ -168,9 +168,9 @@ void set_library_command(Console& console) {
     Library entries{};
     for (int i = 0; i < memory_locations; ++i)
         entries[i] = static_cast<std::int16_t>((bank - 1) * records_per_bank + i + 1);
-    CollectionLock lock = lock_for_change(console, library_file);
-    backup_libraries();
-    write_library(library - 1, entries);
+    CollectionWriter writer = lock_for_change(console, library_file);
+    backup_libraries(writer);
+    write_library(writer, library - 1, entries);
 }
 
 }  // namespace czlib

@@ -22,11 +22,11 @@ std::string refreshed_text(int refreshed) {
 // Stores the first `refreshed` entries of `scanned` into CZPATCH.NAM as it
 // is now, under the lock, so that the other entries keep what the file holds.
 void store_refreshed(Console& console, const NameTable& scanned, int refreshed) {
-    CollectionLock lock = lock_for_change(console, names_file);
+    CollectionWriter writer = lock_for_change(console, names_file);
     NameTable stored = scanned;
     if (refreshed < memory_locations) load_names(stored);
     std::copy_n(scanned.begin(), static_cast<std::size_t>(refreshed) * name_length, stored.begin());
-    save_names(stored);
+    save_names(writer, stored);
 }
 
 }  // namespace

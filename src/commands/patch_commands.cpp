@@ -24,7 +24,7 @@ void get_patch_command(Machine& machine, std::int16_t channel, NameTable& names)
     std::int16_t chosen = choose_disk_patch(console, true, &listed);
     if (chosen == 0) return;
 
-    CollectionLock lock = lock_for_change(console, patch_file);
+    CollectionWriter writer = lock_for_change(console, patch_file);
     // Checked again under the lock: another czlib may have changed the file
     // while the dialogue ran.
     const std::uint64_t count = record_count();
@@ -41,8 +41,8 @@ void get_patch_command(Machine& machine, std::int16_t channel, NameTable& names)
         throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(chosen) +
                     " (another czlib has changed it); nothing was stored");
     }
-    backup_patches();
-    write_patch(record, tone);
+    backup_patches(writer);
+    write_patch(writer, record, tone);
     if (record != chosen_record)
         show_notice(console, "Another czlib added records meanwhile: the tone is stored as record " +
                                  std::to_string(record.number()) + ", the new last record.");
@@ -63,11 +63,11 @@ void send_patch_command(Machine& machine, std::int16_t channel, NameTable& names
 void delete_patch(Console& console) {
     std::int16_t record = choose_disk_patch(console, false);
     if (record == 0) return;
-    CollectionLock lock = lock_for_change(console, patch_file);
+    CollectionWriter writer = lock_for_change(console, patch_file);
     if (static_cast<std::uint64_t>(record) > record_count())
         throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(record) +
                     " (another czlib has changed it); nothing was deleted");
-    delete_record(RecordIndex::from_number(record));
+    delete_record(writer, RecordIndex::from_number(record));
 }
 
 }  // namespace czlib

@@ -6,10 +6,11 @@ namespace czlib {
 
 std::string system_reason(int errnum) { return std::strerror(errnum); }
 
-FileError::FileError(const std::string& file, const std::string& action, int errnum)
-    : Error(file + ": cannot " + action + ": " + system_reason(errnum)) {}
+FileError::FileError(const std::string& file_, const std::string& action, int errnum)
+    : FileError(file_, "cannot " + action + ": " + system_reason(errnum)) {}
 
-FileError::FileError(const std::string& file, const std::string& what) : Error(file + ": " + what) {}
+FileError::FileError(const std::string& file_, const std::string& what)
+    : Error(file_ + ": " + what), file(file_), reason(what) {}
 
 Interrupted::Interrupted(int signal_number_)
     : ProgramEnd("interrupted by signal " + std::to_string(signal_number_)), signal_number(signal_number_) {}

@@ -16,6 +16,9 @@ struct Error : std::runtime_error {
 struct FileError : Error {
     FileError(const std::string& file, const std::string& action, int errnum);
     FileError(const std::string& file, const std::string& what);
+    // The file named, and what happened to it (the message after "FILE: ").
+    std::string file;
+    std::string reason;
 };
 
 // A command line czlib cannot take: exit status 2 and the synopsis.

@@ -1,6 +1,7 @@
 #include "shell/menu.h"
 
 #include "commands/analyze_command.h"
+#include "commands/change_lock.h"
 #include "commands/channel_command.h"
 #include "commands/library_commands.h"
 #include "commands/names_command.h"
@@ -106,7 +107,7 @@ void run_menu(Machine& machine, const StartupRequest& request) {
 
     std::int16_t channel = request.channel.value_or(stored_channel_or_default());
     NameTable names{};
-    if (request.channel) reporting_failures(console, [&] { write_channel(channel); });
+    if (request.channel) reporting_failures(console, [&] { write_channel(lock_for_change(console, channel_file), channel); });
     // A scan starts from the names file, so that one cut short loses no name;
     // without a port there is no scan, and the stored names serve.
     const bool scan = request.scan_names && !is_no_midi_port(machine.port);

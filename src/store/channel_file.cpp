@@ -12,29 +12,29 @@ namespace {
 constexpr std::uint8_t dos_end_of_file = 0x1A;  // Ctrl-Z ends a DOS text file
 }
 
-std::int16_t read_channel() {
+std::optional<std::int16_t> read_channel() {
     std::vector<std::uint8_t> bytes;
     try {
         bytes = read_at(channel_file, 0, 2);
     } catch (const FileError&) {
-        return -1;  // unreadable counts as missing: the default channel serves
+        return std::nullopt;  // unreadable counts as missing: the default channel serves
     }
-    if (bytes.empty() || bytes[0] == dos_end_of_file) return -1;
+    if (bytes.empty() || bytes[0] == dos_end_of_file) return std::nullopt;
     // Text mode reads CR LF as one line end, code 10.
     if (bytes[0] == '\r' && bytes.size() > 1 && bytes[1] == '\n') return '\n';
     return bytes[0];
 }
 
-void write_channel(std::int16_t index) {
+void write_channel(const CollectionWriter& writer, std::int16_t index) {
     auto byte = static_cast<std::uint8_t>(index);
     // Text mode writes a line end as CR LF.
     std::vector<std::uint8_t> text = byte == '\n' ? std::vector<std::uint8_t>{'\r', '\n'} : std::vector<std::uint8_t>{byte};
-    replace_file(channel_file, text);
+    replace_file(writer.path(channel_file), text);
 }
 
 std::int16_t stored_channel_or_default() {
-    std::int16_t index = read_channel();
-    return index >= 0 && index <= 15 ? index : 0;
+    std::optional<std::int16_t> index = read_channel();
+    return index && *index <= 15 ? *index : 0;
 }
 
 }  // namespace czlib

@@ -3,17 +3,21 @@
 // is the channel index (channel - 1). Index 10 is stored as CR LF.
 
 #include <cstdint>
+#include <optional>
+
+#include "store/collection.h"
 
 namespace czlib {
 
 inline constexpr char channel_file[] = "CZMIDICH.DAT";
 
-// The index stored in CZMIDICH.DAT, or -1 when the file is missing or empty.
-std::int16_t read_channel();
+// The index stored in CZMIDICH.DAT (0-255: a byte), or nothing when the file
+// is missing, empty or unreadable.
+std::optional<std::int16_t> read_channel();
 
 // Stores the index, replacing the file as one step; throws FileError when it
 // cannot be written.
-void write_channel(std::int16_t index);
+void write_channel(const CollectionWriter& writer, std::int16_t index);
 
 // The channel index to use when none is given: the file's, or channel 1
 // (index 0) when the file holds nothing usable. The file is not written.

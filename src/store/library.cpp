@@ -22,16 +22,16 @@ Library read_library(int index) {
     return entries;
 }
 
-void write_library(int index, const Library& entries) {
+void write_library(const CollectionWriter& writer, int index, const Library& entries) {
     std::array<std::uint8_t, library_size> bytes{};
     for (std::size_t k = 0; k < entries.size(); ++k) {
         auto value = static_cast<std::uint16_t>(entries[k]);
         bytes[2 * k] = static_cast<std::uint8_t>(value & 0xFF);
         bytes[2 * k + 1] = static_cast<std::uint8_t>(value >> 8);
     }
-    write_at(library_file, library_offset(index), bytes);
+    write_at(writer.path(library_file), library_offset(index), bytes);
 }
 
-void backup_libraries() { back_up(library_file, library_backup_file); }
+void backup_libraries(const CollectionWriter& writer) { back_up(writer, library_file, library_backup_file); }
 
 }  // namespace czlib

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/tone.h"
+#include "store/collection.h"
 
 namespace czlib {
 
@@ -27,9 +28,9 @@ Library read_library(int index);
 
 // Writes library index + 1; a write past the end fills the bytes between
 // with zeros (empty libraries).
-void write_library(int index, const Library& entries);
+void write_library(const CollectionWriter& writer, int index, const Library& entries);
 
 // Copies CZPATCH.LIB to CZPBAK.LIB; see back_up.
-void backup_libraries();
+void backup_libraries(const CollectionWriter& writer);
 
 }  // namespace czlib

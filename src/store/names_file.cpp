@@ -7,21 +7,27 @@
 
 namespace czlib {
 
-void load_names(NameTable& names) {
-    std::vector<std::uint8_t> stored = read_at(names_file, 0, names.size());
+namespace {
+
+void load_names_from(const std::string& file, NameTable& names) {
+    std::vector<std::uint8_t> stored = read_at(file, 0, names.size());
     std::copy(stored.begin(), stored.end(), names.begin());
 }
 
-void save_names(const NameTable& names) { write_at(names_file, 0, names); }
+}  // namespace
 
-void save_name_entries(const NameTable& names, std::span<const MemoryIndex> locations) {
+void load_names(NameTable& names) { load_names_from(names_file, names); }
+
+void save_names(const CollectionWriter& writer, const NameTable& names) { write_at(writer.path(names_file), 0, names); }
+
+void save_name_entries(const CollectionWriter& writer, const NameTable& names, std::span<const MemoryIndex> locations) {
     NameTable stored{};
-    load_names(stored);
+    load_names_from(writer.path(names_file), stored);
     for (MemoryIndex location : locations) {
         auto entry = name_entry(names, location.index());
         std::copy(entry.begin(), entry.end(), name_entry(stored, location.index()).begin());
     }
-    save_names(stored);
+    save_names(writer, stored);
 }
 
 }  // namespace czlib

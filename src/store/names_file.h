@@ -6,6 +6,7 @@
 
 #include "core/numbering.h"
 #include "core/tone.h"
+#include "store/collection.h"
 
 namespace czlib {
 
@@ -16,11 +17,10 @@ inline constexpr char names_file[] = "CZPATCH.NAM";
 void load_names(NameTable& names);
 
 // Writes the table to CZPATCH.NAM, creating it when missing. Throws FileError.
-void save_names(const NameTable& names);
+void save_names(const CollectionWriter& writer, const NameTable& names);
 
 // Writes the entries `locations` of `names` into CZPATCH.NAM as it is
-// now, keeping its other entries. The caller holds the collection lock.
-// Throws FileError.
-void save_name_entries(const NameTable& names, std::span<const MemoryIndex> locations);
+// now, keeping its other entries. Throws FileError.
+void save_name_entries(const CollectionWriter& writer, const NameTable& names, std::span<const MemoryIndex> locations);
 
 }  // namespace czlib

@@ -44,57 +44,58 @@ std::vector<Tone> read_all_records() {
     return tones;
 }
 
-void write_patch(RecordIndex index, const Tone& tone) {
+void write_patch(const CollectionWriter& writer, RecordIndex index, const Tone& tone) {
     if (index.index() < 0) throw FileError(patch_file, "there is no record " + std::to_string(index.number()));
-    write_records(index, {tone});
+    write_records(writer, index, {tone});
 }
 
-void write_records(RecordIndex first, const std::vector<Tone>& tones) {
-    const std::uint64_t old_length = patch_file_length();
+void write_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones) {
+    const std::string bank = writer.path(patch_file);
+    const std::uint64_t old_length = file_length(bank).value_or(0);
     const std::uint64_t offset = record_offset(first);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(tones.size() * tone_size);
     for (const Tone& tone : tones) bytes.insert(bytes.end(), tone.begin(), tone.end());
     // What the write goes over inside the old file, to be put back on failure.
     std::vector<std::uint8_t> written_over;
-    if (offset < old_length) written_over = read_at(patch_file, offset, static_cast<std::size_t>(std::min<std::uint64_t>(old_length - offset, bytes.size())));
+    if (offset < old_length) written_over = read_at(bank, offset, static_cast<std::size_t>(std::min<std::uint64_t>(old_length - offset, bytes.size())));
     try {
-        write_at(patch_file, offset, bytes);
+        write_at(bank, offset, bytes);
     } catch (const FileError& failure) {
-        std::string reason = failure.what();
         try {
             // Only what the write changed is put back: a write refused at its
             // open has changed nothing.
-            if (patch_file_length() != old_length) truncate_file(patch_file, old_length);
-            if (read_at(patch_file, offset, written_over.size()) != written_over) write_at(patch_file, offset, written_over);
+            if (file_length(bank).value_or(0) != old_length) truncate_file(bank, old_length);
+            if (read_at(bank, offset, written_over.size()) != written_over) write_at(bank, offset, written_over);
         } catch (const FileError& undo) {
-            throw FileError(patch_file, reason.substr(reason.find(": ") + 2) + "; putting it back failed too (" + undo.what() +
-                                            "); " + patch_backup_file + " holds the bank as it was before");
+            throw FileError(patch_file, failure.reason + "; putting it back failed too (" + undo.what() + "); " +
+                                            patch_backup_file + " holds the bank as it was before");
         }
-        throw FileError(patch_file, reason.substr(reason.find(": ") + 2) + "; the bank is as it was");
+        throw FileError(patch_file, failure.reason + "; the bank is as it was");
     }
 }
 
-void back_up(const char* file, const char* backup) {
+void back_up(const CollectionWriter& writer, const char* file, const char* backup) {
     try {
-        copy_file(file, backup);
+        copy_file(writer.path(file), writer.path(backup));
     } catch (const FileError& failure) {
         throw FileError(file, std::string("not changed: ") + failure.what());
     }
 }
 
-void backup_patches() { back_up(patch_file, patch_backup_file); }
+void backup_patches(const CollectionWriter& writer) { back_up(writer, patch_file, patch_backup_file); }
 
-void delete_record(RecordIndex record) {
-    backup_patches();
-    std::uint64_t length = patch_file_length();
+void delete_record(const CollectionWriter& writer, RecordIndex record) {
+    backup_patches(writer);
+    const std::string bank = writer.path(patch_file);
+    std::uint64_t length = file_length(bank).value_or(0);
     if (static_cast<std::uint64_t>(record.number()) == length / tone_size) {
         // One step, so that a failure cannot leave the file shorter than it
         // is to become; a remainder after the record stays, as it would in a
         // copy from the backup.
-        truncate_file(patch_file, length - tone_size);
+        truncate_file(bank, length - tone_size);
     } else {
-        write_patch(record, Tone{});
+        write_patch(writer, record, Tone{});
     }
 }
 

@@ -5,7 +5,7 @@
 // here are RecordIndex. A remainder shorter than a record at the end
 // of the file is kept as it is and never counted as a record. A missing
 // CZPATCH.DAT reads as an empty bank and is created when the first tone is
-// stored. Every failure raises FileError.
+// stored. Every failure raises FileError; every change takes the writer.
 
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,7 @@
 
 #include "core/numbering.h"
 #include "core/tone.h"
+#include "store/collection.h"
 
 namespace czlib {
 
@@ -42,19 +43,19 @@ std::vector<Tone> read_all_records();
 
 // Writes `tone` as the record at `index` (from the first on); the record just
 // past the last one appends, and a missing file is created. See write_records.
-void write_patch(RecordIndex index, const Tone& tone);
+void write_patch(const CollectionWriter& writer, RecordIndex index, const Tone& tone);
 
 // Writes `tones` as the records from `first` on, in one write. When the
 // write fails the file is put back as it was (cut back to its old length, any
 // bytes written over restored) and the FileError says so.
-void write_records(RecordIndex first, const std::vector<Tone>& tones);
+void write_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones);
 
 // Copies CZPATCH.DAT to CZPBAK.DAT (see back_up).
-void backup_patches();
+void backup_patches(const CollectionWriter& writer);
 
 // Deletes the record at `record` after a backup: the last whole record is cut
 // off the file, any other becomes an emptied slot of zero bytes.
-void delete_record(RecordIndex record);
+void delete_record(const CollectionWriter& writer, RecordIndex record);
 
 // A record of zero bytes, left by a deletion.
 bool is_emptied_slot(const Tone& tone);
@@ -64,6 +65,6 @@ bool is_emptied_slot(const Tone& tone);
 // makes no backup and keeps the old one. When `file` cannot be read or the
 // copy cannot be made whole it throws, saying that `file` was left unchanged,
 // and the change it was to precede must not be made. Serves every backed-up file.
-void back_up(const char* file, const char* backup);
+void back_up(const CollectionWriter& writer, const char* file, const char* backup);
 
 }  // namespace czlib

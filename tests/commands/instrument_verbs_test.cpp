@@ -20,6 +20,7 @@
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 #include "support/redirected.h"
+#include "support/test_writer.h"
 
 namespace czlib::testing {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(InstrumentVerbs, SendRefusesWhatIsNoTone) {
 
 TEST_F(InstrumentVerbs, GetAppendsOneMemoryAfterABackup) {
     put_file(patch_file, bank_file_bytes(3));
-    write_channel(0);
+    write_channel(testing::writer(), 0);
     ASSERT_EQ(run({"get", "9"}), exit_status::done) << err();
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
     ASSERT_EQ(record_count(), 4u);

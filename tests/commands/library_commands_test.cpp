@@ -14,6 +14,7 @@
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 #include "support/failing_port.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -29,7 +30,7 @@ struct LibraryCommandTest : testing::CommandTest {
     void library_one(const std::vector<std::pair<int, std::int16_t>>& assigned) {
         Library entries{};
         for (auto [location, record] : assigned) entries[location - 1] = record;
-        write_library(0, entries);
+        write_library(testing::writer(), 0, entries);
     }
     // Sends library 1 and checks the account shown after it, wrapped onto as
     // many rows as it needs above the hint on row 25.
@@ -64,7 +65,7 @@ TEST_F(LibraryCommandTest, SettingBankTwoIntoLibraryOneWritesRecords65To128) {
 
 TEST_F(LibraryCommandTest, SettingALibraryKeepsTheOthersAndBacksUpTheFile) {
     library_one({{1, 7}});
-    write_library(1, Library{});
+    write_library(testing::writer(), 1, Library{});
     Bytes before = file_bytes(library_file);
     type_lines({"64", "0", "3", "2"});  // bank 64, browse library 3, choose 2
     set_library_command(console);

@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "support/temp_dir.h"
 #include "support/full_disk.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -63,25 +64,25 @@ TEST_F(NamesFile, LoadFillsAsMuchOfTheTableAsTheFileHolds) {
 }
 
 TEST_F(NamesFile, SaveCreatesTheFileOrOverwritesItsFirst1024BytesInPlace) {
-    save_names(table_of('a'));
+    save_names(testing::writer(), table_of('a'));
     EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'a'));
 
     Bytes longer(1100, 'z');
     put_file(names_file, longer);
-    save_names(table_of('b'));
+    save_names(testing::writer(), table_of('b'));
     Bytes expected(1024, 'b');
     expected.insert(expected.end(), 76, 'z');
     EXPECT_EQ(file_bytes(names_file), expected);
 
     put_file(names_file, Bytes(10, 'z'));
-    save_names(table_of('c'));
+    save_names(testing::writer(), table_of('c'));
     EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'c'));
 }
 
 TEST_F(NamesFile, FailuresNameTheFileAndTheReason) {
     std::optional<testing::FullDisk> full(0);
     try {
-        save_names(table_of('a'));
+        save_names(testing::writer(), table_of('a'));
         ADD_FAILURE() << "no failure";
     } catch (const FileError& failure) {
         EXPECT_NE(std::string(failure.what()).find(names_file), std::string::npos) << failure.what();
@@ -92,7 +93,7 @@ TEST_F(NamesFile, FailuresNameTheFileAndTheReason) {
     std::filesystem::create_directory(names_file);
     NameTable names{};
     EXPECT_THROW(load_names(names), FileError);
-    EXPECT_THROW(save_names(names), FileError);
+    EXPECT_THROW(save_names(testing::writer(), names), FileError);
 }
 
 struct Scan : testing::LinkTest {

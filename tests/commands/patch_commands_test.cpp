@@ -12,6 +12,7 @@
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 #include "support/other_czlib.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -167,9 +168,9 @@ TEST_F(PatchCommandTest, ABankThatCannotBeOpenedIsReported) {
 // Another czlib appends record 4 while the record dialogue offers 4 as the
 // new record: the tone goes after it, not over it.
 TEST_F(PatchCommandTest, ANewRecordGoesAfterWhatAnotherCzlibAppendedMeanwhile) {
-    testing::OtherCzlib other([] {
+    testing::OtherCzlib other([](const CollectionWriter& writer) {
         ::usleep(300 * 1000);  // until the dialogue has listed the bank
-        write_patch(RecordIndex(3), numbered_tone(40));
+        write_patch(writer, RecordIndex(3), numbered_tone(40));
     }, 100);
     type_lines({"5"});
     type_after_transfer({"4"});
@@ -183,7 +184,7 @@ TEST_F(PatchCommandTest, ANewRecordGoesAfterWhatAnotherCzlibAppendedMeanwhile) {
 }
 
 TEST_F(PatchCommandTest, AKeyGivesUpWaitingForAnotherCzlib) {
-    testing::OtherCzlib other([] {}, 5000);
+    testing::OtherCzlib other([](const CollectionWriter&) {}, 5000);
     type_lines({"2"});
     console.press_when_idle("x");
     try {

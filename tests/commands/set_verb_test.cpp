@@ -13,6 +13,7 @@
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 #include "support/temp_dir.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -23,8 +24,8 @@ using testing::initial_tone;
 
 struct SetVerb : testing::Verbs {
     void SetUp() override {
-        write_patch(RecordIndex(0), testing::numbered_tone(1));
-        write_patch(RecordIndex(1), initial_tone());
+        write_patch(testing::writer(), RecordIndex(0), testing::numbered_tone(1));
+        write_patch(testing::writer(), RecordIndex(1), initial_tone());
         before = file_bytes(patch_file);
     }
     int set(std::vector<std::string> arguments) {
@@ -96,7 +97,7 @@ TEST_F(SetVerb, TheEndGoesOnTheSustainStep) {
 }
 
 TEST_F(SetVerb, WaitsForTheLockAndGivesUpLeavingTheFile) {
-    testing::OtherCzlib other([] {}, 5000);
+    testing::OtherCzlib other([](const CollectionWriter&) {}, 5000);
     prepare = [](testing::TestSurroundings& s) { s.lock_wait_time = std::chrono::milliseconds(100); };
     EXPECT_EQ(set({"2", "dca1.level=12"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("czlib set: CZPATCH.DAT: not changed: another czlib"));

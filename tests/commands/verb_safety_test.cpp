@@ -14,13 +14,14 @@
 
 #include "commands/verb_fixture.h"
 #include "core/exit_status.h"
-#include "store/collection_lock.h"
+#include "store/collection.h"
 #include "store/names_file.h"
 #include "store/patch_files.h"
 #include "store/syx.h"
 #include "support/full_disk.h"
 #include "support/other_czlib.h"
 #include "support/redirected.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -214,7 +215,7 @@ TEST_F(Verbs, APullWhoseNamesFileFailsSaysTheBankIsStored) {
 TEST_F(Verbs, AChangeWaitsForAnotherCzlibAndGivesUpAfterItsTime) {
     put_file(patch_file, bank_file_bytes(3));
     put_file("one.syx", syx_of({numbered_tone(9)}));
-    testing::OtherCzlib other([] {}, 5000);
+    testing::OtherCzlib other([](const CollectionWriter&) {}, 5000);
     prepare = [](testing::TestSurroundings& s) { s.lock_wait_time = std::chrono::milliseconds(300); };
     EXPECT_EQ(run({"import", "one.syx"}), exit_status::failed);
     const std::string pid = std::to_string(other.pid());
@@ -228,7 +229,7 @@ TEST_F(Verbs, AChangeWaitsForAnotherCzlibAndGivesUpAfterItsTime) {
 TEST_F(Verbs, APullStoresAfterWhatAnotherCzlibAppendedMeanwhile) {
     put_file(patch_file, bank_file_bytes(5));
     // The other czlib appends 70 records while the pull is under way.
-    testing::OtherCzlib other([] { write_records(RecordIndex(5), numbered_tones(6, 70)); }, 300);
+    testing::OtherCzlib other([](const CollectionWriter& writer) { write_records(writer, RecordIndex(5), numbered_tones(6, 70)); }, 300);
     ASSERT_EQ(run({"pull"}), exit_status::done) << err();
     EXPECT_TRUE(other.finish());
     ASSERT_EQ(record_count(), 192u);

@@ -34,6 +34,7 @@
 #include "store/midi_files.h"
 #include "store/patch_files.h"
 #include "commands/verb_fixture.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -316,7 +317,7 @@ TEST_F(Verbs, ImportReadsStandardMidiFilesByTheirHeaderWhateverTheirName) {
 
 TEST_F(Verbs, ExportsOneRecordForTheEditBuffer) {
     put_file(patch_file, bank_file_bytes(3));
-    write_channel(4);
+    write_channel(testing::writer(), 4);
     EXPECT_EQ(run({"export", "one.syx", "2"}), exit_status::done);
     Bytes file = file_bytes("one.syx");
     ASSERT_EQ(file.size(), cz::tone_message_size);
@@ -336,7 +337,7 @@ TEST_F(Verbs, ExportsABankOrALibraryAsAMemoryImage) {
     library[9] = 67;
     library[63] = 70;
     library[20] = 71;  // past the end: left out as choice 5 skips it
-    write_library(1, library);
+    write_library(testing::writer(), 1, library);
 
     struct Expected {
         std::size_t index;  // among the tones of the file
@@ -378,7 +379,7 @@ TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {
     put_file(patch_file, bank);
     Library stale{};
     stale[4] = 67;
-    write_library(0, stale);
+    write_library(testing::writer(), 0, stale);
     struct Case {
         const char* what;
         const char* says;
@@ -607,7 +608,7 @@ std::map<std::string, Bytes> every_file() {
 TEST_F(Verbs, PullFillsTheNextWholeBankAndRebuildsTheNames) {
     put_file(patch_file, bank_file_bytes(70));
     put_file(names_file, Bytes(1024, 'x'));
-    write_channel(2);  // channel 3
+    write_channel(testing::writer(), 2);  // channel 3
     ASSERT_EQ(run({"pull"}, 3), exit_status::done) << err();
 
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(70));

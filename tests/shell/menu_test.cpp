@@ -12,6 +12,7 @@
 #include "commands/channel_command.h"
 #include "support/temp_dir.h"
 #include "support/full_disk.h"
+#include "support/other_czlib.h"
 
 namespace czlib {
 namespace {
@@ -98,6 +99,19 @@ TEST_F(MenuTest, AChannelFileThatCannotBeWrittenIsReportedAtStartUp) {
     Machine again{dismissing, sim};
     EXPECT_THROW(run_menu(again, request), InputEnded);
     EXPECT_EQ(dismissing.row(1).substr(59), "CZ Midi Channel = 5") << "the channel stays in effect for the run";
+}
+
+TEST_F(MenuTest, AChannelFromTheCommandLineWaitsForTheLockOfAnotherCzlib) {
+    put_file(channel_file, {0x02});
+    testing::OtherCzlib other([](const CollectionWriter&) {}, 5000, channel_file);
+    console.type("x");  // gives up waiting
+    console.type("x");  // dismisses the notice
+    console.type("Q");
+    StartupRequest request;
+    request.channel = 4;
+    run_menu(machine, request);
+    EXPECT_EQ(file_bytes(channel_file), std::vector<std::uint8_t>{0x02}) << "written without the lock";
+    EXPECT_EQ(console.keys_left(), 0u);
 }
 
 TEST_F(MenuTest, WithoutAFileTheChannelIsOne) {

@@ -9,6 +9,8 @@
 #include "support/screen_console.h"
 #include "support/temp_dir.h"
 #include "support/full_disk.h"
+#include "support/other_czlib.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -20,11 +22,11 @@ using testing::TempDir;
 TEST(ChannelFile, EveryIndexRoundTripsInDosTextForm) {
     TempDir dir;
     for (std::int16_t index = 0; index <= 15; ++index) {
-        write_channel(index);
+        write_channel(testing::writer(), index);
         std::vector<std::uint8_t> expected = index == 10 ? std::vector<std::uint8_t>{0x0D, 0x0A}
                                                          : std::vector<std::uint8_t>{static_cast<std::uint8_t>(index)};
         EXPECT_EQ(file_bytes(channel_file), expected) << index;
-        EXPECT_EQ(read_channel(), index);
+        EXPECT_EQ(read_channel(), std::optional<std::int16_t>(index));
     }
 }
 
@@ -32,12 +34,13 @@ TEST(ChannelFile, ReadsEveryFormTheFileCanHold) {
     TempDir dir;
     struct Case {
         std::vector<std::uint8_t> bytes;
-        std::int16_t read, settled;
+        std::optional<std::int16_t> read;
+        std::int16_t settled;
     };
     for (const Case& c : {Case{{0x0D, 0x0A}, 10, 10}, Case{{0x0D}, 13, 13}, Case{{0x04}, 4, 4},
                           Case{{0xFF}, 255, 0},  // the index -1 a bad argument once stored
-                          Case{{0x1A}, -1, 0},   // Ctrl-Z ends a text file
-                          Case{{}, -1, 0}, Case{{0x10}, 16, 0}}) {
+                          Case{{0x1A}, std::nullopt, 0},   // Ctrl-Z ends a text file
+                          Case{{}, std::nullopt, 0}, Case{{0x10}, 16, 0}}) {
         put_file(channel_file, c.bytes);
         EXPECT_EQ(read_channel(), c.read);
         EXPECT_EQ(stored_channel_or_default(), c.settled);
@@ -47,7 +50,7 @@ TEST(ChannelFile, ReadsEveryFormTheFileCanHold) {
 
 TEST(ChannelFile, MissingFileGivesChannelOneWithoutCreatingIt) {
     TempDir dir;
-    EXPECT_EQ(read_channel(), -1);
+    EXPECT_EQ(read_channel(), std::nullopt);
     EXPECT_EQ(stored_channel_or_default(), 0);
     EXPECT_FALSE(std::filesystem::exists(channel_file));
 }
@@ -76,6 +79,24 @@ TEST(ChangeChannel, AFileThatCannotBeWrittenIsReportedAndTheChannelStays) {
     EXPECT_EQ(channel, 6);
     EXPECT_NE(console.row(24).find("CZMIDICH.DAT"), std::string::npos) << console.row(24);
     EXPECT_NE(console.row(24).find("File too large"), std::string::npos) << console.row(24);
+    EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST(ChangeChannel, WaitsForTheLockOfAnotherCzlibAndAKeyGivesUpWithTheFileAsItWas) {
+    TempDir dir;
+    put_file(channel_file, {0x02});
+    testing::OtherCzlib other([](const CollectionWriter&) {}, 5000, channel_file);
+    ScreenConsole console;
+    console.type_line("7");
+    console.type("x");  // gives up waiting
+    console.type("x");  // dismisses the notice
+    std::int16_t channel = 0;
+    change_channel(console, channel);
+    EXPECT_EQ(channel, 6);
+    EXPECT_EQ(file_bytes(channel_file), std::vector<std::uint8_t>{0x02}) << "written without the lock";
+    const std::string notice = console.row(23) + " " + console.row(24);
+    EXPECT_NE(notice.find("another czlib (pid " + std::to_string(other.pid()) + ") is still changing CZMIDICH.DAT"), std::string::npos)
+        << notice;
     EXPECT_EQ(console.keys_left(), 0u);
 }
 

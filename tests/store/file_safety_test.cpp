@@ -15,13 +15,14 @@
 
 #include "core/errors.h"
 #include "store/channel_file.h"
-#include "store/collection_lock.h"
+#include "store/collection.h"
 #include "store/library.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 #include "support/full_disk.h"
 #include "support/temp_dir.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(FileSafety, ABackupKilledPartWayLeavesTheOldBackupWhole) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_DFL);
         try {
-            backup_patches();
+            backup_patches(testing::writer());
         } catch (...) {
         }
         ::_exit(0);
@@ -92,13 +93,13 @@ TEST_F(FileSafety, ABackupThatFailsOrHasNoSourceKeepsTheOldOne) {
         testing::FullDisk full(100);
         if (c.says) {
             try {
-                backup_patches();
+                backup_patches(testing::writer());
                 ADD_FAILURE() << "no failure";
             } catch (const FileError& failure) {
                 EXPECT_THAT(failure.what(), HasSubstr(c.says));
             }
         } else {
-            EXPECT_NO_THROW(backup_patches());
+            EXPECT_NO_THROW(backup_patches(testing::writer()));
         }
         EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(7));
         EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
@@ -115,7 +116,7 @@ TEST_F(FileSafety, AWriteOfManyRecordsThatFailsLeavesTheBankAsItWas) {
         put_file(patch_file, bank_file_bytes(3, remainder));
         testing::FullDisk full(3 * tone_size + 1000);  // room for 7 more records and a fragment
         try {
-            write_records(RecordIndex(3), tones);
+            write_records(testing::writer(), RecordIndex(3), tones);
             ADD_FAILURE() << "the disk did not fill up";
         } catch (const FileError& failure) {
             EXPECT_THAT(failure.what(), HasSubstr("CZPATCH.DAT: cannot write: File too large; the bank is as it was"));
@@ -132,12 +133,12 @@ TEST_F(FileSafety, ALinkInPlaceOfAnOwnFileIsRefusedAndWhatItPointsToIsUntouched)
         std::function<void()> change;
     };
     const Case cases[] = {
-        {patch_file, [] { write_patch(RecordIndex(0), numbered_tone(1)); }},
-        {patch_backup_file, [] { backup_patches(); }},
-        {library_file, [] { write_library(0, Library{}); }},
-        {library_backup_file, [] { backup_libraries(); }},
-        {names_file, [] { save_names(NameTable{}); }},
-        {channel_file, [] { write_channel(3); }},
+        {patch_file, [] { write_patch(testing::writer(), RecordIndex(0), numbered_tone(1)); }},
+        {patch_backup_file, [] { backup_patches(testing::writer()); }},
+        {library_file, [] { write_library(testing::writer(), 0, Library{}); }},
+        {library_backup_file, [] { backup_libraries(testing::writer()); }},
+        {names_file, [] { save_names(testing::writer(), NameTable{}); }},
+        {channel_file, [] { write_channel(testing::writer(), 3); }},
         {lock_file, [] { lock_collection(patch_file, [](const std::string&) { return false; }); }},
     };
     const Bytes victim(300, 'v');
@@ -179,8 +180,8 @@ TEST_F(FileSafety, AFifoInPlaceOfAnOwnFileIsRefusedAtOnce) {
     } catch (const FileError& failure) {
         EXPECT_STREQ(failure.what(), "CZPATCH.NAM: refused: it is a FIFO; czlib keeps its data only in regular files");
     }
-    EXPECT_THROW(save_names(names), FileError);
-    EXPECT_THROW(backup_patches(), FileError);
+    EXPECT_THROW(save_names(testing::writer(), names), FileError);
+    EXPECT_THROW(backup_patches(testing::writer()), FileError);
     EXPECT_THROW((void)read_patch(RecordIndex(0)), FileError);
 }
 
@@ -188,7 +189,7 @@ TEST_F(FileSafety, AFifoInPlaceOfAnOwnFileIsRefusedAtOnce) {
 
 TEST_F(FileSafety, TheLockSaysWhoHoldsItOnlyWhileItIsHeld) {
     {
-        CollectionLock lock = lock_collection(patch_file, [](const std::string&) { return false; });
+        CollectionWriter writer = lock_collection(patch_file, [](const std::string&) { return false; });
         EXPECT_EQ(FileLock::note_of(lock_file), std::to_string(::getpid()) + " CZPATCH.DAT");
         // Another open of the lock file is another holder, even in this process.
         std::string told;

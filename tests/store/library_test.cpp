@@ -9,6 +9,7 @@
 #include "support/screen_console.h"
 #include "support/temp_dir.h"
 #include "support/full_disk.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(LibraryTest, EntriesAreSignedSixteenBitsLeastSignificantByteFirst) {
     entries[1] = 0x1234;
     entries[2] = -2;
     entries[63] = -32768;
-    write_library(0, entries);
+    write_library(testing::writer(), 0, entries);
     Bytes bytes = file_bytes(library_file);
     ASSERT_EQ(bytes.size(), 128u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 6), (Bytes{0x41, 0x00, 0x34, 0x12, 0xFE, 0xFF}));
@@ -56,7 +57,7 @@ TEST_F(LibraryTest, EntriesAreSignedSixteenBitsLeastSignificantByteFirst) {
 TEST_F(LibraryTest, AMissingFileReadsAsEmptyAndIsCreatedByTheFirstWrite) {
     EXPECT_EQ(read_library(5), Library{});
     EXPECT_FALSE(std::filesystem::exists(library_file));
-    write_library(1, sample_library(2));
+    write_library(testing::writer(), 1, sample_library(2));
     Bytes expected(128, 0);
     Bytes second = library_bytes(sample_library(2));
     expected.insert(expected.end(), second.begin(), second.end());
@@ -73,7 +74,7 @@ TEST_F(LibraryTest, LibrariesPastTheEndReadAsZeroAndWritingThereFillsWithZeros) 
     EXPECT_EQ(read_library(2), Library{});
     EXPECT_EQ(read_library(63), Library{});
 
-    write_library(3, sample_library(4));
+    write_library(testing::writer(), 3, sample_library(4));
     Bytes bytes = file_bytes(library_file);
     ASSERT_EQ(bytes.size(), 512u);
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 256), two_libraries);
@@ -94,7 +95,7 @@ TEST_F(LibraryTest, ALibraryCutShortByTheEndOfTheFileReadsZerosForTheRest) {
 }
 
 TEST_F(LibraryTest, TheListShowsEntriesAsSignedNumbersByMemoryLocation) {
-    write_library(1, sample_library(2));
+    write_library(testing::writer(), 1, sample_library(2));
     show_library(console, 1);
     EXPECT_EQ(console.row(1), "Library #2:");
     EXPECT_EQ(console.row(2).substr(0, 26), "#01: 200                  ");
@@ -115,7 +116,7 @@ class ChooseLibraryTest : public LibraryTest, public ::testing::WithParamInterfa
 
 TEST_P(ChooseLibraryTest, BrowsesAndChooses) {
     const ChooseCase& c = GetParam();
-    write_library(2, sample_library(3));
+    write_library(testing::writer(), 2, sample_library(3));
     for (const auto& line : c.lines) console.type_line(line);
     EXPECT_EQ(choose_library(console), c.expected);
     EXPECT_EQ(console.keys_left(), 0u) << "an answer before the last was accepted";
@@ -142,12 +143,12 @@ TEST_F(LibraryTest, TheDialogueShowsItsPrompts) {
 
 TEST_F(LibraryTest, BackupCopiesTheFileAndAFailedOneSaysNothingChanged) {
     put_file(library_file, library_bytes(sample_library(1)));
-    backup_libraries();
+    backup_libraries(testing::writer());
     EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(1)));
 
     testing::FullDisk full(10);
     try {
-        backup_libraries();
+        backup_libraries(testing::writer());
         ADD_FAILURE() << "a backup to a full disk succeeded";
     } catch (const FileError& failure) {
         EXPECT_STREQ(failure.what(), "CZPATCH.LIB: not changed: CZPBAK.LIB: cannot write: File too large");
@@ -159,7 +160,7 @@ TEST_F(LibraryTest, ADirectoryInPlaceOfTheFileFailsNamingIt) {
     std::filesystem::create_directory(library_file);
     EXPECT_THROW(read_library(0), FileError);
     try {
-        write_library(0, Library{});
+        write_library(testing::writer(), 0, Library{});
         ADD_FAILURE() << "wrote into a directory";
     } catch (const FileError& failure) {
         EXPECT_STREQ(failure.what(), "CZPATCH.LIB: cannot open: Is a directory");

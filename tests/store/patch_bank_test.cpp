@@ -14,6 +14,7 @@
 #include "store/patch_files.h"
 #include "support/temp_dir.h"
 #include "support/full_disk.h"
+#include "support/test_writer.h"
 
 namespace czlib {
 namespace {
@@ -41,14 +42,14 @@ TEST_F(PatchBankTest, AMissingFileReadsAsEmptyAndIsCreatedByTheFirstStore) {
     EXPECT_EQ(record_count(), 0u);
     EXPECT_FALSE(std::filesystem::exists(patch_file)) << "reading creates nothing";
 
-    write_patch(RecordIndex(0), numbered_tone(1));
+    write_patch(testing::writer(), RecordIndex(0), numbered_tone(1));
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(1));
 }
 
 TEST_F(PatchBankTest, WritesReplaceOrAppendAndReadsBackWholeRecords) {
     put_file(patch_file, bank_file_bytes(3));
-    write_patch(RecordIndex(1), numbered_tone(20));
-    write_patch(RecordIndex(3), numbered_tone(4));  // just past the last: appends
+    write_patch(testing::writer(), RecordIndex(1), numbered_tone(20));
+    write_patch(testing::writer(), RecordIndex(3), numbered_tone(4));  // just past the last: appends
     Bytes expected = bank_file_bytes(4);
     Tone twenty = numbered_tone(20);
     std::copy(twenty.begin(), twenty.end(), expected.begin() + tone_size);
@@ -64,7 +65,7 @@ TEST_F(PatchBankTest, ReadsPastTheWholeRecordsReportNoRecord) {
     EXPECT_FALSE(read_patch(RecordIndex(40)));
     EXPECT_FALSE(read_patch(RecordIndex(-1)));
     EXPECT_EQ(record_count(), 2u);
-    EXPECT_THROW(write_patch(RecordIndex(-1), Tone{}), FileError);
+    EXPECT_THROW(write_patch(testing::writer(), RecordIndex(-1), Tone{}), FileError);
 }
 
 struct BankCase {
@@ -157,11 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PatchBankTest, BackupCopiesTheFileAsItIs) {
     put_file(patch_file, bank_file_bytes(3, 50));
     put_file(patch_backup_file, bank_file_bytes(9));
-    backup_patches();
+    backup_patches(testing::writer());
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3, 50));
 
     std::filesystem::remove(patch_file);
-    backup_patches();
+    backup_patches(testing::writer());
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3, 50)) << "a missing bank makes no backup and keeps the old one";
 }
 
@@ -244,9 +245,9 @@ TEST_F(PatchBankTest, ADirectoryInPlaceOfTheBankFailsEveryOperation) {
         }
     };
     fails_naming_the_bank([&] { (void)read_patch(RecordIndex(0)); });
-    fails_naming_the_bank([&] { write_patch(RecordIndex(0), tone); });
+    fails_naming_the_bank([&] { write_patch(testing::writer(), RecordIndex(0), tone); });
     fails_naming_the_bank([&] { show_bank(console, 0); });
-    fails_naming_the_bank([&] { backup_patches(); });
+    fails_naming_the_bank([&] { backup_patches(testing::writer()); });
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // Another czlib at work in the same directory: a child process that takes
-// the collection lock for a change, does `work` under it, holds it `hold_ms`
+// the collection lock for a change, does `work` with its writer, holds it `hold_ms`
 // longer and ends. The constructor returns once the child holds the lock.
 
 #include <signal.h>
@@ -10,13 +10,13 @@
 #include <functional>
 #include <stdexcept>
 
-#include "store/collection_lock.h"
+#include "store/collection.h"
 
 namespace czlib::testing {
 
 class OtherCzlib {
 public:
-    OtherCzlib(const std::function<void()>& work, int hold_ms, const char* file = "CZPATCH.DAT") {
+    OtherCzlib(const std::function<void(const CollectionWriter&)>& work, int hold_ms, const char* file = "CZPATCH.DAT") {
         int ready[2];
         if (::pipe(ready) != 0) throw std::runtime_error("pipe failed");
         pid_ = ::fork();
@@ -25,9 +25,9 @@ public:
             ::close(ready[0]);
             int status = 0;
             try {
-                CollectionLock lock = lock_collection(file, [](const std::string&) { return false; });
+                CollectionWriter writer = lock_collection(file, [](const std::string&) { return false; });
                 (void)!::write(ready[1], "L", 1);
-                work();
+                work(writer);
                 ::usleep(static_cast<useconds_t>(hold_ms) * 1000);
             } catch (...) {
                 status = 1;

@@ -14,7 +14,7 @@
 #include "link/transfer.h"
 #include "platform/files/files.h"
 #include "store/channel_file.h"
-#include "store/collection_lock.h"
+#include "store/collection.h"
 #include "store/memory_image.h"
 #include "store/names_file.h"
 
@@ -129,8 +129,8 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     for (std::size_t i = 0; i < sent && items[i] < memory_locations; ++i) named.push_back(MemoryIndex(items[i]));
     const bool tones_sent = !named.empty();
     if (tones_sent) {
-        CollectionLock lock = lock_for_verb(surroundings, "restore", names_file, &machine.console);
-        save_name_entries(names, named);
+        CollectionWriter writer = lock_for_verb(surroundings, "restore", names_file, &machine.console);
+        save_name_entries(writer, names, named);
     }
 
     // What went and what did not, as runs of the items in the order sent.

@@ -48,7 +48,7 @@ void check_room_for(std::uint64_t records) {
                     " records, past 32767, the last record number a library can hold; nothing was changed");
 }
 
-CollectionLock lock_for_verb(VerbSurroundings& surroundings, const char* verb, const std::string& file, KeySource* keys) {
+CollectionWriter lock_for_verb(VerbSurroundings& surroundings, const char* verb, const std::string& file, KeySource* keys) {
     using namespace std::chrono;
     const auto deadline = Clock::now() + surroundings.lock_wait();
     bool told = false;
@@ -72,9 +72,9 @@ CollectionLock lock_for_verb(VerbSurroundings& surroundings, const char* verb, c
     });
 }
 
-void store_records(RecordIndex first, const std::vector<Tone>& tones) {
-    backup_patches();
-    write_records(first, tones);
+void store_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones) {
+    backup_patches(writer);
+    write_records(writer, first, tones);
 }
 
 }  // namespace czlib::verbs

@@ -9,7 +9,7 @@
 #include "commands/verbs/verbs.h"
 #include "core/numbering.h"
 #include "core/tone.h"
-#include "store/collection_lock.h"
+#include "store/collection.h"
 
 namespace czlib {
 class KeySource;
@@ -30,12 +30,11 @@ void check_room_for(std::uint64_t records);
 // surroundings.lock_wait(); then FileError: nothing was changed. With `keys`
 // (a connected keyboard, which holds the signals) a key or a signal also ends
 // the wait.
-CollectionLock lock_for_verb(VerbSurroundings& surroundings, const char* verb, const std::string& file,
+CollectionWriter lock_for_verb(VerbSurroundings& surroundings, const char* verb, const std::string& file,
                              KeySource* keys = nullptr);
 
 // Backs up CZPATCH.DAT once, then writes `tones` as the records from `first`
 // on in one write; a failed write puts the bank back as it was and says so.
-// The caller holds the lock.
-void store_records(RecordIndex first, const std::vector<Tone>& tones);
+void store_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones);
 
 }  // namespace czlib::verbs

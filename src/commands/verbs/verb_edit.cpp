@@ -10,7 +10,7 @@
 #include "editor/editor_view.h"
 #include "link/transfer.h"
 #include "store/channel_file.h"
-#include "store/collection_lock.h"
+#include "store/collection.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
 
@@ -24,7 +24,7 @@ const LockWait give_up = [](const std::string&) { return false; };
 
 // The editor knows its record by the number it shows (`shown`, from 1).
 int write_record(const Tone& tone, std::optional<int> shown, const Tone& stored) {
-    CollectionLock lock = lock_collection(patch_file, give_up);
+    CollectionWriter writer = lock_collection(patch_file, give_up);
     const std::uint64_t count = record_count();
     const RecordIndex record = shown ? RecordIndex::from_number(*shown) : RecordIndex(count);
     // Another czlib's change to the record since it was read is not overwritten unseen.
@@ -32,7 +32,7 @@ int write_record(const Tone& tone, std::optional<int> shown, const Tone& stored)
         throw Error("record " + std::to_string(*shown) + " has changed since the editor read it (another czlib?): " +
                     "nothing written; W writes this tone into a new record");
     if (!shown) check_room_for(count + 1);
-    store_records(record, {tone});
+    store_records(writer, record, {tone});
     return static_cast<int>(record.number());
 }
 
@@ -51,9 +51,9 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<Memory
         .send_to_memory =
             [&](const Tone& tone, int memory) {
                 cz_send_tone(machine, channel, static_cast<std::int16_t>(memory), tone, names);
-                CollectionLock lock = lock_collection(names_file, give_up);
+                CollectionWriter writer = lock_collection(names_file, give_up);
                 const MemoryIndex changed[] = {MemoryIndex(memory)};
-                save_name_entries(names, changed);
+                save_name_entries(writer, names, changed);
             },
     };
     run_editor(machine.console, model, actions);

@@ -14,7 +14,7 @@
 #include "store/names_file.h"
 #include "platform/files/files.h"
 #include "store/channel_file.h"
-#include "store/collection_lock.h"
+#include "store/collection.h"
 #include "store/library.h"
 #include "store/patch_bank.h"
 #include "core/wire.h"

@@ -127,7 +127,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
         throw Error("no tone found in " + joined(files) + (what.empty() ? "" : " (skipped: " + what + ")") + "; nothing was changed");
     }
 
-    CollectionLock lock = lock_for_verb(surroundings, "import", patch_file);
+    CollectionWriter writer = lock_for_verb(surroundings, "import", patch_file);
     const std::uint64_t count = record_count();
     // A bank with no room left is refused before it is read.
     check_room_for(count + 1);
@@ -181,7 +181,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     }
     added += loose;
     check_room_for(count + records.size());
-    if (!records.empty()) store_records(RecordIndex(count), records);
+    if (!records.empty()) store_records(writer, RecordIndex(count), records);
 
     std::ostream& out = surroundings.out();
     for (const std::string& line : lines) out << line << "\n";

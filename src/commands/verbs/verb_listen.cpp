@@ -11,7 +11,7 @@
 #include "core/exit_status.h"
 #include "core/mpu_port.h"
 #include "store/channel_file.h"
-#include "store/collection_lock.h"
+#include "store/collection.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
@@ -53,12 +53,12 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
             }
             {
                 // Each tone goes to the end of the bank as it is now, under the lock.
-                CollectionLock lock = lock_for_verb(surroundings, "listen", patch_file, &machine.console);
+                CollectionWriter writer = lock_for_verb(surroundings, "listen", patch_file, &machine.console);
                 const std::uint64_t count = record_count();
                 check_room_for(count + 1);
-                if (!first) backup_patches();  // one backup, before the first tone
+                if (!first) backup_patches(writer);  // one backup, before the first tone
                 last = RecordIndex(count);
-                write_records(last, {tone});
+                write_records(writer, last, {tone});
                 if (!first) first = last;
             }
             in_bank.emplace(tone, last);

@@ -53,7 +53,7 @@ int pull_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     // Storing the bank: a failure here has stored nothing.
     RecordIndex end(0), first(0);  // past the last record, and where the bank starts
     try {
-        CollectionLock lock = lock_for_verb(surroundings, "pull", patch_file, &machine.console);
+        CollectionWriter writer = lock_for_verb(surroundings, "pull", patch_file, &machine.console);
         // The tones go to the next whole bank as the file is now; emptied slots pad the file to its start.
         const std::uint64_t count = record_count();
         end = RecordIndex(count);
@@ -61,7 +61,7 @@ int pull_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         check_room_for(records_through_bank(first));
         std::vector<Tone> records(static_cast<std::size_t>(first - end), Tone{});
         records.insert(records.end(), tones.begin(), tones.end());
-        store_records(end, records);
+        store_records(writer, end, records);
     } catch (const Error& failure) {
         throw Error(std::string("the 64 tones were read but not stored: ") + failure.what());
     }
@@ -80,8 +80,8 @@ int pull_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         std::copy(name.begin(), name.end(), name_entry(names, i).begin());
     }
     try {
-        CollectionLock lock = lock_for_verb(surroundings, "pull", names_file, &machine.console);
-        save_names(names);
+        CollectionWriter writer = lock_for_verb(surroundings, "pull", names_file, &machine.console);
+        save_names(writer, names);
     } catch (const Error& failure) {
         out << "; " << names_file << " not rebuilt.\n" << std::flush;
         err << "czlib pull: the tones are stored in bank " << bank << ", but the names were not: " << failure.what() << "\n";

@@ -39,9 +39,9 @@ int send_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     cz_send_tone(machine, channel, static_cast<std::int16_t>(location->index()), tone, names);
     {
         // The one name changes in the names file as it is now, under the lock.
-        CollectionLock lock = lock_for_verb(surroundings, "send", names_file, &machine.console);
+        CollectionWriter writer = lock_for_verb(surroundings, "send", names_file, &machine.console);
         const MemoryIndex changed[] = {*location};
-        save_name_entries(names, changed);
+        save_name_entries(writer, names, changed);
     }
     surroundings.out() << sent << "CZ-1's " << memory_text(location->index()) << " on MIDI channel " << channel + 1 << "; "
                        << names_file << " names it.\n";
@@ -57,10 +57,10 @@ int get_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     Tone tone{};
     cz_request_tone(machine, channel, static_cast<std::int16_t>(location.index()), tone);
     // The record number is decided under the lock, after the transfer.
-    CollectionLock lock = lock_for_verb(surroundings, "get", patch_file, &machine.console);
+    CollectionWriter writer = lock_for_verb(surroundings, "get", patch_file, &machine.console);
     const std::uint64_t count = record_count();
     check_room_for(count + 1);
-    store_records(RecordIndex(count), {tone});
+    store_records(writer, RecordIndex(count), {tone});
     surroundings.out() << record_column(RecordIndex(count)) << "  " << printable_name(tone) << "  from " << memory_text(location.index())
                        << " of the CZ-1 on MIDI channel " << channel + 1 << "\n";
     return exit_status::done;

@@ -58,7 +58,7 @@ int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundi
     }
 
     // Read and written under the lock, so that no other czlib's change is lost.
-    CollectionLock lock = lock_for_verb(surroundings, "set", patch_file);
+    CollectionWriter writer = lock_for_verb(surroundings, "set", patch_file);
     const Tone before = stored_tone(record);
     Tone tone = before;
     for (const Edit& edit : edits) {
@@ -74,7 +74,7 @@ int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundi
         out << "Record " << record.number() << " (" << printable_name(before) << ") holds these values already; nothing written.\n";
         return exit_status::done;
     }
-    store_records(record, {tone});
+    store_records(writer, record, {tone});
     for (const Difference& difference : differences)
         out << "  " << padded(difference.item->script, 16) << format_reading(*difference.item, difference.a) << " -> "
             << format_reading(*difference.item, difference.b) << "\n";

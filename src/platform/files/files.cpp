@@ -369,10 +369,12 @@ std::optional<FileLock> FileLock::try_take(const std::string& file, std::string_
         throw FileError(file, "lock", errno);
     }
     // Written over in place, padded to a fixed width: cutting the file to
-    // nothing first would make some file systems flush it at once.
+    // nothing first would make some file systems flush it at once. The note
+    // only tells waiters who holds the lock: a full disk that refuses it does
+    // not refuse the lock.
     std::string padded(note.substr(0, lock_note_width));
     padded.resize(lock_note_width, ' ');
-    write_all(lock, 0, std::span(reinterpret_cast<const std::uint8_t*>(padded.data()), padded.size()));
+    (void)!::pwrite(lock.fd(), padded.data(), padded.size(), 0);
     FileLock held(lock.fd());
     lock.release();
     return held;

@@ -89,7 +89,8 @@ std::optional<FileIdentity> identity_of(const std::string& path);
 class FileLock {
 public:
     // Takes the lock when it is free and writes `note` into the lock file for
-    // those who wait; nothing when another process holds it.
+    // those who wait (as far as the disk takes it); nothing when another
+    // process holds it.
     static std::optional<FileLock> try_take(const std::string& file, std::string_view note);
     // What the holder wrote into the lock file (empty before it has).
     static std::string note_of(const std::string& file);

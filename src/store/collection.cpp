@@ -1,4 +1,4 @@
-#include "store/collection_lock.h"
+#include "store/collection.h"
 
 #include <unistd.h>
 
@@ -23,15 +23,22 @@ std::string changed_file(const std::string& note, const std::string& fallback) {
 
 }  // namespace
 
-CollectionLock lock_collection(const std::string& file, const LockWait& wait) {
+CollectionWriter CollectionWriter::take(const std::string& directory, const std::string& file, const LockWait& wait) {
     const std::string note = std::to_string(::getpid()) + " " + file;
+    const std::string lock_path = directory == "." ? std::string(lock_file) : directory + "/" + lock_file;
     for (;;) {
-        if (std::optional<FileLock> lock = FileLock::try_take(lock_file, note)) return std::move(*lock);
-        std::string holder = FileLock::note_of(lock_file);
+        if (std::optional<FileLock> lock = FileLock::try_take(lock_path, note)) return CollectionWriter(directory, std::move(*lock));
+        std::string holder = FileLock::note_of(lock_path);
         if (!wait(changed_file(holder, file) + " is being changed by " + holder_text(holder)))
             throw FileError(file, "not changed: " + holder_text(holder) + " is still changing " + changed_file(holder, file) +
                                       "; try again once it is done");
     }
 }
+
+std::string CollectionWriter::path(std::string_view file) const {
+    return directory_ == "." ? std::string(file) : directory_ + "/" + std::string(file);
+}
+
+CollectionWriter lock_collection(const std::string& file, const LockWait& wait) { return CollectionWriter::take(".", file, wait); }
 
 }  // namespace czlib
