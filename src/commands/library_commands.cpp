@@ -11,6 +11,7 @@
 #include "link/transfer.h"
 #include "core/console.h"
 #include "core/errors.h"
+#include "core/numbering.h"
 #include "ui/console_routines.h"
 #include "store/library.h"
 #include "store/patch_bank.h"
@@ -20,19 +21,20 @@ namespace czlib {
 namespace {
 
 constexpr std::int16_t highest_record_typed = 2048;
-// Memory numbers (from 1), ascending, as "3-5, 9, 12".
-std::string memory_list(const std::vector<int>& memories) {
+// Memories in ascending order, by their numbers: "3-5, 9, 12".
+std::string memory_list(const std::vector<MemoryIndex>& memories) {
     std::string text;
     for (std::size_t i = 0; i < memories.size();) {
         std::size_t j = i;
         while (j + 1 < memories.size() && memories[j + 1] == memories[j] + 1) ++j;
-        text += (text.empty() ? "" : ", ") + std::to_string(memories[i]) + (j > i ? "-" + std::to_string(memories[j]) : "");
+        text += (text.empty() ? "" : ", ") + std::to_string(memories[i].number()) +
+                (j > i ? "-" + std::to_string(memories[j].number()) : "");
         i = j + 1;
     }
     return text;
 }
 
-std::string memories_text(const std::vector<int>& memories) {
+std::string memories_text(const std::vector<MemoryIndex>& memories) {
     return (memories.size() == 1 ? "memory " : "memories ") + memory_list(memories);
 }
 
@@ -41,21 +43,21 @@ struct SendAccount {
     // Memories left out for the same reason and record: "record 130 is an emptied slot".
     struct LeftOut {
         std::string reason;
-        std::vector<int> memories;
+        std::vector<MemoryIndex> memories;
     };
     int sent = 0;
     std::vector<LeftOut> left_out;  // in the order of their first memory
-    int stopped_at = 0;  // the memory whose send failed, 0 when none did
+    std::optional<MemoryIndex> stopped_at;  // the memory whose send failed
     std::string stop_cause;
-    std::vector<int> not_sent;  // the stopped one and every later one with an entry
+    std::vector<MemoryIndex> not_sent;  // the stopped one and every later one with an entry
 
-    void stop(int memory, const std::string& cause) {
+    void stop(MemoryIndex memory, const std::string& cause) {
         stopped_at = memory;
         stop_cause = cause;
         not_sent.push_back(memory);
     }
 
-    void leave_out(int memory, const std::string& reason) {
+    void leave_out(MemoryIndex memory, const std::string& reason) {
         auto same = std::find_if(left_out.begin(), left_out.end(), [&](const LeftOut& l) { return l.reason == reason; });
         if (same == left_out.end())
             left_out.push_back({reason, {memory}});
@@ -71,8 +73,9 @@ struct SendAccount {
             if (i == 0) memories[0] = 'M';
             text += (i == 0 ? " " : "; ") + memories + ": " + left_out[i].reason + (i + 1 == left_out.size() ? "." : "");
         }
-        if (stopped_at != 0)
-            text += " " + stop_cause + " at memory " + std::to_string(stopped_at) + "; not sent: " + memories_text(not_sent) + ".";
+        if (stopped_at)
+            text += " " + stop_cause + " at memory " + std::to_string(stopped_at->number()) + "; not sent: " +
+                    memories_text(not_sent) + ".";
         return text;
     }
 };
@@ -98,37 +101,38 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
     SendAccount account;
     std::exception_ptr failure;
     for (int location = 0; location < memory_locations; ++location) {
+        const MemoryIndex memory(location);
         std::int16_t entry = entries[location];
         if (entry == 0) continue;
-        if (account.stopped_at != 0) {
-            account.not_sent.push_back(location + 1);
+        if (account.stopped_at) {
+            account.not_sent.push_back(memory);
             continue;
         }
         try {
             std::optional<Tone> tone = read_patch(RecordIndex::from_number(entry));
             if (!tone) {
-                account.leave_out(location + 1, "no record " + std::to_string(entry));
+                account.leave_out(memory, "no record " + std::to_string(entry));
                 continue;
             }
             // An emptied slot is no tone: sent, it would blank the memory.
             if (is_emptied_slot(*tone)) {
-                account.leave_out(location + 1, "record " + std::to_string(entry) + " is an emptied slot");
+                account.leave_out(memory, "record " + std::to_string(entry) + " is an emptied slot");
                 continue;
             }
             cz_send_tone(machine, channel, static_cast<std::int16_t>(location), *tone, names);
             ++account.sent;
         } catch (const TransferCut& cut) {
-            account.stop(location + 1, stop_cause_of(cut.cause));
+            account.stop(memory, stop_cause_of(cut.cause));
             // A key press is the user's own doing; any other failure is shown
             // once more with its reason after the account.
             if (cut.cause != TransferCut::Cause::key_press) failure = std::current_exception();
             // Keys typed after the one that cut the send were meant for it, not for the prompts after it.
             else drop_typed_ahead(console);
         } catch (const FileError&) {
-            account.stop(location + 1, "Disk failed");
+            account.stop(memory, "Disk failed");
             failure = std::current_exception();
         } catch (const Error&) {
-            account.stop(location + 1, "Failed");
+            account.stop(memory, "Failed");
             failure = std::current_exception();
         }
     }
@@ -153,7 +157,7 @@ void edit_library_command(Console& console) {
         // may have changed other entries while this prompt waited.
         CollectionWriter writer = lock_for_change(console, library_file);
         entries = read_library(library - 1);
-        entries[location - 1] = record;
+        entries[static_cast<std::size_t>(MemoryIndex::from_number(location).index())] = record;
         backup_libraries(writer);
         write_library(writer, library - 1, entries);
     }
