@@ -4,22 +4,14 @@
 // instrument's edit buffer, Enter offers to store it into a memory. It uses
 // rows 1-24 only, so that it fits a terminal of 80 x 24.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 
+#include "commands/browse_model.h"
 #include "core/machine.h"
 #include "core/tone.h"
 
 namespace czlib {
-
-struct BrowseTiming {
-    // How long the cursor must stay on a record before its tone is sent: a
-    // held arrow key repeats faster, so it sends nothing until it stops.
-    std::chrono::milliseconds rest{200};
-    // Letters typed within this time of each other make one name to jump to.
-    std::chrono::milliseconds type_ahead{1000};
-};
 
 // Plays a tone for the listener without keeping it (the edit buffer). Throws
 // TransferCut when it did not get through.

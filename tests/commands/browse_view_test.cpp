@@ -1,5 +1,6 @@
 // The browse view on the in-memory console: what it shows in 80 x 24, which
-// tone it sends once the cursor rests, and storing into a memory.
+// tone its keyboard loop sends once the cursor rests, its search question,
+// and storing into a memory.
 
 #include "commands/browse_view.h"
 
@@ -8,6 +9,7 @@
 
 #include <deque>
 
+#include "commands/browse_keys.h"
 #include "commands/command_fixture.h"
 #include "link/transfer.h"
 #include "store/names_file.h"
@@ -19,19 +21,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-// Keys as the terminal delivers them, for typing into the test console.
-struct Keys {
-    std::vector<int> codes;
-    Keys& press(int code, int times = 1) {
-        codes.insert(codes.end(), static_cast<std::size_t>(times), code);
-        return *this;
-    }
-    Keys& type(std::string_view text) {
-        for (char c : text) codes.push_back(static_cast<unsigned char>(c));
-        return *this;
-    }
-};
 
 struct BrowseView : CommandTest {
     void SetUp() override {
@@ -85,6 +74,8 @@ TEST_F(BrowseView, ShowsTheBankInTwentyFourRows) {
     EXPECT_THAT(screens.at(0), HasSubstr("Sending record 3 (TONE 3) to the edit buffer..."));
 }
 
+// Through the view's keyboard loop and its search question; where each key
+// takes the cursor is the model's (browse_model_test).
 TEST_F(BrowseView, SendsOnlyTheToneTheCursorComesToRestOn) {
     struct Case {
         const char* what;
@@ -94,17 +85,8 @@ TEST_F(BrowseView, SendsOnlyTheToneTheCursorComesToRestOn) {
     };
     const Case cases[] = {
         {"nothing pressed", Keys{}, 0, 1},
-        {"opened at bank 2", Keys{}, 64, 65},
         {"a held arrow key", Keys{}.press(Key::down, 30).press(Key::up, 5), 0, 26},
-        {"page down", Keys{}.press(Key::page_down), 0, 21},
-        {"page down past the end", Keys{}.press(Key::page_down, 5), 0, 70},
-        {"page up past the start", Keys{}.press(Key::page_up), 64, 45},
-        {"end", Keys{}.press(Key::end), 0, 70},
-        {"home", Keys{}.press(Key::end).press(Key::home), 0, 1},
-        {"up at the top", Keys{}.press(Key::up), 0, 1},
         {"type-ahead", Keys{}.type("tone 7"), 0, 7},
-        {"type-ahead on", Keys{}.type("TONE 70"), 0, 70},
-        {"type-ahead finding nothing", Keys{}.type("X"), 0, 1},
         {"search", Keys{}.type("/E 66\n"), 0, 66},
         {"search again", Keys{}.type("/E 6\n/\n"), 0, 60},
     };
@@ -114,18 +96,6 @@ TEST_F(BrowseView, SendsOnlyTheToneTheCursorComesToRestOn) {
         browse({c.keys}, c.first);
         EXPECT_THAT(heard, ElementsAre(c.heard));
     }
-}
-
-TEST_F(BrowseView, EachRestSendsOnceAndEmptiedSlotsAreNotSent) {
-    std::vector<std::uint8_t> bank = bank_file_bytes(70);
-    std::fill(bank.begin() + 4 * tone_size, bank.begin() + 5 * tone_size, 0);  // record 5 emptied
-    put_file(patch_file, bank);
-    browse({Keys{}.press(Key::down, 2), Keys{}.press(Key::down, 3)});
-    EXPECT_THAT(heard, ElementsAre(3, 6));
-    heard.clear();
-    EXPECT_THROW(browse({Keys{}.press(Key::down, 2), Keys{}.press(Key::down, 2)}), InputEnded)
-        << "resting on the emptied slot, record 5, sends nothing and waits for keys";
-    EXPECT_THAT(heard, ElementsAre(3));
 }
 
 TEST_F(BrowseView, AToneNotHeardIsNotTriedAgainUntilTheCursorMoves) {
