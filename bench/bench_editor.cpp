@@ -104,7 +104,7 @@ double terminal_run_ms(int keys) {
         int status = 0;
         try {
             TerminalConsole console(TerminalConsole::view_rows);
-            EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, false});
+            EditorModel model(EditorSetup{busy_tone(), RecordIndex::from_number(1), "record 1", {}, false});
             run_editor(console, model, EditorActions{});
         } catch (...) {
             status = 1;
@@ -147,7 +147,7 @@ void key_to_screen(int columns, int rows, int keys) {
     SizedScreen screen(columns, rows);
     ScriptedKeys untouched;
     Console console(screen, untouched);
-    EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true});
+    EditorModel model(EditorSetup{busy_tone(), RecordIndex::from_number(1), "record 1", {}, true});
     std::vector<double> per_key;
     per_key.reserve(static_cast<std::size_t>(keys));
     Clock::time_point now{};
@@ -167,7 +167,7 @@ void key_to_screen(int columns, int rows, int keys) {
 }
 
 void held_key() {
-    EditorModel model(EditorSetup{busy_tone(), 1, "record 1", {}, true});
+    EditorModel model(EditorSetup{busy_tone(), RecordIndex::from_number(1), "record 1", {}, true});
     SendScheduler& sender = model.sender();
     Clock::time_point now{};
     if (sender.take_due(now)) sender.finished(true);  // the tone opened

@@ -305,11 +305,11 @@ void EditorModel::undo(int direction) {
 
 void EditorModel::hear_shown() { sender_.want(shown()); }
 
-void EditorModel::written(int record) {
+void EditorModel::written(RecordIndex record) {
     stored_ = tone();
     record_ = record;
-    origin_ = "record " + std::to_string(record);
-    message_ = "Written into record " + std::to_string(record) + ", after a backup of the bank";
+    origin_ = "record " + std::to_string(record.number());
+    message_ = "Written into record " + std::to_string(record.number()) + ", after a backup of the bank";
 }
 
 void EditorModel::sent_to_memory(int location) {

@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/key_source.h"
+#include "core/numbering.h"
 #include "core/tone.h"
 #include "editor/editor_layout.h"
 #include "editor/send_scheduler.h"
@@ -20,10 +21,10 @@ namespace czlib {
 
 struct EditorSetup {
     Tone tone{};
-    std::optional<int> record;  // the record (from 1) the tone came from, which w writes
-    std::string origin;         // where it came from, for the title: "record 12", "memory 3 (A3)"
-    NameTable names{};          // the instrument's memory names, for s
-    bool send = true;           // changes go to the edit buffer
+    std::optional<RecordIndex> record;  // the record the tone came from, which w writes
+    std::string origin;                 // where it came from, for the title: "record 12", "memory 3 (A3)"
+    NameTable names{};                  // the instrument's memory names, for s
+    bool send = true;                   // changes go to the edit buffer
 };
 
 // What the caller is to do after a key.
@@ -48,7 +49,7 @@ public:
     EditorRequest press(Key key, Clock::time_point now);
 
     // The caller's answers to the requests.
-    void written(int record);                  // the tone is now record `record` (from 1)
+    void written(RecordIndex record);          // the tone is now record `record`
     void sent_to_memory(int location);         // the tone is in memory `location`, named
     void failed(const std::string& message);   // a request did not succeed; nothing changed
 
@@ -68,7 +69,7 @@ public:
     const FieldPlace& current() const { return layout().fields[cursor_]; }
     std::size_t cursor_index() const { return cursor_; }
     bool help_shown() const { return help_; }
-    const std::optional<int>& record() const { return record_; }
+    const std::optional<RecordIndex>& record() const { return record_; }
     const std::string& origin() const { return origin_; }
 
     // The question or the typed entry on the message row, when one is open.
@@ -95,7 +96,7 @@ private:
 
     Tone original_;
     Tone stored_;  // as the file or memory it came from holds it
-    std::optional<int> record_;
+    std::optional<RecordIndex> record_;
     std::string origin_;
     NameTable names_;
     std::vector<Tone> history_;

@@ -17,10 +17,10 @@ namespace czlib {
 struct EditorActions {
     // Lets the instrument play `tone` (its edit buffer).
     std::function<void(const Tone& tone)> hear;
-    // Writes `tone` into record `record` (from 1), which holds `stored` as
-    // far as the editor knows, or into a new record when none, after the
-    // bank's backup; returns the record written.
-    std::function<int(const Tone& tone, std::optional<int> record, const Tone& stored)> write;
+    // Writes `tone` into record `record`, which holds `stored` as far as the
+    // editor knows, or into a new record when none, after the bank's backup;
+    // returns the record written.
+    std::function<RecordIndex(const Tone& tone, std::optional<RecordIndex> record, const Tone& stored)> write;
     // Stores `tone` into memory `location` (0-63) and names it there.
     std::function<void(const Tone& tone, int location)> send_to_memory;
 };

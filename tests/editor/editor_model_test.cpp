@@ -24,7 +24,7 @@ constexpr int up = Key::up, down = Key::down, left = Key::left, right = Key::rig
 // that moves 1 ms a key unless told otherwise.
 struct Session {
     explicit Session(Tone tone = initial_tone(), bool send = true)
-        : model(EditorSetup{tone, 3, "record 3", {}, send}) {}
+        : model(EditorSetup{tone, RecordIndex::from_number(3), "record 3", {}, send}) {}
 
     EditorRequest keys(std::vector<int> codes, std::chrono::milliseconds apart = 1ms) {
         EditorRequest last;
@@ -224,10 +224,10 @@ TEST(EditorModel, WritingAndSendingToAMemoryAreRequestedAfterTheirQuestions) {
     Session session;
     std::string_view held = "BRASS 1         ";
     std::copy(held.begin(), held.end(), name_entry(session.setup_names, 11).begin());
-    session.model = EditorModel(EditorSetup{initial_tone(), 3, "record 3", session.setup_names, true});
+    session.model = EditorModel(EditorSetup{initial_tone(), RecordIndex::from_number(3), "record 3", session.setup_names, true});
     session.keys({'l', '+'});
     EXPECT_EQ(session.keys({'w'}).kind, EditorRequest::Kind::write_record);
-    session.model.written(3);
+    session.model.written(RecordIndex::from_number(3));
     EXPECT_FALSE(session.model.dirty());
     EXPECT_EQ(session.keys({'W'}).kind, EditorRequest::Kind::write_new_record);
     session.typed("s12");

@@ -21,7 +21,7 @@ Tone edited(std::initializer_list<const char*> edits) {
 }
 
 EditorModel model_of(const Tone& tone, bool send = true) {
-    return EditorModel(EditorSetup{tone, 3, "record 3", {}, send});
+    return EditorModel(EditorSetup{tone, RecordIndex::from_number(3), "record 3", {}, send});
 }
 
 // The rows of 80 x 24 a person reads, after a few edits.
@@ -93,10 +93,10 @@ struct EditorRun : ::testing::Test {
                 if (hear_fails) throw Error("the interface did not answer");
                 heard.push_back(tone);
             },
-            .write = [&](const Tone& tone, std::optional<int> record, const Tone&) {
+            .write = [&](const Tone& tone, std::optional<RecordIndex> record, const Tone&) {
                 if (write_fails) throw FileError("CZPATCH.DAT", "disk full");
                 written.push_back(tone);
-                return record.value_or(10);
+                return record.value_or(RecordIndex::from_number(10));
             },
             .send_to_memory = [&](const Tone& tone, int location) { stored.emplace_back(tone, location); },
         };

@@ -22,18 +22,17 @@ namespace {
 // tried again, rather than waiting with the screen frozen.
 const LockWait give_up = [](const std::string&) { return false; };
 
-// The editor knows its record by the number it shows (`shown`, from 1).
-int write_record(const Tone& tone, std::optional<int> shown, const Tone& stored) {
+RecordIndex write_record(const Tone& tone, std::optional<RecordIndex> record, const Tone& stored) {
     CollectionWriter writer = lock_collection(patch_file, give_up);
-    const std::uint64_t count = record_count();
-    const RecordIndex record = shown ? RecordIndex::from_number(*shown) : RecordIndex(count);
     // Another czlib's change to the record since it was read is not overwritten unseen.
-    if (shown && read_patch(record) != stored)
-        throw Error("record " + std::to_string(*shown) + " has changed since the editor read it (another czlib?): " +
+    if (record && read_patch(*record) != stored)
+        throw Error("record " + std::to_string(record->number()) + " has changed since the editor read it (another czlib?): " +
                     "nothing written; W writes this tone into a new record");
-    if (!shown) check_room_for(count + 1);
-    store_records(writer, record, {tone});
-    return static_cast<int>(record.number());
+    const std::uint64_t count = record_count();
+    if (!record) check_room_for(count + 1);
+    const RecordIndex written = record.value_or(RecordIndex(count));
+    store_records(writer, written, {tone});
+    return written;
 }
 
 // Runs the editor on the machine's screen, the tone first downloaded from
@@ -75,7 +74,7 @@ int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroun
     setup.send = !options.no_send;
     if (record) {
         setup.tone = stored_tone(*record);
-        setup.record = static_cast<int>(record->number());
+        setup.record = record;
         setup.origin = "record " + std::to_string(record->number());
     }
     load_names(setup.names);
