@@ -17,12 +17,16 @@ const std::array<std::uint8_t, name_length> blank_name = [] {
     return name;
 }();
 
+// The bytes whose high nibble only the CZ-1 uses, from the byte map: the
+// end bytes of the six envelopes (velocities) and the two line levels.
+constexpr std::array<std::size_t, 8> cz1_high_nibble_bytes{20, 37, 54, 77, 94, 111, 16, 73};
+
 // A tone as a CZ-101 stores it: DCW key follows `dcw1` and `dcw2` with that
 // family's companions, no level or velocity nibbles, the rest recognisable.
 Cz101Tone cz101_tone(int dcw1, int dcw2, int seed) {
     Cz101Tone tone{};
     for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::uint8_t>(seed * 13 + i * 5);
-    for (std::size_t byte : cz1_only_nibbles) tone[byte] &= 0x0F;
+    for (std::size_t byte : cz1_high_nibble_bytes) tone[byte] &= 0x0F;
     tone[18] = static_cast<std::uint8_t>(dcw1);
     tone[19] = cz101_dcw_key_follow[static_cast<std::size_t>(dcw1)];
     tone[75] = static_cast<std::uint8_t>(dcw2);
@@ -53,7 +57,8 @@ TEST(CzModels, ACz1ToneLosesItsLevelsAndVelocitiesAndTakesTheCz101Companions) {
         cz1[19] = cz1[76] = 0xAB;
         const Cz101Tone cz101 = cz101_from_tone(cz1);
         for (std::size_t i = 0; i < cz101.size(); ++i) {
-            const bool cleared = std::find(cz1_only_nibbles.begin(), cz1_only_nibbles.end(), i) != cz1_only_nibbles.end();
+            const bool cleared =
+                std::find(cz1_high_nibble_bytes.begin(), cz1_high_nibble_bytes.end(), i) != cz1_high_nibble_bytes.end();
             std::uint8_t expected = cleared ? cz1[i] & 0x0F : i == 19 ? k.companion19 : i == 76 ? k.companion76 : cz1[i];
             EXPECT_EQ(cz101[i], expected) << "byte " << i;
         }
