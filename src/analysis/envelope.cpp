@@ -1,49 +1,39 @@
 #include "analysis/envelope.h"
 
 #include "core/console.h"
-#include "params/tables.h"
+#include "params/items.h"
 
 namespace czlib {
 
 namespace {
 
-constexpr int steps = 8;
-
-Module module_of(EnvelopeKind kind) {
-    switch (kind) {
-    case EnvelopeKind::amplitude: return Module::dca;
-    case EnvelopeKind::wave: return Module::dcw;
-    case EnvelopeKind::pitch: break;
-    }
-    return Module::dco;
-}
-
 // Two digits at least; a negative value keeps the leading zero ("0-4").
-void print_padded(Console& console, std::int16_t value) {
+void print_padded(Console& console, int value) {
     if (value < 10) console.print("0");
     console.printf("%d ", value);
 }
 
+// Whether step `step` is marked SUS. Where the panel reading has no value
+// (two sustain steps or more), the screen marks every step whose sustain
+// bit is set: it shows what the bytes hold.
+bool sustains(const Reading& sustain, int step) {
+    if (sustain.shown) return sustain.value.number == step;
+    return (sustain.raw >> (step - 1) & 1) != 0;
+}
+
 }  // namespace
 
-void show_envelope(Console& console, std::size_t first, const Tone& tone, int column, EnvelopeKind kind) {
-    const std::int16_t end = tone[first - 1] & 0x0F;
-    std::int16_t sustain = steps;
-    for (std::int16_t i = 0; i < steps; ++i) {
-        std::int16_t r = tone[first + 2 * i];
-        std::int16_t l = tone[first + 2 * i + 1];
-        if (r > 127) r -= 128;
-        if (l > 127) {
-            l -= 128;
-            sustain = i;
-        }
-        // The end step shows level 0 unless its level is the top of the scale.
-        const int level = i == end && l != 127 ? 0 : envelope_level_shown(module_of(kind), l);
-        console.move_to(column, envelope_first_row + i);
-        print_padded(console, static_cast<std::int16_t>(envelope_rate_shown(module_of(kind), r)));
-        print_padded(console, static_cast<std::int16_t>(level));
-        if (sustain == i) console.print("SUS");
-        if (end == i) console.print("END");
+void show_envelope(Console& console, const Tone& tone, int line, Module module, int column) {
+    const Reading sustain = decode(tone, ItemId{.field = Field::sustain, .line = line, .module = module});
+    const Reading end = decode(tone, ItemId{.field = Field::end, .line = line, .module = module});
+    for (int step = 1; step <= byte_map::steps; ++step) {
+        const ItemId rate{.field = Field::rate, .line = line, .module = module, .step = step};
+        const ItemId level{.field = Field::level, .line = line, .module = module, .step = step};
+        console.move_to(column, envelope_first_row + step - 1);
+        print_padded(console, decode(tone, rate).value.number);
+        print_padded(console, decode(tone, level).value.number);
+        if (sustains(sustain, step)) console.print("SUS");
+        if (end.shown && end.value.number == step) console.print("END");  // none past the eighth step
         console.print("\n");
     }
 }

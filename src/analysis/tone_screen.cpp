@@ -6,111 +6,77 @@
 
 #include "analysis/envelope.h"
 #include "core/console.h"
-#include "params/tables.h"
+#include "params/items.h"
 
 namespace czlib {
 
 namespace {
 
-const char* line_select_text(std::uint8_t byte) {
+// The screen prints the panel reading of each item (params/items.h) in its
+// own words. Where the bits mean no panel value it prints nothing after the
+// label; a value the panel cannot reach is printed as it comes, unmarked:
+// the screen shows what the bytes hold.
+
+std::string number_text(const Tone& tone, const ItemId& id) {
+    Reading reading = decode(tone, id);
+    return reading.shown ? std::to_string(reading.value.number) : std::string();
+}
+
+int number(const Tone& tone, const ItemId& id) { return decode(tone, id).value.number; }
+
+const char* line_select_text(const Tone& tone) {
     constexpr std::array<const char*, 4> texts{"1", "2", "1+1'", "1+2'"};
-    return texts[byte & 0x03];
+    return texts[static_cast<std::size_t>(number(tone, {.field = Field::line_select}))];
 }
 
-const char* octave_text(std::uint8_t byte) {
-    switch (byte & 0x0C) {
-    case 0x00: return "+0";
-    case 0x04: return "+1";
-    case 0x08: return "-1";
-    default: return "";
-    }
+const char* octave_text(const Tone& tone) {
+    const Reading octave = decode(tone, ItemId{.field = Field::octave});
+    if (!octave.shown) return "";
+    constexpr std::array<const char*, 3> texts{"-1", "+0", "+1"};  // 0 with its sign
+    return texts[static_cast<std::size_t>(octave.value.number + 1)];
 }
 
-const char* modulation_text(std::uint8_t byte) {
-    switch (byte & 0x38) {
-    case 0x00: return "No Modulation";
-    case 0x18: return "Noise Modulation";
-    case 0x20: return "Ring Modulation";
-    default: return "";
-    }
+const char* modulation_text(const Tone& tone) {
+    const Reading modulation = decode(tone, ItemId{.field = Field::modulation, .line = 1});
+    if (!modulation.shown) return "";
+    constexpr std::array<const char*, 3> texts{"No Modulation", "Ring Modulation", "Noise Modulation"};
+    return texts[static_cast<std::size_t>(modulation.value.number)];
 }
 
-const char* vibrato_wave_text(std::uint8_t byte) {
-    switch (byte) {
-    case 0x08: return "1";
-    case 0x04: return "2";
-    case 0x20: return "3";
-    case 0x02: return "4";
-    default: return "";
-    }
+// "First=... Second=..." for the oscillator of line `line`.
+void show_waveform(Console& console, const Tone& tone, int line) {
+    console.print("First=");
+    console.print(number_text(tone, {.field = Field::first_wave, .line = line}));
+    console.print(" Second=");
+    console.print(number_text(tone, {.field = Field::second_wave, .line = line}));
 }
 
-// The waveforms 6-8 share one code in the first byte; bits 6-7 of the
-// second byte tell them apart.
-const char* high_waveform_text(std::uint8_t second) {
-    switch (second & 0xC0) {
-    case 0x40: return "6";
-    case 0x80: return "7";
-    case 0xC0: return "8";
-    default: return "";
-    }
+int key_follow(const Tone& tone, int line, Module module) {
+    return number(tone, {.field = Field::key_follow, .line = line, .module = module});
 }
 
-const char* first_waveform_text(std::uint8_t a, std::uint8_t b) {
-    switch (a & 0xE0) {
-    case 0x00: return "1";
-    case 0x20: return "2";
-    case 0x40: return "3";
-    case 0x80: return "4";
-    case 0xA0: return "5";
-    case 0xC0: return high_waveform_text(b);
-    default: return "";
-    }
+int level(const Tone& tone, int line) { return number(tone, {.field = Field::line_level, .line = line}); }
+
+int velocity(const Tone& tone, int line, Module module) {
+    return number(tone, {.field = Field::velocity, .line = line, .module = module});
 }
-
-const char* second_waveform_text(std::uint8_t a, std::uint8_t b) {
-    if ((a & 0x02) == 0) return "0";
-    switch (a & 0x1C) {
-    case 0x00: return "1";
-    case 0x04: return "2";
-    case 0x08: return "3";
-    case 0x10: return "4";
-    case 0x14: return "5";
-    case 0x18: return high_waveform_text(b);
-    default: return "";
-    }
-}
-
-std::int16_t level(std::uint8_t byte) { return static_cast<std::int16_t>(15 - byte / 16); }
-
-int low_nibble(std::uint8_t byte) { return byte & 0x0F; }
-int high_nibble(std::uint8_t byte) { return byte / 16; }
 
 struct EnvelopeColumn {
-    std::size_t first;
+    int line;
+    Module module;
     int column;
-    EnvelopeKind kind;
 };
 
 constexpr std::array<EnvelopeColumn, 6> envelope_columns{{
-    {55, 1, EnvelopeKind::pitch},
-    {38, 15, EnvelopeKind::wave},
-    {21, 29, EnvelopeKind::amplitude},
-    {112, 43, EnvelopeKind::pitch},
-    {95, 57, EnvelopeKind::wave},
-    {78, 71, EnvelopeKind::amplitude},
+    {1, Module::dco, 1},
+    {1, Module::dcw, 15},
+    {1, Module::dca, 29},
+    {2, Module::dco, 43},
+    {2, Module::dcw, 57},
+    {2, Module::dca, 71},
 }};
 
 }  // namespace
-
-void show_waveform(Console& console, std::size_t first, std::size_t second, const Tone& tone) {
-    std::uint8_t a = tone[first];
-    std::uint8_t b = tone[second];
-    console.print("First=");
-    console.print(first_waveform_text(a, b));
-    console.print(" Second=");
-    console.print(second_waveform_text(a, b));
-}
 
 void show_tone(Console& console, const Tone& tone) {
     console.clear_screen();
@@ -119,49 +85,51 @@ void show_tone(Console& console, const Tone& tone) {
     console.print_glyphs(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 
     console.print("\n\nLine Select: ");
-    console.print(line_select_text(tone[0]));
+    console.print(line_select_text(tone));
     console.move_to(23, 3);
     console.print("Octave: ");
-    console.print(octave_text(tone[0]));
+    console.print(octave_text(tone));
     console.move_to(39, 3);
     console.print("Modulation: ");
-    console.print(modulation_text(tone[15]));
+    console.print(modulation_text(tone));
 
     console.print("\nDetune: ");
-    console.print(tone[1] == 0 ? "(+)" : "(-)");
-    console.printf(" Octave=%d Note=%d Fine=%d", tone[3] / 12, tone[3] % 12, detune_fine_shown(tone[2]));
+    console.print(number(tone, {.field = Field::detune_sign}) == 0 ? "(+)" : "(-)");
+    console.printf(" Octave=%d Note=%d Fine=%d", number(tone, {.field = Field::detune_octave}),
+                   number(tone, {.field = Field::detune_note}), number(tone, {.field = Field::detune_fine}));
     console.move_to(39, 4);
     console.print("Vibrato: Wave=");
-    console.print(vibrato_wave_text(tone[4]));
-    console.printf(" Delay=%d Rate=%d Depth=%d\n", tone[5], tone[8], tone[11]);
+    console.print(number_text(tone, {.field = Field::vibrato_wave}));
+    console.printf(" Delay=%d Rate=%d Depth=%d\n", number(tone, {.field = Field::vibrato_delay}),
+                   number(tone, {.field = Field::vibrato_rate}), number(tone, {.field = Field::vibrato_depth}));
 
     // Oscillator 1 follows the vibrato line, so a vibrato line that wraps
     // moves it down a row; oscillator 2 stands at fixed places.
     console.print("\nDCO 1 Waveform: ");
-    show_waveform(console, 14, 15, tone);
-    console.printf("\nDCW 1 Key Follow: %d\n", low_nibble(tone[18]));
-    console.printf("DCA 1 Key Follow: %d\n", low_nibble(tone[16]));
-    console.printf("DCA 1 Level: %d\n", level(tone[16]));
-    console.printf("Velocity 1: Amp=%d Wave=%d Pitch=%d", high_nibble(tone[20]), high_nibble(tone[37]),
-                   high_nibble(tone[54]));
+    show_waveform(console, tone, 1);
+    console.printf("\nDCW 1 Key Follow: %d\n", key_follow(tone, 1, Module::dcw));
+    console.printf("DCA 1 Key Follow: %d\n", key_follow(tone, 1, Module::dca));
+    console.printf("DCA 1 Level: %d\n", level(tone, 1));
+    console.printf("Velocity 1: Amp=%d Wave=%d Pitch=%d", velocity(tone, 1, Module::dca), velocity(tone, 1, Module::dcw),
+                   velocity(tone, 1, Module::dco));
 
     console.move_to(39, 6);
     console.print("DCO 2 Waveform: ");
-    show_waveform(console, 71, 72, tone);
+    show_waveform(console, tone, 2);
     console.move_to(39, 7);
-    console.printf("DCW 2 Key Follow: %d", low_nibble(tone[75]));
+    console.printf("DCW 2 Key Follow: %d", key_follow(tone, 2, Module::dcw));
     console.move_to(39, 8);
-    console.printf("DCA 2 Key Follow: %d", low_nibble(tone[73]));
+    console.printf("DCA 2 Key Follow: %d", key_follow(tone, 2, Module::dca));
     console.move_to(39, 9);
-    console.printf("DCA 2 Level: %d", level(tone[73]));
+    console.printf("DCA 2 Level: %d", level(tone, 2));
     console.move_to(39, 10);
-    console.printf("Velocity 2: Amp=%d Wave=%d Pitch=%d\n", high_nibble(tone[77]), high_nibble(tone[94]),
-                   high_nibble(tone[111]));
+    console.printf("Velocity 2: Amp=%d Wave=%d Pitch=%d\n", velocity(tone, 2, Module::dca), velocity(tone, 2, Module::dcw),
+                   velocity(tone, 2, Module::dco));
 
     console.print("\nDCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:");
     console.print("    DCA 2 Env:");
     for (const auto& envelope : envelope_columns)
-        show_envelope(console, envelope.first, tone, envelope.column, envelope.kind);
+        show_envelope(console, tone, envelope.line, envelope.module, envelope.column);
 
     (void)console.read_key();
 }

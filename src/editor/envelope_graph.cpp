@@ -23,9 +23,8 @@ const char* module_name(Module module) {
     return "DCA";
 }
 
-int shown_number(const Tone& tone, const std::string& script, int otherwise) {
-    const Item* item = find_item(script);
-    Reading reading = decode(tone, *item);
+int shown_number(const Tone& tone, const ItemId& id, int otherwise) {
+    Reading reading = decode(tone, id);
     return reading.shown ? reading.value.number : otherwise;
 }
 
@@ -37,18 +36,15 @@ struct Corner {
 };
 
 std::vector<Corner> corners_of(const Tone& tone, int line, Module module) {
-    std::string prefix = module_name(module);
-    std::transform(prefix.begin(), prefix.end(), prefix.begin(), [](char c) { return static_cast<char>(c - 'A' + 'a'); });
-    prefix += std::to_string(line) + ".";
-    const int end = std::clamp(shown_number(tone, prefix + "end", steps), 1, steps);
-    const int sustain = shown_number(tone, prefix + "sustain", 0);
+    auto id = [&](Field field, int step = 0) { return ItemId{.field = field, .line = line, .module = module, .step = step}; };
+    const int end = std::clamp(shown_number(tone, id(Field::end), steps), 1, steps);
+    const int sustain = shown_number(tone, id(Field::sustain), 0);
     std::vector<Corner> corners{{0, 0, ' '}};
     double time = 0;
     int level = 0;
     for (int step = 1; step <= end; ++step) {
-        const std::string s = std::to_string(step);
-        const int rate = std::clamp(shown_number(tone, prefix + "rate" + s, 0), 0, 99);
-        const int target = step == end ? 0 : std::clamp(shown_number(tone, prefix + "level" + s, 0), 0, 99);
+        const int rate = std::clamp(shown_number(tone, id(Field::rate, step), 0), 0, 99);
+        const int target = step == end ? 0 : std::clamp(shown_number(tone, id(Field::level, step), 0), 0, 99);
         // A step takes longer the further it goes and the lower its rate.
         time += 1 + std::abs(target - level) * (100 - rate) / 40.0;
         level = target;

@@ -2,92 +2,67 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <utility>
+
+#include "core/cz_models.h"
 
 namespace czlib {
 
 namespace {
 
-// Every byte of line 2 stands 57 places after its line-1 counterpart.
-constexpr std::size_t line2_offset = 57;
-constexpr std::size_t line_byte = 0;
-constexpr std::size_t sign_byte = 1;
-constexpr std::size_t fine_byte = 2;
-constexpr std::size_t octave_note_byte = 3;
-constexpr std::size_t vibrato_wave_byte = 4;
-constexpr std::size_t wave_high_byte = 14;
-constexpr std::size_t wave_low_byte = 15;
-constexpr std::size_t dca_key_follow_byte = 16;
-constexpr std::size_t dcw_key_follow_byte = 18;
-constexpr int steps = 8;
+using namespace byte_map;
 
 constexpr std::array<std::uint8_t, 4> vibrato_wave_codes{0x08, 0x04, 0x20, 0x02};
 
-// Waveform word: first code bits 15-13, second code 12-10, second on 9, window 8-6.
-constexpr std::uint16_t first_code_bits = 0xE000;
-constexpr std::uint16_t second_code_bits = 0x1C00;
-constexpr std::uint16_t second_on_bit = 0x0200;
-constexpr std::uint16_t window_bits = 0x01C0;
 constexpr int resonance_code = 6;
 // Shown waveform 1-8 to its code; 6, 7 and 8 differ only in their window.
 constexpr std::array<int, 9> wave_codes{0, 0, 1, 2, 4, 5, 6, 6, 6};
 
-constexpr std::uint8_t modulation_bits = 0x38;
-constexpr std::uint8_t modulation_and_mute_bits = 0x3C;
+constexpr std::uint8_t modulation_and_mute_bits = modulation_bits | mute_bit;
 constexpr std::array<std::uint8_t, 3> modulation_codes{0x00, 0x20, 0x18};  // none, ring, noise
 
-std::size_t line_at(const Item& item, std::size_t line1_byte) {
-    return line1_byte + (item.line == 2 ? line2_offset : 0);
-}
+std::size_t end_byte_at(const Item& item) { return end_byte(item.line, item.module); }
 
-std::size_t end_byte_at(const Item& item) {
-    switch (item.module) {
-    case Module::dca: return line_at(item, 20);
-    case Module::dcw: return line_at(item, 37);
-    case Module::dco: break;
-    }
-    return line_at(item, 54);
-}
-
-std::size_t rate_at(std::size_t end_byte, int step) { return end_byte + 1 + 2 * static_cast<std::size_t>(step - 1); }
-std::size_t level_at(std::size_t end_byte, int step) { return rate_at(end_byte, step) + 1; }
+std::size_t rate_at(const Item& item, int step) { return rate_byte(item.line, item.module, step); }
+std::size_t level_at(const Item& item, int step) { return level_byte(item.line, item.module, step); }
 
 // The end step as the analysis reads it, 0-based; 8 or more marks no step.
-int end_index(const Tone& tone, std::size_t end_byte) { return tone[end_byte] & 0x0F; }
+int end_index(const Tone& tone, const Item& item) { return tone[end_byte_at(item)] & end_step_bits; }
 
-int sustain_mask(const Tone& tone, std::size_t end_byte) {
+int sustain_mask(const Tone& tone, const Item& item) {
     int mask = 0;
     for (int step = 1; step <= steps; ++step)
-        if (tone[level_at(end_byte, step)] & 0x80) mask |= 1 << (step - 1);
+        if (tone[level_at(item, step)] & sustain_bit) mask |= 1 << (step - 1);
     return mask;
 }
 
 // Step i falls when its level is below step i-1's (step 1 compares with 0);
 // only the steps before the end step carry a flag the engine reads.
-void refresh_fall_flags(Tone& tone, std::size_t end_byte) {
-    int before_end = std::min(end_index(tone, end_byte), steps);
+void refresh_fall_flags(Tone& tone, const Item& item) {
+    int before_end = std::min(end_index(tone, item), steps);
     int previous = 0;
     for (int step = 1; step <= before_end; ++step) {
-        int level = tone[level_at(end_byte, step)] & 0x7F;
-        std::uint8_t& rate = tone[rate_at(end_byte, step)];
-        rate = static_cast<std::uint8_t>((rate & 0x7F) | (level < previous ? 0x80 : 0x00));
+        int level = tone[level_at(item, step)] & value_bits;
+        std::uint8_t& rate = tone[rate_at(item, step)];
+        rate = static_cast<std::uint8_t>((rate & value_bits) | (level < previous ? fall_bit : 0x00));
         previous = level;
     }
 }
 
 std::uint16_t wave_word(const Tone& tone, const Item& item) {
-    return static_cast<std::uint16_t>(tone[line_at(item, wave_high_byte)] << 8 | tone[line_at(item, wave_low_byte)]);
+    return static_cast<std::uint16_t>(tone[wave_high_byte(item.line)] << 8 | tone[wave_low_byte(item.line)]);
 }
 
 void store_wave_word(Tone& tone, const Item& item, std::uint16_t word) {
-    tone[line_at(item, wave_high_byte)] = static_cast<std::uint8_t>(word >> 8);
-    tone[line_at(item, wave_low_byte)] = static_cast<std::uint8_t>(word & 0xFF);
+    tone[wave_high_byte(item.line)] = static_cast<std::uint8_t>(word >> 8);
+    tone[wave_low_byte(item.line)] = static_cast<std::uint8_t>(word & 0xFF);
 }
 
-int first_code(std::uint16_t word) { return word >> 13; }
-int second_code(std::uint16_t word) { return (word >> 10) & 7; }
+int first_code(std::uint16_t word) { return (word & first_code_bits) >> first_code_shift; }
+int second_code(std::uint16_t word) { return (word & second_code_bits) >> second_code_shift; }
 bool second_on(std::uint16_t word) { return (word & second_on_bit) != 0; }
-int window(std::uint16_t word) { return (word >> 6) & 7; }
+int window(std::uint16_t word) { return (word & window_bits) >> window_shift; }
 
 // The waveform 1-8 the screen shows for a code, or 0 where it shows none.
 // Only the low two window bits tell 6, 7 and 8 apart on the screen.
@@ -120,7 +95,7 @@ std::uint8_t with_high_nibble(std::uint8_t byte, int nibble) {
     return static_cast<std::uint8_t>((byte & 0x0F) | nibble << 4);
 }
 
-bool dual_line(const Tone& tone) { return (tone[line_byte] & 0x03) >= 2; }
+bool dual_line(const Tone& tone) { return (tone[line_byte] & line_select_bits) >= 2; }
 
 Reading shown_as(int number, bool reachable) { return Reading{Value{number, {}}, true, reachable, 0}; }
 Reading no_panel_value(int raw) { return Reading{Value{}, false, false, raw}; }
@@ -144,9 +119,9 @@ struct VibratoBytes {
 
 VibratoBytes vibrato_bytes(Field field) {
     switch (field) {
-    case Field::vibrato_delay: return {5, vibrato_delay_companion};
-    case Field::vibrato_rate: return {8, vibrato_rate_companion};
-    default: return {11, vibrato_depth_companion};
+    case Field::vibrato_delay: return {vibrato_delay_byte, vibrato_delay_companion};
+    case Field::vibrato_rate: return {vibrato_rate_byte, vibrato_rate_companion};
+    default: return {vibrato_depth_byte, vibrato_depth_companion};
     }
 }
 
@@ -165,16 +140,15 @@ Reading decode_wave(const Tone& tone, const Item& item) {
 }
 
 Reading decode_envelope(const Tone& tone, const Item& item) {
-    std::size_t end_byte = end_byte_at(item);
-    int end = end_index(tone, end_byte);
+    int end = end_index(tone, item);
     switch (item.field) {
     case Field::rate: {
-        int rate = tone[rate_at(end_byte, item.step)] & 0x7F;
+        int rate = tone[rate_at(item, item.step)] & value_bits;
         return panel_number(item, envelope_rate_shown(item.module, rate), rate,
                             [&](int v) { return envelope_rate_byte(item.module, v); });
     }
     case Field::level: {
-        int level = tone[level_at(end_byte, item.step)] & 0x7F;
+        int level = tone[level_at(item, item.step)] & value_bits;
         if (item.step - 1 == end) {
             int shown = level == 127 ? 99 : 0;  // the engine falls to 0 there
             return shown_as(shown, shown == 0);
@@ -183,7 +157,7 @@ Reading decode_envelope(const Tone& tone, const Item& item) {
                             [&](int v) { return envelope_level_byte(item.module, v); });
     }
     case Field::sustain: {
-        int mask = sustain_mask(tone, end_byte);
+        int mask = sustain_mask(tone, item);
         if (mask == 0) return shown_as(0, true);
         if ((mask & (mask - 1)) != 0) return no_panel_value(mask);  // bit i: step i + 1
         // The end step may keep it: END set on the sustain step leaves the bit.
@@ -206,13 +180,13 @@ Outcome encode_wave(Tone& tone, const Item& item, int shown) {
     if (shown >= 6 && other_resonance) return refused("only one of a line's two waveforms can be 6-8");
     int code = wave_codes[static_cast<std::size_t>(shown)];
     if (first) {
-        word = static_cast<std::uint16_t>((word & ~first_code_bits) | code << 13);
+        word = static_cast<std::uint16_t>((word & ~first_code_bits) | code << first_code_shift);
     } else {
         word &= static_cast<std::uint16_t>(~(second_code_bits | second_on_bit));
-        if (shown != 0) word = static_cast<std::uint16_t>(word | code << 10 | second_on_bit);
+        if (shown != 0) word = static_cast<std::uint16_t>(word | code << second_code_shift | second_on_bit);
     }
     if (shown >= 6)
-        word = static_cast<std::uint16_t>((word & ~window_bits) | (shown - 5) << 6);
+        word = static_cast<std::uint16_t>((word & ~window_bits) | (shown - 5) << window_shift);
     else if (!other_resonance)
         word &= static_cast<std::uint16_t>(~window_bits);
     store_wave_word(tone, item, word);
@@ -220,28 +194,27 @@ Outcome encode_wave(Tone& tone, const Item& item, int shown) {
 }
 
 Outcome encode_envelope(Tone& tone, const Item& item, int value) {
-    std::size_t end_byte = end_byte_at(item);
-    int end = end_index(tone, end_byte);
+    int end = end_index(tone, item);
     switch (item.field) {
     case Field::rate:
-        tone[rate_at(end_byte, item.step)] = envelope_rate_byte(item.module, value);
+        tone[rate_at(item, item.step)] = envelope_rate_byte(item.module, value);
         break;
     case Field::level: {
         if (item.step - 1 == end && value != 0) return refused("the end step's level is 0");
-        std::uint8_t& level = tone[level_at(end_byte, item.step)];
-        level = static_cast<std::uint8_t>((level & 0x80) | envelope_level_byte(item.module, value));
+        std::uint8_t& level = tone[level_at(item, item.step)];
+        level = static_cast<std::uint8_t>((level & sustain_bit) | envelope_level_byte(item.module, value));
         break;
     }
     case Field::sustain:
         if (value - 1 == end) return refused("the end step cannot be the sustain step");
-        for (int step = 1; step <= steps; ++step) tone[level_at(end_byte, step)] &= 0x7F;
-        if (value != 0) tone[level_at(end_byte, value)] |= 0x80;
+        for (int step = 1; step <= steps; ++step) tone[level_at(item, step)] &= value_bits;
+        if (value != 0) tone[level_at(item, value)] |= sustain_bit;
         break;
     default:
-        tone[end_byte] = with_low_nibble(tone[end_byte], value - 1);
+        tone[end_byte_at(item)] = with_low_nibble(tone[end_byte_at(item)], value - 1);
         break;
     }
-    refresh_fall_flags(tone, end_byte);
+    refresh_fall_flags(tone, item);
     return {};
 }
 
@@ -279,7 +252,7 @@ std::vector<Item> build_items() {
         list.push_back({.script = "dca" + l + ".keyfollow", .label = "DCA " + l + " Key Follow",
                         .field = Field::key_follow, .line = line, .module = Module::dca, .high = 9});
         list.push_back({.script = "dca" + l + ".level", .label = "DCA " + l + " Level", .field = Field::line_level,
-                        .line = line, .module = Module::dca, .low = 1, .high = 15});
+                        .line = line, .low = 1, .high = 15});
         for (auto [module, word] : {std::pair{Module::dca, "amp"}, std::pair{Module::dcw, "wave"},
                                     std::pair{Module::dco, "pitch"}}) {
             std::string label = word;
@@ -348,6 +321,27 @@ const Item* find_item(std::string_view script) {
     return nullptr;
 }
 
+const Item& item_of(const ItemId& id) {
+    // Every id spot, by field, line 0-2, module and step 0-8: looked up for
+    // each value a screen draws.
+    constexpr std::size_t fields = static_cast<std::size_t>(Field::name) + 1;
+    auto spot = [](const ItemId& key) -> std::size_t {
+        return ((static_cast<std::size_t>(key.field) * 3 + static_cast<std::size_t>(key.line)) * 3 +
+                static_cast<std::size_t>(key.module)) * (steps + 1) + static_cast<std::size_t>(key.step);
+    };
+    static const std::vector<const Item*> by_id = [&] {
+        std::vector<const Item*> table(fields * 3 * 3 * (steps + 1), nullptr);
+        for (const Item& item : items()) table[spot(item.id())] = &item;
+        return table;
+    }();
+    bool in_range = id.line >= 0 && id.line <= 2 && id.step >= 0 && id.step <= steps;
+    const Item* item = in_range ? by_id[spot(id)] : nullptr;
+    if (item == nullptr) throw std::logic_error("no item has the id asked for");
+    return *item;
+}
+
+Reading decode(const Tone& tone, const ItemId& id) { return decode(tone, item_of(id)); }
+
 bool is_panel_name_character(std::uint8_t c) { return cz::is_panel_name_character(c); }
 
 std::string name_refusal(std::string_view name) {
@@ -359,19 +353,19 @@ std::string name_refusal(std::string_view name) {
 }
 
 Reading decode(const Tone& tone, const Item& item) {
-    auto at = [&](std::size_t line1_byte) { return tone[line_at(item, line1_byte)]; };
     switch (item.field) {
-    case Field::line_select: return shown_as(tone[line_byte] & 0x03, true);
+    case Field::line_select: return shown_as(tone[line_byte] & line_select_bits, true);
     case Field::octave: {
-        int code = (tone[line_byte] >> 2) & 0x03;
-        if (code == 3) return no_panel_value(tone[line_byte] & 0x0C);
+        int code = (tone[line_byte] & octave_bits) >> octave_shift;
+        if (code == 3) return no_panel_value(tone[line_byte] & octave_bits);
         return shown_as(code == 2 ? -1 : code, true);
     }
-    case Field::detune_sign: return shown_as(tone[sign_byte] == 0 ? 0 : 1, tone[sign_byte] <= 1);
-    case Field::detune_octave: return ranged_number(item, tone[octave_note_byte] / 12);
-    case Field::detune_note: return shown_as(tone[octave_note_byte] % 12, true);
+    case Field::detune_sign: return shown_as(tone[detune_sign_byte] == 0 ? 0 : 1, tone[detune_sign_byte] <= 1);
+    case Field::detune_octave: return ranged_number(item, tone[detune_octave_note_byte] / 12);
+    case Field::detune_note: return shown_as(tone[detune_octave_note_byte] % 12, true);
     case Field::detune_fine:
-        return panel_number(item, detune_fine_shown(tone[fine_byte]), tone[fine_byte], detune_fine_byte);
+        return panel_number(item, detune_fine_shown(tone[detune_fine_code_byte]), tone[detune_fine_code_byte],
+                            detune_fine_byte);
     case Field::vibrato_wave: {
         auto code = std::find(vibrato_wave_codes.begin(), vibrato_wave_codes.end(), tone[vibrato_wave_byte]);
         if (code == vibrato_wave_codes.end()) return no_panel_value(tone[vibrato_wave_byte]);
@@ -383,17 +377,17 @@ Reading decode(const Tone& tone, const Item& item) {
     case Field::first_wave:
     case Field::second_wave: return decode_wave(tone, item);
     case Field::modulation: {
-        int bits = tone[wave_low_byte] & modulation_bits;
+        int bits = tone[wave_low_byte(1)] & modulation_bits;
         auto code = std::find(modulation_codes.begin(), modulation_codes.end(), bits);
         if (code == modulation_codes.end()) return no_panel_value(bits);
         // Kept through a single-line mode, so the panel leaves it there too.
         return shown_as(static_cast<int>(code - modulation_codes.begin()), true);
     }
     case Field::key_follow:
-        if (item.module == Module::dca) return ranged_number(item, low_nibble(at(dca_key_follow_byte)));
+        if (item.module == Module::dca) return ranged_number(item, low_nibble(tone[dca_key_follow_byte(item.line)]));
         // The panel writes the high nibble of the DCW byte as 0.
-        return shown_as(low_nibble(at(dcw_key_follow_byte)), at(dcw_key_follow_byte) <= item.high);
-    case Field::line_level: return ranged_number(item, 15 - high_nibble(at(dca_key_follow_byte)));
+        return shown_as(low_nibble(tone[dcw_key_follow_byte(item.line)]), tone[dcw_key_follow_byte(item.line)] <= item.high);
+    case Field::line_level: return ranged_number(item, 15 - high_nibble(tone[dca_key_follow_byte(item.line)]));
     case Field::velocity: return shown_as(high_nibble(tone[end_byte_at(item)]), true);
     case Field::rate:
     case Field::level:
@@ -413,27 +407,26 @@ Outcome encode(Tone& tone, const Item& item, const Value& value) {
     int v = value.number;
     if (item.field != Field::name && !in_range(item, v))
         return refused(item.label + " takes " + range_text(item));
-    auto at = [&](std::size_t line1_byte) -> std::uint8_t& { return tone[line_at(item, line1_byte)]; };
     switch (item.field) {
     case Field::line_select:
         // Only bits 1-0: a single line keeps the modulation, unplayed, for
         // when two lines sound again.
-        tone[line_byte] = static_cast<std::uint8_t>((tone[line_byte] & ~0x03) | v);
+        tone[line_byte] = static_cast<std::uint8_t>((tone[line_byte] & ~line_select_bits) | v);
         return {};
     case Field::octave:
-        tone[line_byte] = static_cast<std::uint8_t>((tone[line_byte] & ~0x0C) | (v < 0 ? 2 : v) << 2);
+        tone[line_byte] = static_cast<std::uint8_t>((tone[line_byte] & ~octave_bits) | (v < 0 ? 2 : v) << octave_shift);
         return {};
-    case Field::detune_sign: tone[sign_byte] = static_cast<std::uint8_t>(v); return {};
+    case Field::detune_sign: tone[detune_sign_byte] = static_cast<std::uint8_t>(v); return {};
     case Field::detune_octave:
-        tone[octave_note_byte] = static_cast<std::uint8_t>(12 * v + tone[octave_note_byte] % 12);
+        tone[detune_octave_note_byte] = static_cast<std::uint8_t>(12 * v + tone[detune_octave_note_byte] % 12);
         return {};
     case Field::detune_note: {
-        int byte = 12 * (tone[octave_note_byte] / 12) + v;
+        int byte = 12 * (tone[detune_octave_note_byte] / 12) + v;
         if (byte > 0xFF) return refused("the detune octave is off the panel's range: set it first");
-        tone[octave_note_byte] = static_cast<std::uint8_t>(byte);
+        tone[detune_octave_note_byte] = static_cast<std::uint8_t>(byte);
         return {};
     }
-    case Field::detune_fine: tone[fine_byte] = detune_fine_byte(v); return {};
+    case Field::detune_fine: tone[detune_fine_code_byte] = detune_fine_byte(v); return {};
     case Field::vibrato_wave: tone[vibrato_wave_byte] = vibrato_wave_codes[static_cast<std::size_t>(v - 1)]; return {};
     case Field::vibrato_delay:
     case Field::vibrato_rate:
@@ -449,20 +442,26 @@ Outcome encode(Tone& tone, const Item& item, const Value& value) {
         if (v != 0 && !dual_line(tone)) return refused("modulation needs line select 1+1' or 1+2'");
         // Ring keeps bit 2; none and noise clear it with the modulation bits.
         std::uint8_t cleared = v == 1 ? modulation_bits : modulation_and_mute_bits;
-        tone[wave_low_byte] =
-            static_cast<std::uint8_t>((tone[wave_low_byte] & ~cleared) | modulation_codes[static_cast<std::size_t>(v)]);
+        std::uint8_t& low = tone[wave_low_byte(1)];
+        low = static_cast<std::uint8_t>((low & ~cleared) | modulation_codes[static_cast<std::size_t>(v)]);
         return {};
     }
     case Field::key_follow:
         if (item.module == Module::dca) {
-            at(dca_key_follow_byte) = with_low_nibble(at(dca_key_follow_byte), v);
-            at(dca_key_follow_byte + 1) = dca_key_follow_row[static_cast<std::size_t>(v)];
+            std::size_t at = dca_key_follow_byte(item.line);
+            tone[at] = with_low_nibble(tone[at], v);
+            tone[at + 1] = dca_key_follow_row[static_cast<std::size_t>(v)];
         } else {
-            at(dcw_key_follow_byte) = static_cast<std::uint8_t>(v);
-            at(dcw_key_follow_byte + 1) = dcw_key_follow_row[static_cast<std::size_t>(v)];
+            std::size_t at = dcw_key_follow_byte(item.line);
+            tone[at] = static_cast<std::uint8_t>(v);
+            tone[at + 1] = dcw_key_follow_row[static_cast<std::size_t>(v)];
         }
         return {};
-    case Field::line_level: at(dca_key_follow_byte) = with_high_nibble(at(dca_key_follow_byte), 15 - v); return {};
+    case Field::line_level: {
+        std::size_t at = dca_key_follow_byte(item.line);
+        tone[at] = with_high_nibble(tone[at], 15 - v);
+        return {};
+    }
     case Field::velocity:
         tone[end_byte_at(item)] = with_high_nibble(tone[end_byte_at(item)], v);
         return {};

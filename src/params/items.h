@@ -1,4 +1,7 @@
 #pragma once
+// Errors: a refused edit comes back as an Outcome with its reason; reading
+// never fails; an item id that names no item is a logic error (thrown).
+//
 // Every parameter a player sees on the instrument's panel, as one table of
 // items, each read from a tone (decode) and written into it (encode) the
 // way the instrument itself does: the shown byte together with every
@@ -70,6 +73,17 @@ enum class Field : std::uint8_t {
     name,
 };
 
+// An item inside the program: what it is and, for the items of a line, the
+// line (1 or 2), the module and the step. Script names are for text coming
+// in or going out.
+struct ItemId {
+    Field field = Field::name;
+    int line = 0;                 // 1 or 2 for the items of a line (the modulation is line 1's)
+    Module module = Module::dco;  // for key follow, velocity and envelope items
+    int step = 0;                 // 1-8 for envelope rates and levels
+    bool operator==(const ItemId&) const = default;
+};
+
 struct Item {
     std::string script = {};  // the stable name scripts use
     std::string label = {};   // the name a screen shows
@@ -83,6 +97,7 @@ struct Item {
     // "ring", "none"). An item whose every value has a text takes only texts.
     std::vector<std::string> value_texts = {};
     bool signed_numbers = false;  // shown with a sign: "+1", "0", "-1"
+    ItemId id() const { return {field, line, module, step}; }
 };
 
 struct Value {
@@ -114,8 +129,12 @@ std::span<const Item> items();
 // The item with this script name, or null.
 const Item* find_item(std::string_view script);
 
+// The item `id` names; std::logic_error when none does.
+const Item& item_of(const ItemId& id);
+
 // The item's value as the tone holds it; never fails, whatever the bytes.
 Reading decode(const Tone& tone, const Item& item);
+Reading decode(const Tone& tone, const ItemId& id);
 
 // Sets the item to `value` as the panel does, companions and flags
 // included; a refused value leaves the tone untouched.

@@ -1,5 +1,8 @@
 #include "params/tables.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace czlib {
 
 namespace {
@@ -78,6 +81,30 @@ int envelope_level_shown(Module module, int level) {
     if (level == 0) shown = 0;
     if (level == 127) shown = 99;
     return shown;
+}
+
+Tone instrument_initial_tone() {
+    Tone tone{};
+    tone[byte_map::vibrato_wave_byte] = 0x08;
+    for (auto [at, companion] : {std::pair{byte_map::vibrato_delay_byte, vibrato_delay_companion(0)},
+                                 std::pair{byte_map::vibrato_rate_byte, vibrato_rate_companion(0)},
+                                 std::pair{byte_map::vibrato_depth_byte, vibrato_depth_companion(0)}}) {
+        tone[at + 1] = static_cast<std::uint8_t>(companion & 0xFF);
+        tone[at + 2] = static_cast<std::uint8_t>(companion >> 8);
+    }
+    // End byte, then eight (rate, level): the first step sustains, the end
+    // step's rate is flagged falling, as the instrument's own tones have them.
+    constexpr std::array<std::uint8_t, 17> dca{0x07, 0x77, 0xFF, 0xBC, 0x00, 0x3C, 0x00, 0x3C, 0x00,
+                                               0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0xBC, 0x00};
+    constexpr std::array<std::uint8_t, 17> dcw{0x07, 0x7F, 0xFF, 0xC4, 0x00, 0x44, 0x00, 0x44, 0x00,
+                                               0x44, 0x00, 0x44, 0x00, 0x44, 0x00, 0xC4, 0x00};
+    constexpr std::array<std::uint8_t, 17> dco{0x07, 0x40, 0x80, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00,
+                                               0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0xC0, 0x00};
+    for (int line : {1, 2})
+        for (auto [module, bytes] : {std::pair{Module::dca, &dca}, std::pair{Module::dcw, &dcw}, std::pair{Module::dco, &dco}})
+            std::copy(bytes->begin(), bytes->end(), tone.begin() + static_cast<std::ptrdiff_t>(byte_map::end_byte(line, module)));
+    std::fill(tone.begin() + name_offset, tone.end(), ' ');
+    return tone;
 }
 
 }  // namespace czlib

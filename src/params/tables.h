@@ -6,12 +6,10 @@
 #include <array>
 #include <cstdint>
 
-#include "core/cz_models.h"
+#include "core/tone.h"
+#include "params/byte_map.h"
 
 namespace czlib {
-
-// The three modules of a line, each with its envelope: pitch, wave, amplitude.
-enum class Module : std::uint8_t { dco, dcw, dca };
 
 // The 16-bit companions the sound engine plays for a shown vibrato value 0-99.
 std::uint16_t vibrato_delay_companion(int delay);
@@ -26,7 +24,8 @@ int detune_fine_shown(std::uint8_t byte);
 // Key-follow companions (bytes 17/74 and 19/76) for a key follow 0-9.
 inline constexpr std::array<std::uint8_t, 10> dca_key_follow_row{0x00, 0x08, 0x11, 0x1A, 0x24,
                                                                  0x2F, 0x3A, 0x45, 0x52, 0x5F};
-inline constexpr const std::array<std::uint8_t, 10>& cz101_dcw_key_follow_row = cz::cz101_dcw_key_follow;
+inline constexpr std::array<std::uint8_t, 10> cz101_dcw_key_follow_row{0x00, 0x1F, 0x2C, 0x39, 0x46,
+                                                                       0x53, 0x60, 0x6E, 0x92, 0xFF};
 inline constexpr std::array<std::uint8_t, 10> cz1_dcw_key_follow_row{0x00, 0x19, 0x33, 0x4E, 0x6A,
                                                                      0x86, 0xA3, 0xC1, 0xDF, 0xFF};
 // The DCW row this system writes. No CZ-1 firmware listing settles it; the
@@ -39,8 +38,15 @@ std::uint8_t envelope_level_byte(Module module, int level);
 
 // The value shown for a 7-bit rate or level (bit 7 already dropped), with
 // the ends of the scales pinned; nothing is clamped to 0-99. The end step's
-// level is the caller's business.
+// level is the caller's business. This is the analysis screen's arithmetic,
+// which every screen follows so that a byte reads the same everywhere: the
+// instrument's own display shows a DCA rate byte of 0x7F as 106, not 99.
 int envelope_rate_shown(Module module, int rate);
 int envelope_level_shown(Module module, int level);
+
+// The tone the instrument starts from: line 1, octave 0, no detune, vibrato
+// wave 1 with every value 0, waveform 1 alone, key follows 0, levels 15,
+// velocities 0, the initial envelopes on both lines, a name of spaces.
+Tone instrument_initial_tone();
 
 }  // namespace czlib

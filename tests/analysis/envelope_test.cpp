@@ -10,14 +10,21 @@ namespace {
 
 using testing::make_tone;
 
-// Where the envelope under test lives: the DCA 1 bytes, end step just before.
-constexpr std::size_t first = 21;
-constexpr std::size_t end_byte = first - 1;
+// The end byte of each line-1 envelope, from the byte map; the eight
+// (rate, level) pairs follow it.
+std::size_t end_byte_of(Module module) {
+    switch (module) {
+    case Module::dca: return 20;
+    case Module::dcw: return 37;
+    case Module::dco: break;
+    }
+    return 54;
+}
 constexpr std::uint8_t no_end_step = 0x0F;
 
 struct StepCase {
     const char* what;
-    EnvelopeKind kind;
+    Module kind;
     int step;
     std::uint8_t rate;
     std::uint8_t level;
@@ -25,9 +32,9 @@ struct StepCase {
     const char* shown;  // the step's row, drawn from column 1
 };
 
-constexpr auto amp = EnvelopeKind::amplitude;
-constexpr auto wave = EnvelopeKind::wave;
-constexpr auto pitch = EnvelopeKind::pitch;
+constexpr auto amp = Module::dca;
+constexpr auto wave = Module::dcw;
+constexpr auto pitch = Module::dco;
 
 const StepCase step_cases[] = {
     {"amplitude rate 119 is the top of the scale", amp, 0, 119, 28, no_end_step, "99 00"},
@@ -79,11 +86,12 @@ const StepCase step_cases[] = {
 TEST(Envelope, ConvertsEachStepAsTheInstrumentsPanelShowsIt) {
     for (const auto& c : step_cases) {
         SCOPED_TRACE(c.what);
+        const std::size_t end_byte = end_byte_of(c.kind);
         Tone tone = make_tone("", {{end_byte, c.end}});
-        tone[first + 2 * c.step] = c.rate;
-        tone[first + 2 * c.step + 1] = c.level;
+        tone[end_byte + 1 + 2 * c.step] = c.rate;
+        tone[end_byte + 2 + 2 * c.step] = c.level;
         ScreenConsole console;
-        show_envelope(console, first, tone, 1, c.kind);
+        show_envelope(console, tone, 1, c.kind, 1);
         EXPECT_EQ(console.row(envelope_first_row + c.step), c.shown);
     }
 }
@@ -92,7 +100,7 @@ TEST(Envelope, ZeroBytesShowZerosAndTheEndOnTheFirstStepForEveryKind) {
     for (auto kind : {amp, wave, pitch}) {
         SCOPED_TRACE(static_cast<int>(kind));
         ScreenConsole console;
-        show_envelope(console, first, Tone{}, 15, kind);
+        show_envelope(console, Tone{}, 1, kind, 15);
         EXPECT_EQ(console.row(14), "              00 00 END");
         for (int row = 15; row <= 21; ++row) EXPECT_EQ(console.row(row), "              00 00") << row;
         for (int row : {13, 22}) EXPECT_EQ(console.row(row), "") << row;
@@ -102,16 +110,17 @@ TEST(Envelope, ZeroBytesShowZerosAndTheEndOnTheFirstStepForEveryKind) {
 TEST(Envelope, AnEndStepPastTheEighthMarksNoStep) {
     for (std::uint8_t end : {8, 9, 15}) {
         ScreenConsole console;
-        show_envelope(console, first, make_tone("", {{end_byte, end}}), 1, pitch);
+        show_envelope(console, make_tone("", {{end_byte_of(pitch), end}}), 1, pitch, 1);
         EXPECT_EQ(console.text().find("END"), std::string::npos) << int(end);
     }
 }
 
 TEST(Envelope, EveryStepWithBitSevenOfItsLevelIsMarked) {
-    Tone tone = make_tone("", {{end_byte, no_end_step}});
+    const std::size_t first = end_byte_of(amp) + 1;
+    Tone tone = make_tone("", {{first - 1, no_end_step}});
     for (int step : {0, 3, 6}) tone[first + 2 * step + 1] = 0x80 | 40;
     ScreenConsole console;
-    show_envelope(console, first, tone, 1, amp);
+    show_envelope(console, tone, 1, amp, 1);
     for (int step = 0; step < 8; ++step) {
         bool marked = step == 0 || step == 3 || step == 6;
         EXPECT_EQ(console.row(14 + step), marked ? "00 12 SUS" : "00 00") << step;
@@ -119,9 +128,10 @@ TEST(Envelope, EveryStepWithBitSevenOfItsLevelIsMarked) {
 }
 
 TEST(Envelope, AStepRunningPastColumn80WrapsOntoTheNextRow) {
-    Tone tone = make_tone("", {{end_byte, no_end_step}}, {{first, {{126, 0x81}}}});
+    const std::size_t first = end_byte_of(amp) + 1;
+    Tone tone = make_tone("", {{first - 1, no_end_step}}, {{first, {{126, 0x81}}}});
     ScreenConsole console;
-    show_envelope(console, first, tone, 71, amp);
+    show_envelope(console, tone, 1, amp, 71);
     EXPECT_EQ(console.row(14), std::string(70, ' ') + "105 0-27 S");
     EXPECT_EQ(console.row(15), "US" + std::string(68, ' ') + "00 00");
     EXPECT_EQ(console.row(16), std::string(70, ' ') + "00 00");

@@ -28,6 +28,7 @@
 #include "core/errors.h"
 #include "core/exit_status.h"
 #include "core/cz_models.h"
+#include "params/cz101_tone.h"
 #include "core/wire.h"
 #include "store/syx.h"
 #include "support/temp_dir.h"
@@ -436,7 +437,7 @@ TEST_F(Verbs, ACz1ToneExportedForTheCz101FamilyHasCleanEndStepsAndThatFamilysCom
         for (std::size_t byte : {16, 73, 20, 37, 54, 77, 94, 111}) EXPECT_EQ(sent[byte], kept[byte] & 0x0F) << "byte " << byte;
         for (std::size_t byte : {19, 76}) {
             const std::size_t key_follow = kept[byte - 1] & 0x0F;
-            EXPECT_EQ(sent[byte], key_follow <= 9 ? cz::cz101_dcw_key_follow[key_follow] : kept[byte]) << "byte " << byte;
+            EXPECT_EQ(sent[byte], key_follow <= 9 ? cz101_dcw_key_follow_row[key_follow] : kept[byte]) << "byte " << byte;
         }
         EXPECT_EQ(sent[0], kept[0]);
         EXPECT_EQ(sent[127], kept[127]);

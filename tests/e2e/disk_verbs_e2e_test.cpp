@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/cz_models.h"
+#include "params/cz101_tone.h"
 #include "core/tone.h"
 #include "e2e/shell_run.h"
 #include "e2e/simulated_instrument.h"

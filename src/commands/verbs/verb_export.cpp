@@ -10,6 +10,7 @@
 #include "commands/verbs/verb_collection.h"
 #include "commands/verbs/verb_text.h"
 #include "core/cz_models.h"
+#include "params/cz101_tone.h"
 #include "core/exit_status.h"
 #include "store/names_file.h"
 #include "platform/files/files.h"

@@ -11,6 +11,7 @@
 #include "commands/verbs/verb_records.h"
 #include "commands/verbs/verb_text.h"
 #include "core/cz_models.h"
+#include "params/cz101_tone.h"
 #include "core/exit_status.h"
 #include "platform/files/files.h"
 #include "store/patch_bank.h"
