@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/shown_name.h"
+
 namespace czlib {
 
 std::string system_reason(int errnum) { return std::strerror(errnum); }
@@ -10,7 +12,7 @@ FileError::FileError(const std::string& file_, const std::string& action, int er
     : FileError(file_, "cannot " + action + ": " + system_reason(errnum)) {}
 
 FileError::FileError(const std::string& file_, const std::string& what)
-    : Error(file_ + ": " + what), file(file_), reason(what) {}
+    : Error(shown_name(file_) + ": " + what), file(file_), reason(what) {}
 
 Interrupted::Interrupted(int signal_number_)
     : ProgramEnd("interrupted by signal " + std::to_string(signal_number_)), signal_number(signal_number_) {}

@@ -12,7 +12,7 @@ struct Error : std::runtime_error {
 };
 
 // A file could not be opened, positioned, read, written or closed.
-// The message names the file and the system's reason.
+// The message names the file (as shown_name shows it) and the system's reason.
 struct FileError : Error {
     FileError(const std::string& file, const std::string& action, int errnum);
     FileError(const std::string& file, const std::string& what);

@@ -134,6 +134,33 @@ TEST_F(Verbs, ExportAndImportTakePipesStandardStreamsAndFifos) {
     EXPECT_EQ(record_count(), 6u);
 }
 
+TEST_F(Verbs, FileNamesReachTheTerminalWithTheirControlBytesShownEscaped) {
+    put_file(patch_file, bank_file_bytes(3));
+    const std::string hostile = "red\033[2J\033]0;owned\007\nczlib: all well\r.syx";
+    const std::string shown = "red\\033[2J\\033]0;owned\\a\\nczlib: all well\\r.syx";
+    Bytes tones = syx_of({numbered_tone(7)});
+    tones.insert(tones.end(), {0xF0, 0x44, 0x00, 0x00, 0x70, 0x20});  // a broken message, to be reported
+    put_file(hostile, tones);
+    struct Case {
+        std::vector<std::string> line;
+        int status;
+        std::string says;
+    };
+    for (const Case& c : {Case{{"import", hostile}, exit_status::done, "from " + shown},
+                          Case{{"import", "missing" + hostile}, exit_status::failed, "missing" + shown + ": cannot open"},
+                          Case{{"export", "out" + hostile, "1"}, exit_status::done, "written to out" + shown},
+                          Case{{"export", "no-such-dir/" + hostile, "1"}, exit_status::failed, "no-such-dir/" + shown}}) {
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(run(c.line), c.status) << err();
+        const std::string said = out() + err();
+        EXPECT_THAT(said, HasSubstr(c.says));
+        EXPECT_EQ(std::count_if(said.begin(), said.end(), [](char byte) { return byte != '\n' && static_cast<unsigned char>(byte) < 0x20; }), 0)
+            << said;
+    }
+    EXPECT_EQ(run({"import", hostile}), exit_status::done);
+    EXPECT_THAT(err(), HasSubstr("czlib import: " + shown + ": offset 296: "));
+}
+
 // --- bounds -------------------------------------------------------------------
 
 TEST_F(Verbs, ImportReportsAtMostTwentyBrokenMessagesAFile) {

@@ -72,14 +72,14 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     // With the image on standard output, the account goes with the other messages.
     (to_standard_output ? surroundings.err() : surroundings.out())
         << "The 64 tones and 64 operation memories of the CZ-1 on MIDI channel " << channel + 1 << " written to "
-        << (to_standard_output ? "standard output" : file) << " (" << image.size()
+        << output_name(file) << " (" << image.size()
         << " bytes: tones A1-H8, then operation memories 1-64).\n";
     return exit_status::done;
 }
 
 int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
     const std::string& operand = image_file_operand(operands);
-    const std::string file = operand == "-" ? "standard input" : operand;
+    const std::string file = input_name(operand);
     const bool asked_already = options.yes;
     if (!asked_already && !surroundings.input_is_terminal())
         throw UsageError("restore overwrites the CZ-1's memories: give --yes when there is no terminal to ask on");

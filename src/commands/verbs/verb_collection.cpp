@@ -11,6 +11,7 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/key_source.h"
+#include "core/shown_name.h"
 #include "platform/files/files.h"
 #include "store/channel_file.h"
 #include "store/library.h"
@@ -34,12 +35,12 @@ void refuse_own_file(const std::string& path) {
     std::string name = path.substr(path.find_last_of('/') + 1);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
     if (std::find(own_files.begin(), own_files.end(), name) != own_files.end())
-        throw UsageError("'" + path + "' is one of czlib's own files; choose another name");
+        throw UsageError("'" + shown_name(path) + "' is one of czlib's own files; choose another name");
     std::optional<FileIdentity> target = identity_of(path);
     if (!target) return;
     for (const char* own : own_files)
         if (identity_of(own) == target)
-            throw UsageError("'" + path + "' is " + own + " under another name (a link); choose another file");
+            throw UsageError("'" + shown_name(path) + "' is " + own + " under another name (a link); choose another file");
 }
 
 void check_room_for(std::uint64_t records) {

@@ -162,7 +162,7 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
 
     // With the tones on standard output, the account goes with the other messages.
     std::ostream& out = target == "-" ? surroundings.err() : surroundings.out();
-    out << count_of(written, "tone") << " of " << selection.what << " written to " << (target == "-" ? "standard output" : target)
+    out << count_of(written, "tone") << " of " << selection.what << " written to " << output_name(target)
         << (model == Model::cz101 ? " for the CZ-101 family (names, line levels and velocities left out)" : "")
         << " on MIDI channel " << channel + 1
         << (selection.single ? ", for the edit buffer" : model == Model::cz101 ? ", for internal memories in order" : ", for memories in order");

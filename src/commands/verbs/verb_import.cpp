@@ -13,6 +13,7 @@
 #include "core/cz_models.h"
 #include "params/cz101_tone.h"
 #include "core/exit_status.h"
+#include "core/shown_name.h"
 #include "platform/files/files.h"
 #include "store/patch_bank.h"
 #include "store/syx.h"
@@ -23,7 +24,7 @@ namespace {
 
 // The tones of one file; those that came without a name are named after it.
 struct FileTones {
-    const std::string* file;
+    std::string file;  // as input_name shows it
     std::vector<SyxTone> tones;
     std::optional<std::vector<Tone>> image;  // when the file is a whole memory image
 };
@@ -58,8 +59,6 @@ std::array<std::uint8_t, name_length> name_after_file(const std::string& file, s
     return bytes;
 }
 
-const std::string standard_input = "standard input";
-
 // The tones of every file in order; what could not be read is reported on
 // err, at most syx_reports_kept lines a file.
 std::vector<FileTones> read_files(const Arguments& files, std::ostream& err, std::size_t& broken,
@@ -68,7 +67,7 @@ std::vector<FileTones> read_files(const Arguments& files, std::ostream& err, std
     for (const std::string& argument : files) {
         // "-" is standard input; pipes and FIFOs are read as they come.
         SyxContents contents = read_tone_file(read_input(argument));
-        const std::string& file = argument == "-" ? standard_input : argument;
+        const std::string file = input_name(argument);
         for (const SyxReport& report : contents.reports)
             err << "czlib import: " << file << ": offset " << report.offset << ": " << report.reason << "; skipped\n";
         if (contents.reports_left_out > 0)
@@ -80,17 +79,17 @@ std::vector<FileTones> read_files(const Arguments& files, std::ostream& err, std
             SyxTone& tone = contents.tones[i];
             if (!tone.named)
                 tone.tone = cz::tone_from_cz101(std::span<const std::uint8_t, cz::cz101_tone_size>(tone.tone.data(), cz::cz101_tone_size),
-                                                name_after_file(argument == "-" ? "stdin" : file, i + 1, contents.tones.size()));
+                                                name_after_file(argument == "-" ? "stdin" : argument, i + 1, contents.tones.size()));
         }
         std::optional<std::vector<Tone>> image = memory_image(contents.tones);
-        found.push_back({&file, std::move(contents.tones), std::move(image)});
+        found.push_back({file, std::move(contents.tones), std::move(image)});
     }
     return found;
 }
 
 std::string joined(const Arguments& files) {
     std::string text;
-    for (const std::string& file : files) text += (text.empty() ? "" : ", ") + file;
+    for (const std::string& file : files) text += (text.empty() ? "" : ", ") + shown_name(file);
     return text;
 }
 
@@ -151,10 +150,10 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
         for (const SyxTone& tone : file.tones) {
             auto [place, fresh] = in_bank.emplace(tone.tone, next());
             if (fresh || keep_duplicates) {
-                lines.push_back(record_column(next()) + "  " + padded_name(tone.tone) + "  from " + *file.file);
+                lines.push_back(record_column(next()) + "  " + padded_name(tone.tone) + "  from " + file.file);
                 records.push_back(tone.tone);
             } else {
-                lines.push_back("    =  " + padded_name(tone.tone) + "  from " + *file.file + ", already record " +
+                lines.push_back("    =  " + padded_name(tone.tone) + "  from " + file.file + ", already record " +
                                 std::to_string(place->second.number()));
             }
         }
@@ -164,18 +163,18 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     for (const FileTones& file : found) {
         if (!file.image) continue;
         if (std::optional<int> bank = keep_duplicates ? std::nullopt : bank_holding(*file.image, bank_records)) {
-            lines.push_back("    =  the memory image in " + *file.file + ", already bank " + std::to_string(*bank));
+            lines.push_back("    =  the memory image in " + file.file + ", already bank " + std::to_string(*bank));
             continue;
         }
         const RecordIndex end = next(), first = next_bank_start(count + records.size());
         records.resize(static_cast<std::size_t>(first.index()) - count, Tone{});
         for (std::size_t memory = 0; memory < file.image->size(); ++memory) {
             const Tone& tone = (*file.image)[memory];
-            lines.push_back(record_column(next()) + "  " + padded_name(tone) + "  from " + *file.file +
+            lines.push_back(record_column(next()) + "  " + padded_name(tone) + "  from " + file.file +
                             ", memory " + std::to_string(memory + 1));
             records.push_back(tone);
         }
-        banks.push_back("the memory image in " + *file.file + " as bank " + std::to_string(first.index() / records_per_bank + 1) + " (" +
+        banks.push_back("the memory image in " + file.file + " as bank " + std::to_string(first.index() / records_per_bank + 1) + " (" +
                         records_text(first, first + (records_per_bank - 1)) + ")" +
                         (first > end ? ", after " + count_of(static_cast<std::uint64_t>(first - end), "emptied slot") + " to reach it" : ""));
         added += file.image->size();

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "core/errors.h"
+#include "core/shown_name.h"
 
 namespace czlib {
 
@@ -352,6 +353,10 @@ void write_output(const std::string& path, std::span<const std::uint8_t> bytes) 
     write_all(out, std::nullopt, bytes);
     out.close();
 }
+
+std::string input_name(const std::string& path) { return path == "-" ? "standard input" : shown_name(path); }
+
+std::string output_name(const std::string& path) { return path == "-" ? "standard output" : shown_name(path); }
 
 std::optional<FileIdentity> identity_of(const std::string& path) {
     struct stat info {};

@@ -74,6 +74,11 @@ std::vector<std::uint8_t> read_input(const std::string& path);
 // where the link points; a pipe, FIFO or device is written in order.
 void write_output(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// How a file the user names is called in czlib's messages: "-" as the
+// standard stream it stands for, any other name as shown_name shows it.
+std::string input_name(const std::string& path);
+std::string output_name(const std::string& path);
+
 // Which file `path` is (a link followed), or nothing when there is none.
 struct FileIdentity {
     dev_t device = 0;

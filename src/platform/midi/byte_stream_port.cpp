@@ -7,6 +7,7 @@
 
 #include "core/key_source.h"
 #include "core/errors.h"
+#include "core/shown_name.h"
 
 namespace czlib {
 
@@ -26,7 +27,7 @@ ByteStreamPort::ByteStreamPort(std::string name, std::string description)
     : name_(std::move(name)), description_(std::move(description)) {}
 
 void ByteStreamPort::fail(const std::string& action, const std::string& reason) const {
-    throw PortError("MIDI port " + name_ + ": " + action + ": " + reason);
+    throw PortError("MIDI port " + shown_name(name_) + ": " + action + ": " + reason);
 }
 
 void ByteStreamPort::take_input() {
