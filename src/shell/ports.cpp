@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "core/errors.h"
+#include "core/shown_name.h"
 #include "platform/midi/raw_midi_port.h"
 #include "sim/sim_port.h"
 
@@ -49,8 +50,9 @@ std::unique_ptr<MpuPort> open_midi_port(const std::string& name, Pacing pacing) 
         port = open_sim_port(name);
     else if (name.find('/') != std::string::npos)
         port = open_raw_midi_device(name);
-    else
-        port = open_alsa_midi_port(name);
+    else if (!(port = open_alsa_midi_port(name)))
+        throw PortError("MIDI port " + shown_name(name) + ": cannot open: there is no port of that name (czlib --list-midi lists the "
+                        "ports; a device file is named by its path, such as /dev/snd/midiC1D0)");
     return paced_port(std::move(port), pacing);
 }
 

@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "shell/ports.h"
 #include "support/pipe_keyboard.h"
+#include "support/temp_dir.h"
 
 namespace czlib {
 namespace {
@@ -324,6 +325,30 @@ TEST(MidiPorts, APortThatCannotBeOpenedIsNamedWithTheReason) {
                 EXPECT_EQ(reason, *c.reason);
             else
                 EXPECT_GE(reason.size(), 3u) << "a reason is given: " << message;
+        }
+    }
+}
+
+TEST(MidiPorts, WhatIsNoMidiDeviceOrNoPortIsCalledSo) {
+    testing::TempDir directory;
+    testing::put_file("file", {1, 2, 3});
+    struct Case {
+        std::string name;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"/dev/null", "MIDI port /dev/null: refused: it reads to an end, as a file does: not a MIDI device"},
+        {"./file", "MIDI port ./file: refused: it is a regular file, not a MIDI device"},
+        {"file", "MIDI port file: cannot open: there is no port of that name (czlib --list-midi lists the ports; a device "
+                 "file is named by its path, such as /dev/snd/midiC1D0)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            std::unique_ptr<MpuPort> port = open_midi_port(c.name);
+            mpu_reset(*port);
+            ADD_FAILURE() << c.name << " passed for a MIDI port";
+        } catch (const PortError& failure) {
+            EXPECT_EQ(std::string(failure.what()), c.says);
         }
     }
 }

@@ -3,10 +3,12 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/midi/byte_stream_port.h"
 #include "core/errors.h"
+#include "core/shown_name.h"
 
 namespace czlib {
 
@@ -79,9 +81,9 @@ void list_card(int card, std::vector<MidiPortInfo>& ports) {
 
 class AlsaMidiPort : public ByteStreamPort {
 public:
-    explicit AlsaMidiPort(const std::string& name) : ByteStreamPort(name, "ALSA raw MIDI port " + name) {
-        int opened = snd_rawmidi_open(&input_, &output_, name.c_str(), SND_RAWMIDI_NONBLOCK);
-        if (opened < 0) fail("cannot open", alsa_reason(opened));
+    // Takes the two directions of a port just opened.
+    AlsaMidiPort(const std::string& name, snd_rawmidi_t* input, snd_rawmidi_t* output)
+        : ByteStreamPort(name, "ALSA raw MIDI port " + name), input_(input), output_(output) {
         RawmidiInfo info;
         if (snd_rawmidi_info(output_, info.info) >= 0)
             set_description(describe(snd_rawmidi_info_get_card(info.info), info.info));
@@ -161,7 +163,13 @@ std::vector<MidiPortInfo> list_alsa_midi_ports() {
 
 std::unique_ptr<MpuPort> open_alsa_midi_port(const std::string& name) {
     silence_alsa();
-    return std::make_unique<AlsaMidiPort>(name);
+    snd_rawmidi_t* input = nullptr;
+    snd_rawmidi_t* output = nullptr;
+    int opened = snd_rawmidi_open(&input, &output, name.c_str(), SND_RAWMIDI_NONBLOCK);
+    // A name that is no device or card, or no definition the sound system knows.
+    if (opened == -ENOENT || opened == -ENODEV || opened == -EINVAL) return nullptr;
+    if (opened < 0) throw PortError("MIDI port " + shown_name(name) + ": cannot open: " + alsa_reason(opened));
+    return std::make_unique<AlsaMidiPort>(name, input, output);
 }
 
 }  // namespace czlib

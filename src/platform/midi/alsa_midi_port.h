@@ -20,8 +20,9 @@ struct MidiPortInfo {
 // cards cannot be listed.
 std::vector<MidiPortInfo> list_alsa_midi_ports();
 
-// Opens an ALSA raw MIDI port for both directions, without blocking. Throws
-// PortError naming the port and ALSA's reason.
+// Opens an ALSA raw MIDI port for both directions, without blocking; nothing
+// when the sound system knows no port by that name. Throws PortError naming
+// the port and ALSA's reason when the port is there but cannot be opened.
 std::unique_ptr<MpuPort> open_alsa_midi_port(const std::string& name);
 
 }  // namespace czlib

@@ -1,6 +1,7 @@
 #include "platform/midi/raw_midi_port.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,7 +21,18 @@ public:
         do fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         while (fd_ < 0 && errno == EINTR);
         if (fd_ < 0) fail("cannot open", system_reason(errno));
-        if (::isatty(fd_)) make_raw();
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0) fail_opening("cannot examine");
+        // A MIDI interface is a character device; anything else would read
+        // as a file does and be taken for a device that has hung up.
+        if (!S_ISCHR(info.st_mode)) {
+            ::close(fd_);
+            fail("refused", std::string("it is ") +
+                                (S_ISREG(info.st_mode) ? "a regular file" : S_ISFIFO(info.st_mode) ? "a FIFO" : "no character device") +
+                                ", not a MIDI device");
+        }
+        terminal_ = ::isatty(fd_);
+        if (terminal_) make_raw();
     }
 
     ~RawDevicePort() override {
@@ -36,7 +48,12 @@ protected:
         for (;;) {
             ssize_t n = ::read(fd_, into.data(), into.size());
             if (n > 0) return static_cast<std::size_t>(n);
-            if (n == 0) fail("cannot read", "the device has hung up");
+            // A terminal line ends when it hangs up; a MIDI device never
+            // ends, so a device that does (/dev/null) is none.
+            if (n == 0) {
+                if (terminal_) fail("cannot read", "the device has hung up");
+                fail("refused", "it reads to an end, as a file does: not a MIDI device");
+            }
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
             fail("cannot read", system_reason(errno));
@@ -79,6 +96,7 @@ private:
     }
 
     int fd_ = -1;
+    bool terminal_ = false;
     std::optional<termios> saved_settings_;
 };
 
