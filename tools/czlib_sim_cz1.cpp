@@ -1,7 +1,7 @@
 // The simulated CZ-1 on the far side of a pseudo-terminal, so that czlib's
 // --midi=PATH transport can be driven end to end:
 //
-//   czlib_sim_cz1 [--SETTING ...] [--offer[=MS]] [--report-edit-buffer] [--path-file=FILE]
+//   czlib_sim_cz1 [--SETTING ...] [--report-edit-buffer] [--path-file=FILE]
 //
 // Opens a pty in raw mode, announces the path of its terminal side (a line
 // on standard output, or FILE written whole once the pty is ready), and
@@ -10,12 +10,9 @@
 // here as well, so a program may open and close it as often as it likes.
 //
 // --SETTING    each setting of --midi=sim:SETTING,..., read by the same code and
-//              carried out by the same cables: --channel=N, --paced, --usb,
-//              --sensing[=N|=Nms], --clock[=N|=Nms], --panel, --protect, --disabled
-// --offer=MS   every MS milliseconds (1000 without a value), between exchanges, the
-//              tone of the panel offered as a tone is chosen there: F0 44 00 00 7n 21 60,
-//              then, once answered with F0 44 00 00 7n 30, its 288 nibbles and F7;
-//              given up with F7 when no answer has come within 2 seconds
+//              carried out by the same instrument and cables: --channel=N, --paced,
+//              --usb, --sensing[=N|=Nms], --clock[=N|=Nms], --panel,
+//              --offer[=N|=Nms], --protect, --disabled
 // --report-edit-buffer  each upload that changes the edit buffer, on standard error as
 //              "edit buffer at MS: HEX", MS the steady clock in milliseconds, HEX the 144 bytes
 //
@@ -55,7 +52,6 @@ using czlib::to_timespec;
 
 struct Options {
     czlib::SimPortSettings line;
-    std::optional<std::chrono::milliseconds> offer;
     bool report_edit_buffer = false;
     std::string path_file;
 };
@@ -69,30 +65,10 @@ struct Options {
     std::fprintf(stderr,
                  "czlib_sim_cz1: %s\n"
                  "usage: czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=N|=Nms]] [--clock[=N|=Nms]]\n"
-                 "                     [--panel] [--protect] [--disabled]\n"
-                 "                     [--offer[=MS]] [--report-edit-buffer] [--path-file=FILE]\n",
+                 "                     [--panel] [--offer[=N|=Nms]] [--protect] [--disabled]\n"
+                 "                     [--report-edit-buffer] [--path-file=FILE]\n",
                  problem.c_str());
     std::exit(2);
-}
-
-std::optional<int> whole_number(std::string_view text) {
-    if (text.empty() || text.size() > 6) return std::nullopt;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
-// "--offer" or "--offer=MS": an interval of milliseconds, 1000 without a value.
-std::optional<std::chrono::milliseconds> offer_interval(std::string_view arg) {
-    constexpr std::string_view name = "--offer";
-    if (arg == name) return std::chrono::milliseconds(1000);
-    if (!arg.starts_with(name) || arg.substr(name.size(), 1) != "=") return std::nullopt;
-    auto ms = whole_number(arg.substr(name.size() + 1));
-    if (!ms || *ms < 1) usage("the interval of --offer is a number of milliseconds");
-    return std::chrono::milliseconds(*ms);
 }
 
 Options parse(int argc, char** argv) {
@@ -100,9 +76,7 @@ Options parse(int argc, char** argv) {
     std::vector<std::string_view> line;  // the settings the simulated line shares with --midi=sim
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
-        if (auto offer = offer_interval(arg))
-            options.offer = offer;
-        else if (arg == "--report-edit-buffer")
+        if (arg == "--report-edit-buffer")
             options.report_edit_buffer = true;
         else if (arg.starts_with("--path-file="))
             options.path_file = std::string(arg.substr(12));
@@ -161,12 +135,9 @@ int main(int argc, char** argv) {
     int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (timer < 0) die("timerfd_create");
 
-    czlib::SimCz1 cz1(czlib::instrument_settings(options.line));
-    czlib::SimLine line(cz1, czlib::wire_settings(options.line));
-    // The panel's offers: when the next is due, and when one unanswered is given up.
-    constexpr auto offer_patience = std::chrono::seconds(2);
-    std::optional<Clock::time_point> next_offer, give_up_offer;
-    if (options.offer) next_offer = Clock::now() + *options.offer;
+    czlib::SimInstrument instrument(options.line);
+    czlib::SimCz1& cz1 = instrument.cz1();
+    czlib::SimLine line(instrument.device(), czlib::wire_settings(options.line));
 
     announce(path, options.path_file);
     czlib::Tone edit_buffer = cz1.edit_buffer();
@@ -185,18 +156,6 @@ int main(int argc, char** argv) {
             auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
             std::fprintf(stderr, "edit buffer at %lld: %s\n", static_cast<long long>(ms), hex.c_str());
         }
-        std::vector<std::uint8_t> offered;
-        if (next_offer && *next_offer <= now) {
-            if (cz1.offer_panel_tone(offered)) give_up_offer = now + offer_patience;
-            *next_offer = now + *options.offer;
-        }
-        if (!cz1.offering()) give_up_offer.reset();
-        if (give_up_offer && *give_up_offer <= now) {
-            cz1.give_up_offer(offered);
-            give_up_offer.reset();
-        }
-        line.from_device(offered, now);
-
         // Writes what has reached the host's side; the rest waits for room.
         auto& out = line.towards_host();
         std::vector<std::uint8_t> due;
@@ -213,8 +172,6 @@ int main(int argc, char** argv) {
         }
 
         std::optional<Clock::time_point> wake = line.next_event();
-        for (const auto& timer_due : {next_offer, give_up_offer})
-            if (timer_due && (!wake || *timer_due < *wake)) wake = timer_due;
         if (wake && !blocked) {
             itimerspec when{};
             when.it_value = to_timespec(std::max(*wake, now + std::chrono::microseconds(1)));

@@ -22,7 +22,7 @@ SimMpu::SimMpu(MidiDevice* device, Options options)
     : device_(device), options_(options), wrong_answers_left_(options.wrong_answers_to_reset) {
     timer_fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (timer_fd_ < 0) throw PortError("sim: cannot create a timer: " + system_reason(errno));
-    beat(Clock::now());  // the timed real-time bytes count from here
+    run_until(Clock::now());  // the timed real-time bytes and the device's own acts count from here
 }
 
 SimMpu::~SimMpu() { ::close(timer_fd_); }
@@ -37,19 +37,20 @@ std::string SimMpu::description() const {
 
 bool SimMpu::byte_ready(Clock::time_point now) const { return !incoming_.empty() && incoming_.front().at <= now; }
 
-void SimMpu::beat(Clock::time_point now) {
-    if (uart_mode_) {
-        wires_.beat(now, options_.wires(), incoming_);
-        return;
-    }
+void SimMpu::run_until(Clock::time_point now) {
     std::deque<SimWires::Arrival> unheard;  // outside UART mode the interface passes no MIDI on
-    wires_.beat(now, options_.wires(), unheard);
+    std::deque<SimWires::Arrival>& arrivals = uart_mode_ ? incoming_ : unheard;
+    wires_.beat(now, options_.wires(), arrivals);
+    if (!device_) return;
+    std::vector<std::uint8_t> sent;
+    device_->act(now, sent);
+    wires_.from_device(sent, now, options_.wires(), arrivals);
 }
 
 std::uint8_t SimMpu::read_status() {
     ++record_.status_reads;
     auto now = Clock::now();
-    beat(now);
+    run_until(now);
     std::uint8_t status = 0;
     if (!byte_ready(now)) status |= mpu::receive_empty;
     if (options_.stays_busy || now < busy_until_) status |= mpu::transmit_busy;
@@ -59,7 +60,7 @@ std::uint8_t SimMpu::read_status() {
 std::uint8_t SimMpu::read_data() {
     ++record_.data_reads;
     auto now = Clock::now();
-    beat(now);
+    run_until(now);
     if (!byte_ready(now)) return 0xFF;  // nothing latched: the bus floats high
     std::uint8_t byte = incoming_.front().byte;
     incoming_.pop_front();
@@ -129,9 +130,10 @@ void SimMpu::queue_from_device(std::span<const std::uint8_t> bytes, Clock::time_
 
 void SimMpu::wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point> deadline) {
     auto now = Clock::now();
-    beat(now);
+    run_until(now);
     std::optional<Clock::time_point> change;
-    if (has(what, WaitFor::received) && uart_mode_) change = wires_.next_beat();
+    if (has(what, WaitFor::received) && uart_mode_)
+        change = earliest(wires_.next_beat(), device_ ? device_->next_act() : std::nullopt);
     if (has(what, WaitFor::received) && !incoming_.empty()) {
         // Like a USB MIDI interface, the interface hands on what comes in
         // during one frame together: a wait for a received byte lasts until
@@ -144,10 +146,10 @@ void SimMpu::wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point
             if (arrival.at > first + delivery_frame) break;
             last = arrival.at;
         }
-        change = change ? std::min(*change, last) : last;
+        change = earliest(change, last);
     }
     if (has(what, WaitFor::transmit_ready) && !options_.stays_busy) {
-        if (now < busy_until_) change = change ? std::min(*change, busy_until_) : busy_until_;
+        if (now < busy_until_) change = earliest(change, busy_until_);
         else return;
     }
     if (change && *change <= now) return;

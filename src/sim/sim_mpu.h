@@ -86,8 +86,9 @@ protected:
 
 private:
     bool byte_ready(Clock::time_point now) const;
-    // The timed real-time bytes due by `now`, heard in UART mode only.
-    void beat(Clock::time_point now);
+    // The timed real-time bytes due by `now` and what the device has sent
+    // of its own accord, heard in UART mode only.
+    void run_until(Clock::time_point now);
     // The host's bytes, written at `now`, on their way to the device.
     void send_to_device(std::span<const std::uint8_t> bytes, Clock::time_point now);
 

@@ -56,10 +56,32 @@ constexpr Beat beats[] = {
     {"clock", &SimPortSettings::clock_every, &SimPortSettings::clock_period, default_clock_interval},
 };
 
+// "WORD" (every `fallback`), "WORD=N" (every N seconds) or "WORD=Nms"
+// (every N milliseconds): something the panel does.
+struct Period {
+    std::string_view word;
+    std::chrono::milliseconds SimPortSettings::*period;
+    std::chrono::milliseconds fallback;
+};
+constexpr Period periods[] = {
+    {"offer", &SimPortSettings::offer_period, std::chrono::seconds(1)},
+};
+
 // The value of "WORD=VALUE", nothing when `setting` is not of that word.
 std::optional<std::string_view> value_of(std::string_view setting, std::string_view word) {
     if (!setting.starts_with(word) || setting.substr(word.size(), 1) != "=") return std::nullopt;
     return setting.substr(word.size() + 1);
+}
+
+std::optional<int> positive(std::optional<int> number) {
+    if (number && *number < 1) return std::nullopt;
+    return number;
+}
+
+// N of "Nms", N from 1; nothing for a value not in milliseconds.
+std::optional<int> milliseconds_of(std::string_view value) {
+    if (!value.ends_with("ms")) return std::nullopt;
+    return positive(whole_number(value.substr(0, value.size() - 2)));
 }
 
 bool read_beat(std::string_view setting, const Beat& beat, SimPortSettings& settings) {
@@ -68,16 +90,30 @@ bool read_beat(std::string_view setting, const Beat& beat, SimPortSettings& sett
     if (setting == beat.word) {
         every = beat.fallback;
     } else if (auto value = value_of(setting, beat.word)) {
-        if (value->ends_with("ms"))
-            milliseconds = whole_number(value->substr(0, value->size() - 2));
-        else
-            every = whole_number(*value);
-        if ((every && *every < 1) || (milliseconds && *milliseconds < 1) || (!every && !milliseconds)) return false;
+        milliseconds = milliseconds_of(*value);
+        if (!milliseconds) every = positive(whole_number(*value));
+        if (!every && !milliseconds) return false;
     } else {
         return false;
     }
     settings.*beat.every = every.value_or(0);
     settings.*beat.period = std::chrono::milliseconds(milliseconds.value_or(0));
+    return true;
+}
+
+bool read_period(std::string_view setting, const Period& period, SimPortSettings& settings) {
+    std::chrono::milliseconds every = period.fallback;
+    if (setting != period.word) {
+        auto value = value_of(setting, period.word);
+        if (!value) return false;
+        if (auto milliseconds = milliseconds_of(*value))
+            every = std::chrono::milliseconds(*milliseconds);
+        else if (auto seconds = positive(whole_number(*value)))
+            every = std::chrono::seconds(*seconds);
+        else
+            return false;
+    }
+    settings.*period.period = every;
     return true;
 }
 
@@ -96,6 +132,8 @@ bool read_setting(std::string_view setting, SimPortSettings& settings) {
     }
     for (const Beat& beat : beats)
         if (read_beat(setting, beat, settings)) return true;
+    for (const Period& period : periods)
+        if (read_period(setting, period, settings)) return true;
     for (const Number& number : numbers)
         if (auto value = value_of(setting, number.word)) return read_number(*value, number, settings);
     // The channel may stand alone: "5".
@@ -112,18 +150,18 @@ SimMpu::Options interface_options(const SimPortSettings& settings) {
 }
 
 constexpr std::string_view the_settings =
-    "a channel 1-16, paced, usb, sensing[=N[ms]], clock[=N[ms]], panel, protect or disabled";
+    "a channel 1-16, paced, usb, sensing[=N[ms]], clock[=N[ms]], panel, offer[=N[ms]], protect or disabled";
 
 // The instrument is built before the interface that is handed a pointer to it.
-struct OwnedCz1 {
-    std::unique_ptr<SimCz1> cz1;
+struct OwnedInstrument {
+    SimInstrument instrument;
 };
 
-class SimCz1Port : private OwnedCz1, public SimMpu {
+class SimCz1Port : private OwnedInstrument, public SimMpu {
 public:
     SimCz1Port(std::string name, const SimPortSettings& settings)
-        : OwnedCz1{std::make_unique<SimCz1>(instrument_settings(settings))},
-          SimMpu(cz1.get(), interface_options(settings)),
+        : OwnedInstrument{SimInstrument(settings)},
+          SimMpu(&instrument.device(), interface_options(settings)),
           name_(std::move(name)) {}
 
     std::string name() const override { return name_; }
@@ -162,11 +200,12 @@ SimPortSettings parse_sim_arguments(std::span<const std::string_view> arguments)
     return settings;
 }
 
-SimCz1::Settings instrument_settings(const SimPortSettings& settings) {
-    return {.channel = settings.channel,
-            .tone_data = settings.tone_data,
-            .memory_protect = settings.memory_protect,
-            .offer_before_answers = settings.panel};
+SimInstrument::SimInstrument(const SimPortSettings& settings)
+    : cz1_(std::make_unique<SimCz1>(SimCz1::Settings{.channel = settings.channel,
+                                                     .tone_data = settings.tone_data,
+                                                     .memory_protect = settings.memory_protect,
+                                                     .offer_before_answers = settings.panel})) {
+    if (settings.offer_period.count() > 0) offers_ = std::make_unique<PanelOffers>(*cz1_, settings.offer_period);
 }
 
 SimWires::Settings wire_settings(const SimPortSettings& settings) { return interface_options(settings).wires(); }

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/mpu_port.h"
+#include "sim/panel_offers.h"
 #include "sim/sim_cz1.h"
 #include "sim/sim_wires.h"
 
@@ -29,8 +30,10 @@ bool is_sim_port_name(std::string_view name);
 // 16 (or N) of the instrument's bytes, or every N milliseconds whether it
 // sends or not; "clock", "clock=N" or "clock=Nms" a timing clock byte after
 // every 100 (or N) of them, or every N milliseconds; "panel" an unrequested
-// panel tone message before each answer; "protect" memory protect on;
-// "disabled" tone data disabled (DIS).
+// panel tone message before each answer; "offer", "offer=N" or "offer=Nms"
+// the tone of the panel offered every second (N seconds, N milliseconds)
+// between exchanges, given up after 2 seconds without an answer; "protect"
+// memory protect on; "disabled" tone data disabled (DIS).
 struct SimPortSettings {
     int channel = 1;
     bool paced = false;
@@ -42,6 +45,7 @@ struct SimPortSettings {
     bool tone_data = true;
     std::chrono::milliseconds active_sensing_period{0};
     std::chrono::milliseconds clock_period{0};
+    std::chrono::milliseconds offer_period{0};
 
     bool operator==(const SimPortSettings&) const = default;
 };
@@ -55,8 +59,21 @@ SimPortSettings parse_sim_port_name(std::string_view name);
 // naming the argument that cannot be understood.
 SimPortSettings parse_sim_arguments(std::span<const std::string_view> arguments);
 
-// The panel of the instrument and the cables to it, as `settings` set them.
-SimCz1::Settings instrument_settings(const SimPortSettings& settings);
+// The simulated CZ-1 as `settings` set up its panel, with someone at the
+// panel when they ask for offers.
+class SimInstrument {
+public:
+    explicit SimInstrument(const SimPortSettings& settings);
+    SimCz1& cz1() { return *cz1_; }
+    // What stands at the end of the cables.
+    MidiDevice& device() { return offers_ ? static_cast<MidiDevice&>(*offers_) : *cz1_; }
+
+private:
+    std::unique_ptr<SimCz1> cz1_;
+    std::unique_ptr<PanelOffers> offers_;
+};
+
+// The cables to the instrument, as `settings` set them.
 SimWires::Settings wire_settings(const SimPortSettings& settings);
 
 // Opens the simulated interface `name` describes, with a simulated CZ-1

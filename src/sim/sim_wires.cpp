@@ -70,8 +70,7 @@ void SimWires::beat(Clock::time_point now, const Settings& settings, std::deque<
 }
 
 std::optional<Clock::time_point> SimWires::next_beat() const {
-    if (next_sensing_ && next_clock_) return std::min(*next_sensing_, *next_clock_);
-    return next_sensing_ ? next_sensing_ : next_clock_;
+    return earliest(next_sensing_, next_clock_);
 }
 
 void SimWires::reset() {
@@ -102,12 +101,14 @@ void SimLine::deliver(Clock::time_point now) {
         wires_.from_device(reply, heard, settings_, towards_host_);
         reply.clear();
     }
+    device_.act(now, reply);
+    wires_.from_device(reply, now, settings_, towards_host_);
 }
 
 std::optional<Clock::time_point> SimLine::next_event() const {
-    std::optional<Clock::time_point> next = wires_.next_beat();
+    std::optional<Clock::time_point> next = earliest(wires_.next_beat(), device_.next_act());
     for (const auto* queue : {&towards_device_, &towards_host_})
-        if (!queue->empty() && (!next || queue->front().at < *next)) next = queue->front().at;
+        if (!queue->empty()) next = earliest(next, queue->front().at);
     return next;
 }
 

@@ -6,6 +6,7 @@
 // what the device sends, after every so many of its bytes or every so many
 // milliseconds, as active sensing and a sequencer's clock in the chain do.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -27,7 +28,18 @@ public:
     // is appended to `reply`.
     virtual void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) = 0;
     virtual std::string description() const = 0;
+    // What the device has sent of its own accord by `now`, as when someone
+    // plays its panel, appended to `sent`.
+    virtual void act(Clock::time_point /*now*/, std::vector<std::uint8_t>& /*sent*/) {}
+    // When it next acts of its own accord; nothing: only when spoken to.
+    virtual std::optional<Clock::time_point> next_act() const { return std::nullopt; }
 };
+
+// The earlier of two moments, either of which may be missing.
+inline std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, std::optional<Clock::time_point> b) {
+    if (a && b) return std::min(*a, *b);
+    return a ? a : b;
+}
 
 // One byte on a MIDI wire: a start bit, eight data bits, a stop bit at 31,250 baud.
 inline constexpr std::chrono::microseconds midi_byte_time{320};
@@ -93,7 +105,7 @@ public:
     // What the device sends at `now` of its own accord.
     void from_device(std::span<const std::uint8_t> bytes, Clock::time_point now);
     // Hands the device what has crossed to it by `now` and queues its
-    // answers, and the timed real-time bytes due.
+    // answers, what it sends of its own accord and the timed real-time bytes due.
     void deliver(Clock::time_point now);
     // The bytes on their way to the host, the first to arrive first; the
     // owner takes them as they arrive.

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Line{"usb", {"--usb"}, {}}, Line{"usb_paced", {"--usb", "--paced"}, {}},
                       Line{"usb_clock_panel", {"--usb", "--clock=2ms", "--panel", "--sensing=7ms"}, {}},
                       Line{"usb_paced_by_czlib", {"--usb"}, {"--pace=0.05", "--message-pause=1"}},
-                      Line{"usb_panel_offers_between", {"--usb", "--paced", "--offer=40"}, {}}),
+                      Line{"usb_panel_offers_between", {"--usb", "--paced", "--offer=40ms"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SilentCase {

@@ -305,6 +305,9 @@ TEST(SimSettings, ThePtyToolAndThePortNameReadEachSettingAlike) {
         {"sim:clock=20ms", {"--clock=20ms"}, {.clock_period = milliseconds(20)}},
         {"sim:clock=5,clock=2ms", {"--clock=5", "--clock=2ms"}, {.clock_period = milliseconds(2)}},  // the last wins
         {"sim:panel", {"--panel"}, {.panel = true}},
+        {"sim:offer", {"--offer"}, {.offer_period = std::chrono::seconds(1)}},
+        {"sim:offer=5", {"--offer=5"}, {.offer_period = std::chrono::seconds(5)}},
+        {"sim:offer=200ms", {"--offer=200ms"}, {.offer_period = milliseconds(200)}},
         {"sim:protect", {"--protect"}, {.memory_protect = true}},
         {"sim:disabled", {"--disabled"}, {.tone_data = false}},
         {"sim:usb,paced,clock=3ms,panel,9",
@@ -317,7 +320,7 @@ TEST(SimSettings, ThePtyToolAndThePortNameReadEachSettingAlike) {
         EXPECT_EQ(parse_sim_arguments(c.arguments), c.expected);
     }
     for (const char* refused : {"--sensing=0ms", "--clock=ms", "--sensing=5s", "--channel=17", "--channel=", "paced",
-                                "--fast"}) {
+                                "--fast", "--offer=0", "--offer=", "--offer=2s"}) {
         SCOPED_TRACE(refused);
         std::string_view argument = refused;
         EXPECT_THROW(parse_sim_arguments(std::span(&argument, 1)), PortError);

@@ -50,8 +50,8 @@ Bytes through_the_port(const std::string& name, const Bytes& sent, std::optional
 Bytes through_the_pty_line(const std::vector<std::string_view>& arguments, const Bytes& sent,
                            std::optional<Clock::time_point> until = {}) {
     SimPortSettings settings = parse_sim_arguments(arguments);
-    SimCz1 cz1(instrument_settings(settings));
-    SimLine line(cz1, wire_settings(settings));
+    SimInstrument instrument(settings);
+    SimLine line(instrument.device(), wire_settings(settings));
     line.deliver(Clock::now());
     line.from_host(sent, Clock::now());
     Bytes arrived;
@@ -109,6 +109,14 @@ TEST(SimLines, TimedRealTimeBytesComeWhileTheInstrumentIsSilent) {
     };
     count_beats([](Clock::time_point until) { return through_the_port("sim:clock=5ms", {}, until); });
     count_beats([](Clock::time_point until) { return through_the_pty_line({"--clock=5ms"}, {}, until); });
+}
+
+// With offer, the panel's tone is offered between exchanges once a period
+// has passed, alike through both lines; unanswered, it stays open.
+TEST(SimLines, ThePanelOffersItsToneEveryPeriod) {
+    const Bytes offer = {0xF0, 0x44, 0x00, 0x00, 0x70, 0x21, 0x60};
+    EXPECT_EQ(through_the_port("sim:offer=50ms", {}, Clock::now() + milliseconds(150)), offer);
+    EXPECT_EQ(through_the_pty_line({"--offer=50ms"}, {}, Clock::now() + milliseconds(150)), offer);
 }
 
 }  // namespace
