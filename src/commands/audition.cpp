@@ -38,8 +38,18 @@ void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
     // Never longer than two seconds: the keys wait meanwhile, and a view must not freeze.
     AnswerWait wait{std::min<std::chrono::milliseconds>(machine.answer_wait.limit.value_or(answer_limit), answer_limit),
                     std::nullopt};
-    Machine held{held_back, machine.port, wait};
-    cz_send_to_edit_buffer(held, channel, tone);
+    Machine held{held_back, machine.port, wait, machine.answer_channel};
+    try {
+        cz_send_to_edit_buffer(held, channel, tone);
+    } catch (const TransferCut& cut) {
+        if (cut.cause != TransferCut::Cause::no_answer) throw;
+        // Memory protect keeps every tone out of the instrument, the edit
+        // buffer's too, without a word: the first line, which a view shows
+        // alone, names it.
+        std::string text = cut.what();
+        text.insert(std::min(text.find('\n'), text.size()), " Is memory protect on?");
+        throw TransferCut(cut.cause, text);
+    }
 }
 
 }  // namespace czlib

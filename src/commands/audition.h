@@ -14,7 +14,7 @@ namespace czlib {
 // `channel` with the keyboard held back: a key pressed meanwhile waits for
 // the view instead of cutting the exchange short. An instrument silent for
 // the machine's answer limit, at most two seconds, cuts it short instead:
-// TransferCut.
+// TransferCut, whose first line asks whether memory protect is on.
 void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone);
 
 }  // namespace czlib

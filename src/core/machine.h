@@ -3,6 +3,7 @@
 // Commands and the link layer reach the outside world only through these.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 
 namespace czlib {
@@ -19,10 +20,26 @@ struct AnswerWait {
     std::optional<std::chrono::milliseconds> hint_after{};
 };
 
+// Which channel the instrument's answers come on, which need not be the one
+// czlib addresses it on: the link notes the first answer on another channel,
+// and whoever shows the transfer reports says so once.
+struct AnswerChannelNote {
+    std::optional<std::int16_t> other;  // the channel index of that answer
+    bool said = false;
+
+    // The channel to say, the first time it is asked for once noted.
+    std::optional<std::int16_t> unsaid() {
+        if (!other || said) return std::nullopt;
+        said = true;
+        return other;
+    }
+};
+
 struct Machine {
     Console& console;
     MpuPort& port;
     AnswerWait answer_wait{};
+    AnswerChannelNote* answer_channel = nullptr;  // none: not noted
 };
 
 }  // namespace czlib

@@ -1,8 +1,8 @@
 #pragma once
 // Tones the instrument sends on its own: with its tone data setting enabled,
 // the CZ-1 offers the tone chosen on its panel as F0 44 00 00 7n 21 60; a
-// receiver answers F0 44 00 00 7n 30, takes the 288 nibble bytes and F7,
-// and closes with F7 of its own.
+// receiver answers F0 44 00 00 7n 30, takes the 288 nibble bytes, and the
+// two F7 close it (in which order is the instrument's affair).
 
 #include <cstdint>
 #include <functional>
@@ -19,11 +19,13 @@ namespace czlib {
 struct Offer {
     std::optional<Tone> tone;  // none: given up by the instrument or broken off
     std::string fault;         // why there is no tone; empty when the wait was stopped
+    std::int16_t channel = 0;  // the channel index the offer came on
 };
 
-// Waits, as long as it takes, for the instrument on channel index `channel`
-// to offer a tone, answers the offer and takes the tone; every other byte is
-// passed over. A key read while nothing is on its way goes to `on_key`,
+// Waits, as long as it takes, for the instrument to offer a tone on any
+// channel, answers the offer on channel index `channel` and takes the tone,
+// sending its F7 as soon as the last nibble is in and then taking the
+// instrument's; every other byte is passed over. A key read while nothing is on its way goes to `on_key`,
 // which returns false to stop the wait (the Offer then holds neither tone
 // nor fault). Throws Interrupted from the key read on a termination signal,
 // PortError when the port fails.

@@ -97,9 +97,12 @@ public:
     }
 
     // Reads up to the end of the instrument's F0 44 00 00 7n 30, skipping
-    // everything before it that is not that header.
+    // everything before it that is not that header. The answer is taken on
+    // any channel n (which one it carries is the instrument's setting) and
+    // another channel than czlib's is noted.
     void find_answer() {
-        const std::uint8_t header[] = {cz::casio, 0x00, 0x00, channel_byte_, cz::ready};
+        std::uint8_t header[] = {cz::casio, 0x00, 0x00, channel_byte_, cz::ready};
+        constexpr std::size_t channel_at = 3;
         std::size_t matched = 0;
         bool in_message = false;
         while (matched < std::size(header)) {
@@ -107,6 +110,8 @@ public:
             if (byte == cz::sysex_start) {
                 in_message = true;
                 matched = 0;
+            } else if (in_message && matched == channel_at && (byte & 0xF0) == cz::channel_base) {
+                header[matched++] = byte;
             } else if (in_message && byte == header[matched]) {
                 ++matched;
             } else {
@@ -114,6 +119,9 @@ public:
             }
         }
         position_ = 1 + std::size(header);
+        const auto answered_on = static_cast<std::int16_t>(header[channel_at] & 0x0F);
+        AnswerChannelNote* note = machine_.answer_channel;
+        if (note && answered_on != channel_ && !note->other) note->other = answered_on;
     }
 
     // Reads `count` nibble bytes and the F7 after them into `data`.

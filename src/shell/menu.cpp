@@ -1,11 +1,14 @@
 #include "shell/menu.h"
 
+#include <cctype>
+
 #include "commands/analyze_command.h"
 #include "commands/change_lock.h"
 #include "commands/channel_command.h"
 #include "commands/library_commands.h"
 #include "commands/names_command.h"
 #include "commands/patch_commands.h"
+#include "commands/transfer_report.h"
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/mpu_port.h"
@@ -99,7 +102,17 @@ void dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameT
     }, no_port);
 }
 
-void run_menu(Machine& machine, const StartupRequest& request) {
+void run_menu(Machine& given, const StartupRequest& request) {
+    // The channel the instrument answers on, when not czlib's, is said once a run.
+    AnswerChannelNote answer_channel;
+    Machine machine = given;
+    if (!machine.answer_channel) machine.answer_channel = &answer_channel;
+    auto say_answer_channel = [&] {
+        if (std::optional<std::string> said = unsaid_answer_channel(*machine.answer_channel)) {
+            said->front() = static_cast<char>(std::toupper(static_cast<unsigned char>(said->front())));
+            show_notice(machine.console, *said + ".");
+        }
+    };
     Console& console = machine.console;
     console.clear_screen();
     console.print("czlib " CZLIB_VERSION " - tone librarian for the Casio CZ-1, by the czlib developers\n");
@@ -115,6 +128,7 @@ void run_menu(Machine& machine, const StartupRequest& request) {
         load_names(names);
         if (scan) scan_and_save_names(machine, channel, names);
     });
+    say_answer_channel();
     if (request.scan_names && !scan) show_notice(console, no_midi_port_advice());
 
     std::string banner_port = port_line(machine.port);
@@ -128,6 +142,7 @@ void run_menu(Machine& machine, const StartupRequest& request) {
         console.print("\n");
         if (choice == 'Q') break;
         dispatch_choice(machine, choice, channel, names);
+        say_answer_channel();
     }
     console.clear_screen();
 }

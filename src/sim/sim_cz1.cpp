@@ -247,6 +247,7 @@ void SimCz1::receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
         break;
     case State::offer_close:
         if (byte != cz::sysex_end) return abandon(byte, reply);
+        if (settings_.offer_end_after_receivers) reply.push_back(cz::sysex_end);
         ++counts_.offers_taken;
         finish_exchange();
         break;
@@ -258,9 +259,10 @@ void SimCz1::finish_exchange() {
     header_.clear();
 }
 
-bool SimCz1::refuses(std::uint8_t code, std::uint8_t location) const {
+bool SimCz1::refuses(std::uint8_t code) const {
     if (!settings_.tone_data) return true;
-    return settings_.memory_protect && is_take_code(code) && location != cz::edit_buffer;
+    // Memory protect keeps every tone out, the edit buffer's too.
+    return settings_.memory_protect && is_take_code(code);
 }
 
 void SimCz1::take_header_byte(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
@@ -287,7 +289,7 @@ void SimCz1::take_header_byte(std::uint8_t byte, std::vector<std::uint8_t>& repl
     }
     header_.push_back(byte);
     if (header_.size() < 7) return;
-    if (header_[4] != channel_byte() || refuses(header_[5], header_[6])) {
+    if (header_[4] != channel_byte() || refuses(header_[5])) {
         ++(header_[4] != channel_byte() ? counts_.ignored_requests : counts_.refused_requests);
         header_.clear();
         return;
@@ -298,11 +300,11 @@ void SimCz1::take_header_byte(std::uint8_t byte, std::vector<std::uint8_t>& repl
 void SimCz1::answer_request(std::vector<std::uint8_t>& reply) {
     if (settings_.offer_before_answers) {
         // The panel's offer, given up at once: the host is busy with its own request.
-        reply.insert(reply.end(), {cz::sysex_start, cz::casio, 0x00, 0x00, channel_byte(), cz::take_request, cz::edit_buffer,
-                                   cz::sysex_end});
+        reply.insert(reply.end(), {cz::sysex_start, cz::casio, 0x00, 0x00, transmit_channel_byte(), cz::take_request,
+                                   cz::edit_buffer, cz::sysex_end});
         ++counts_.offers_given_up;
     }
-    reply.insert(reply.end(), {cz::sysex_start, cz::casio, 0x00, 0x00, header_[4], cz::ready});
+    reply.insert(reply.end(), {cz::sysex_start, cz::casio, 0x00, 0x00, transmit_channel_byte(), cz::ready});
     if (is_send_code(header_[5])) {
         state_ = State::go_ahead;
     } else {
@@ -342,7 +344,7 @@ void SimCz1::store(std::uint8_t code, std::uint8_t location) {
 
 bool SimCz1::offer_panel_tone(std::vector<std::uint8_t>& reply) {
     if (!idle() || !settings_.tone_data) return false;
-    reply.insert(reply.end(), {cz::sysex_start, cz::casio, 0x00, 0x00, channel_byte(), cz::take_request, cz::edit_buffer});
+    reply.insert(reply.end(), {cz::sysex_start, cz::casio, 0x00, 0x00, transmit_channel_byte(), cz::take_request, cz::edit_buffer});
     offer_heard_.clear();
     state_ = State::offering;
     return true;
@@ -361,7 +363,7 @@ void SimCz1::take_offer_answer(std::uint8_t byte, std::vector<std::uint8_t>& rep
     if (byte == answer[offer_heard_.size() - 1]) {
         if (offer_heard_.size() < std::size(answer)) return;
         cz::append_nibbles(reply, edit_buffer_);
-        reply.push_back(cz::sysex_end);
+        if (!settings_.offer_end_after_receivers) reply.push_back(cz::sysex_end);
         state_ = State::offer_close;
         return;
     }

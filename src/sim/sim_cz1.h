@@ -6,8 +6,9 @@
 // (0x10 / 0x20, no name), and the operation-memory exchanges (0x12 / 0x22),
 // on its own channel, buffering what it hears: a host may send the go-ahead
 // or the whole tone before the answer has reached it. Like the instrument it
-// keeps silent when tone data is disabled, takes no tone into a memory while
-// memory protect is on, and may offer the tone chosen on its panel unasked.
+// keeps silent when tone data is disabled, takes no tone at all (not even
+// into the edit buffer) while memory protect is on, and may offer the tone
+// chosen on its panel unasked.
 
 #include <array>
 #include <cstdint>
@@ -26,8 +27,13 @@ public:
     // How the instrument is set up on its panel.
     struct Settings {
         int channel = 1;           // the MIDI channel 1-16 it listens on
+        // The MIDI channel 1-16 its answers and offers carry; 0: the one it listens on.
+        int transmit_channel = 0;
         bool tone_data = true;     // SYSTEM EXCLUSIVE TONE DATA = ENA; DIS: silent to every request
-        bool memory_protect = false;  // on: silent to every tone or operation memory sent to a memory
+        bool memory_protect = false;  // on: silent to every tone or operation memory sent to it
+        // Offering a tone, send the F7 after the 288 nibbles only once the
+        // receiver's F7 has come, instead of at once.
+        bool offer_end_after_receivers = false;
         // Before answering each request, offer the panel's tone unasked and
         // give the offer up at once: F0 44 00 00 7n 21 60 F7 before the answer.
         bool offer_before_answers = false;
@@ -58,8 +64,9 @@ public:
     // The tone chosen on the panel offered to whoever listens: sends
     // F0 44 00 00 7n 21 60 into `reply` and waits for F0 44 00 00 7n 30, then
     // sends the edit buffer's 288 nibble bytes and F7 and waits for the
-    // receiver's F7. Any other byte heard first, or give_up_offer, ends the
-    // offer with F7. Only between exchanges, with tone data enabled; returns
+    // receiver's F7 (with offer_end_after_receivers: the nibbles, then F7
+    // once the receiver's has come). Any other byte heard first, or
+    // give_up_offer, ends the offer with F7. Only between exchanges, with tone data enabled; returns
     // whether the offer was made.
     bool offer_panel_tone(std::vector<std::uint8_t>& reply);
     // Ends an offer nobody has answered: F7 into `reply`.
@@ -88,14 +95,18 @@ private:
     enum class State { header, go_ahead, download_close, upload_data, upload_close, offering, offer_close };
 
     void take_header_byte(std::uint8_t byte, std::vector<std::uint8_t>& reply);
-    bool refuses(std::uint8_t code, std::uint8_t location) const;
+    bool refuses(std::uint8_t code) const;
     void answer_request(std::vector<std::uint8_t>& reply);
     std::vector<std::uint8_t> data_of(std::uint8_t code, std::uint8_t location) const;
     void store(std::uint8_t code, std::uint8_t location);
     void take_offer_answer(std::uint8_t byte, std::vector<std::uint8_t>& reply);
     void abandon(std::uint8_t byte, std::vector<std::uint8_t>& reply);
     void finish_exchange();
+    // 7n of the channel it listens on, and of the channel it sends on.
     std::uint8_t channel_byte() const { return cz::channel_byte(settings_.channel - 1); }
+    std::uint8_t transmit_channel_byte() const {
+        return cz::channel_byte((settings_.transmit_channel ? settings_.transmit_channel : settings_.channel) - 1);
+    }
 
     Settings settings_;
     std::array<Tone, memory_locations> memories_;

@@ -31,7 +31,7 @@ struct InstrumentSurroundings : VerbSurroundings {
         mpu_reset(sim);
         if (signal_keyboard) signal_console.emplace(keyboard.screen(), *signal_keyboard);
         return Machine{signal_keyboard ? *signal_console : keyboard, sim,
-                       AnswerWait{std::chrono::milliseconds(300), std::nullopt}};
+                       AnswerWait{std::chrono::milliseconds(300), std::nullopt}, &answer_channel};
     }
     Machine connect_full_screen() override { return connect(); }
 

@@ -26,6 +26,7 @@ namespace czlib::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Bytes = std::vector<std::uint8_t>;
 
 TEST_F(InstrumentVerbs, UsageErrorsOpenNoPortAndTouchNothing) {
@@ -126,6 +127,44 @@ TEST_F(InstrumentVerbs, ListenAppendsEachOfferedToneAndNamesDuplicates) {
                      "2 tones added to CZPATCH.DAT as records 4-5; 2 were already there.\n");
     EXPECT_EQ(cz1().counts().offers_taken, 4);
     EXPECT_THAT(err(), HasSubstr("Listening for the tones the CZ-1 sends on MIDI channel 1 through sim"));
+}
+
+// The CZ-1 listens on channel 1 and sends on channel 3.
+TEST_F(InstrumentVerbs, AnswersOnAnotherChannelAreTakenAndTheChannelSaidOnceARun) {
+    cz1().settings().transmit_channel = 3;
+    struct Case {
+        std::vector<std::string> line;
+        int downloads;
+    };
+    for (const Case& c : {Case{{"get", "9"}, 1}, Case{{"pull"}, 64}}) {
+        SCOPED_TRACE(c.line.front());
+        const int before = cz1().counts().downloads;
+        ASSERT_EQ(run(c.line), exit_status::done) << err();
+        EXPECT_EQ(cz1().counts().downloads - before, c.downloads);
+        const std::string said = "czlib " + c.line.front() + ": the CZ-1 answered on channel 3\n";
+        EXPECT_THAT(err(), HasSubstr(said));
+        EXPECT_EQ(err().find(said), err().rfind(said)) << "once";
+    }
+    ASSERT_EQ(run({"send", "1"}), exit_status::done) << err();
+    EXPECT_EQ(cz1().edit_buffer(), read_patch(RecordIndex(0)));
+
+    cz1().settings().transmit_channel = 0;
+    ASSERT_EQ(run({"get", "9"}), exit_status::done) << err();
+    EXPECT_THAT(err(), Not(HasSubstr("answered on channel")));
+}
+
+TEST_F(InstrumentVerbs, ListenTakesOffersOnAnotherChannelAndSaysWhichOnce) {
+    put_file(patch_file, bank_file_bytes(3));
+    cz1().settings().transmit_channel = 3;
+    offer_from_the_panel(surroundings, {numbered_tone(7), numbered_tone(8)});
+    surroundings.keyboard.press_when_idle("q");
+    ASSERT_EQ(run({"listen"}), exit_status::done) << err();
+    EXPECT_EQ(out(), "    4  TONE 7\n"
+                     "    5  TONE 8\n"
+                     "2 tones added to CZPATCH.DAT as records 4-5.\n");
+    const std::string said = "czlib listen: the CZ-1 offers its tones on channel 3\n";
+    EXPECT_THAT(err(), HasSubstr(said));
+    EXPECT_EQ(err().find(said), err().rfind(said)) << "once";
 }
 
 TEST_F(InstrumentVerbs, CtrlCEndsListenWithASummary) {

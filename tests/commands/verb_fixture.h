@@ -38,7 +38,7 @@ struct TestSurroundings : VerbSurroundings {
     Machine connect() override {
         mpu_reset(sim);
         if (keyboard) other_console.emplace(screen_keyboard.screen(), *keyboard);
-        return Machine{keyboard ? *other_console : screen_keyboard, sim};
+        return Machine{keyboard ? *other_console : screen_keyboard, sim, {}, &answer_channel};
     }
     Machine connect_full_screen() override { return connect(); }
 

@@ -15,7 +15,9 @@
 namespace czlib::testing {
 
 struct LinkTest : ::testing::Test {
-    explicit LinkTest(int cz1_channel = 1, SimMpu::Options options = {}) : cz1(cz1_channel), sim(&cz1, options) {
+    explicit LinkTest(int cz1_channel = 1, SimMpu::Options options = {})
+        : LinkTest(SimCz1::Settings{.channel = cz1_channel}, options) {}
+    explicit LinkTest(SimCz1::Settings settings, SimMpu::Options options = {}) : cz1(settings), sim(&cz1, options) {
         mpu_reset(sim);
     }
     SimCz1 cz1;

@@ -13,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "support/full_disk.h"
 #include "support/other_czlib.h"
+#include "sim/sim_cz1.h"
 
 namespace czlib {
 namespace {
@@ -118,6 +119,28 @@ TEST_F(MenuTest, WithoutAFileTheChannelIsOne) {
     EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
     EXPECT_EQ(console.row(1).substr(59), "CZ Midi Channel = 1");
     EXPECT_FALSE(std::filesystem::exists(channel_file));
+}
+
+// The CZ-1 listens on channel 1 and answers on channel 3.
+TEST(MenuAnswerChannel, IsSaidOnceARun) {
+    testing::TempDir dir;
+    SimCz1 cz1(SimCz1::Settings{.channel = 1, .transmit_channel = 3});
+    ProbedSimMpu sim(&cz1);
+    mpu_reset(sim);
+    ScreenConsole console;
+    Machine machine{console, sim};
+    console.type("8");  // the names from the CZ-1
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded) << "the notice waits for a key";
+    EXPECT_EQ(cz1.counts().downloads, 64);
+    EXPECT_NE(console.text().find("The CZ-1 answered on channel 3."), std::string::npos) << console.text();
+
+    // Another run: past the notice, then the names again, and the menu waits for a choice.
+    console.type("8");
+    console.press_when_idle(" 8");
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+    EXPECT_EQ(cz1.counts().downloads, 192);
+    EXPECT_EQ(console.text().find("answered on channel"), std::string::npos) << console.text();
+    EXPECT_EQ(console.row(18), "Choice:") << "back at the menu, not at a second notice";
 }
 
 }  // namespace

@@ -149,7 +149,10 @@ TEST(SimCz1, KeepsSilentAsItsSettingsSay) {
         EXPECT_EQ(!exchange(cz1, 0x11, 2).empty(), c.answers_downloads);
         EXPECT_EQ(!exchange(cz1, 0x21, 2, Bytes(tone_size, 0x01)).empty(), c.takes_uploads);
         EXPECT_EQ(!exchange(cz1, 0x22, 2, Bytes(operation_memory_size, 0x01)).empty(), c.takes_uploads);
+        // Not even the edit buffer takes a tone: an audition stays unheard.
+        EXPECT_EQ(!exchange(cz1, 0x21, cz::edit_buffer, Bytes(tone_size, 0x01)).empty(), c.takes_uploads);
         EXPECT_EQ(cz1.memory(2), SimCz1::generated_tone(2));
+        EXPECT_EQ(cz1.edit_buffer(), SimCz1::generated_tone(0));
         EXPECT_TRUE(cz1.idle());
     }
 }
@@ -177,6 +180,31 @@ TEST(SimCz1, OffersThePanelsToneAndWaitsForAnAnswer) {
     other.give_up_offer(end);
     EXPECT_EQ(end, Bytes{0xF7});
     EXPECT_TRUE(other.idle());
+}
+
+TEST(SimCz1, EndsAnOfferAfterTheReceiversF7WhenItsSettingSaysSo) {
+    SimCz1 cz1({.offer_end_after_receivers = true});
+    Bytes offer;
+    ASSERT_TRUE(cz1.offer_panel_tone(offer));
+    EXPECT_EQ(feed(cz1, {0xF0, 0x44, 0x00, 0x00, 0x70, 0x30}), cz::nibbles_of(cz1.edit_buffer())) << "no F7 yet";
+    EXPECT_EQ(feed(cz1, {0xF7}), Bytes{0xF7});
+    EXPECT_TRUE(cz1.idle());
+    EXPECT_EQ(cz1.counts().offers_taken, 1);
+}
+
+TEST(SimCz1, AnswersAndOffersOnItsTransmitChannel) {
+    // Listening on channel 2, sending on channel 6.
+    SimCz1 cz1({.channel = 2, .transmit_channel = 6});
+    EXPECT_EQ(feed(cz1, request(0x11, 0x71, 5)), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x75, 0x30}));
+    feed(cz1, {0x71, 0x31, 0xF7});
+    EXPECT_TRUE(cz1.idle());
+    EXPECT_EQ(feed(cz1, request(0x11, 0x75, 5)), Bytes{}) << "it listens on its receive channel only";
+    EXPECT_EQ(cz1.counts().ignored_requests, 1);
+    Bytes offer;
+    ASSERT_TRUE(cz1.offer_panel_tone(offer));
+    EXPECT_EQ(offer, (Bytes{0xF0, 0x44, 0x00, 0x00, 0x75, 0x21, 0x60}));
+    // The receiver answers on the channel the instrument listens on.
+    EXPECT_EQ(feed(cz1, {0xF0, 0x44, 0x00, 0x00, 0x71, 0x30}).size(), 289u);
 }
 
 TEST(SimCz1, KeepsSilentOnAnotherChannel) {

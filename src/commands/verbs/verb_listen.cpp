@@ -37,10 +37,15 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         out << added << (already > 0 ? "; " + count_of(already, "was", "were") + " already there" : std::string()) << ".\n";
     };
     auto on_key = [](Key key) { return key.code != 'q' && key.code != 'Q'; };
+    bool channel_told = false;  // the channel of offers on another than czlib's, said once
     try {
         for (;;) {
             Offer offer = take_offered_tone(machine, channel, on_key);
             if (!offer.tone && offer.fault.empty()) break;
+            if (offer.channel != channel && !channel_told) {
+                err << "czlib listen: the CZ-1 offers its tones on channel " << offer.channel + 1 << "\n";
+                channel_told = true;
+            }
             if (!offer.tone) {
                 err << "czlib listen: a tone was lost: " << offer.fault << "\n";
                 continue;

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "commands/verbs/verb_arguments.h"
+#include "commands/transfer_report.h"
 #include "commands/verbs/verb_call.h"
 #include "core/exit_status.h"
 
@@ -113,20 +114,25 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
         err << "czlib: no such verb" << (call.word.empty() ? "" : " '" + call.word + "'") << "\n";
         return exit_status::usage_error;
     }
-    try {
-        if (call.refusal) throw UsageError(*call.refusal);
-        return verb->run(call, surroundings);
-    } catch (const UsageError& problem) {
-        err << "czlib " << verb->word << ": " << problem.what() << "\nUsage: czlib " << verb->synopsis
-            << "\nTry 'czlib --help' for more information.\n";
-        return exit_status::usage_error;
-    } catch (const Interrupted& signal) {
-        err << "czlib " << verb->word << ": " << signal.what() << "\n";
-        return exit_status::after_signal(signal.signal_number);
-    } catch (const std::exception& failure) {
-        err << "czlib " << verb->word << ": " << failure.what() << "\n";
-        return exit_status::failed;
-    }
+    surroundings.answer_channel = {};  // said once in each run of a verb
+    const int status = [&] {
+        try {
+            if (call.refusal) throw UsageError(*call.refusal);
+            return verb->run(call, surroundings);
+        } catch (const UsageError& problem) {
+            err << "czlib " << verb->word << ": " << problem.what() << "\nUsage: czlib " << verb->synopsis
+                << "\nTry 'czlib --help' for more information.\n";
+            return exit_status::usage_error;
+        } catch (const Interrupted& signal) {
+            err << "czlib " << verb->word << ": " << signal.what() << "\n";
+            return exit_status::after_signal(signal.signal_number);
+        } catch (const std::exception& failure) {
+            err << "czlib " << verb->word << ": " << failure.what() << "\n";
+            return exit_status::failed;
+        }
+    }();
+    if (auto channel = unsaid_answer_channel(surroundings.answer_channel)) err << "czlib " << verb->word << ": " << *channel << "\n";
+    return status;
 }
 
 }  // namespace czlib

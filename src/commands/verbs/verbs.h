@@ -96,6 +96,10 @@ public:
     // How long a change waits for another czlib to finish its own before it
     // gives up (exit status 1): --timeout, 10 s without it.
     virtual std::chrono::milliseconds lock_wait() { return std::chrono::seconds(10); }
+
+    // Where the machines of connect() note that the instrument answered on
+    // another channel than czlib's; run_verb says so once, after the verb.
+    AnswerChannelNote answer_channel;
 };
 
 // Runs the verb of `call`, or says what is wrong with its options.
