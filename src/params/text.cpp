@@ -84,6 +84,29 @@ std::vector<Listing> list_items(const Tone& tone) {
     return listing;
 }
 
+std::vector<BeyondPanel> beyond_panel(const Tone& tone) {
+    std::vector<BeyondPanel> found;
+    for (const Item& item : items()) {
+        if (item.field == Field::name) continue;
+        Reading reading = decode(tone, item);
+        bool in_range = reading.value.number >= item.low && reading.value.number <= item.high;
+        if (!reading.shown || !in_range) found.push_back({&item, reading});
+    }
+    return found;
+}
+
+std::string beyond_panel_text(const BeyondPanel& beyond) {
+    // The label in running text: "Vibrato Depth" as "vibrato depth", "DCO" kept.
+    std::string label = beyond.item->label;
+    for (std::size_t at = 0; at < label.size(); ++at) {
+        bool word_start = at == 0 || label[at - 1] == ' ';
+        bool next_lower = at + 1 < label.size() && std::islower(static_cast<unsigned char>(label[at + 1]));
+        if (word_start && next_lower) label[at] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[at])));
+    }
+    std::string value = beyond.reading.shown ? std::to_string(beyond.reading.value.number) : "raw " + hex(beyond.reading.raw);
+    return label + " " + value + " (the panel sets " + range_text(*beyond.item) + ")";
+}
+
 std::vector<Difference> compare(const Tone& a, const Tone& b) {
     std::vector<Difference> differences;
     for (const Item& item : items()) {

@@ -38,6 +38,21 @@ struct Listing {
 // Every item with its range and its meaning in `tone`.
 std::vector<Listing> list_items(const Tone& tone);
 
+// An item whose value in a tone lies beyond what any panel sets: a number
+// outside the item's range (a vibrato depth of 255), or bits that mean no
+// panel value at all (a waveform code C000). The name is not one of them.
+struct BeyondPanel {
+    const Item* item;
+    Reading reading;
+};
+
+// Every such item of `tone`, in item order.
+std::vector<BeyondPanel> beyond_panel(const Tone& tone);
+
+// "vibrato depth 255 (the panel sets 0-99)", "DCO 1 first waveform raw
+// 0xC000 (the panel sets 1-8)".
+std::string beyond_panel_text(const BeyondPanel& beyond);
+
 struct Difference {
     const Item* item;
     Reading a;

@@ -115,5 +115,29 @@ TEST(ParamsText, TonesCompareItemByItem) {
     EXPECT_TRUE(compare(a, a).empty());
 }
 
+struct BeyondCase {
+    std::size_t at;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::string> named;
+};
+
+TEST(ParamsText, ValuesBeyondAnyPanelAreNamedWithTheRangeThePanelSets) {
+    const std::vector<BeyondCase> cases{
+        {0, {}, {}},
+        {11, {0xFF}, {"vibrato depth 255 (the panel sets 0-99)"}},
+        {3, {252}, {"detune octave 21 (the panel sets 0-3)"}},
+        {18, {0x0F}, {"DCW 1 key follow 15 (the panel sets 0-9)"}},
+        {14, {0xC0, 0x00}, {"DCO 1 first waveform raw 0xC000 (the panel sets 1-8)"}},
+        {4, {0x00}, {"vibrato wave raw 0x00 (the panel sets 1-4)"}},
+    };
+    for (const BeyondCase& c : cases) {
+        Tone tone = initial_tone();
+        std::copy(c.bytes.begin(), c.bytes.end(), tone.begin() + static_cast<std::ptrdiff_t>(c.at));
+        std::vector<std::string> named;
+        for (const BeyondPanel& beyond : beyond_panel(tone)) named.push_back(beyond_panel_text(beyond));
+        EXPECT_EQ(named, c.named) << "byte " << c.at;
+    }
+}
+
 }  // namespace
 }  // namespace czlib
