@@ -401,8 +401,8 @@ TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {
     EXPECT_THAT(err(), HasSubstr("folder.syx: cannot open"));
 }
 
-// A tone as a CZ-101 stores it: no level or velocity nibbles, that family's DCW key-follow companions.
-cz::Cz101Tone cz101_tone(int number) { return cz::cz101_from_tone(numbered_tone(number)); }
+// A tone as a CZ-101 stores it: no level or velocity nibbles.
+cz::Cz101Tone cz101_tone(int number) { return cz::cz101_converted(numbered_tone(number)); }
 
 TEST_F(Verbs, ACz101ToneImportedAndExportedForItsFamilyComesBackByteForByte) {
     Bytes original;
@@ -413,8 +413,8 @@ TEST_F(Verbs, ACz101ToneImportedAndExportedForItsFamilyComesBackByteForByte) {
 
     ASSERT_EQ(run({"export", "--model=cz101", "again.syx", "1-3"}), exit_status::done) << err();
     EXPECT_EQ(file_bytes("again.syx"), original);
-    EXPECT_THAT(out(), HasSubstr("3 tones of records 1-3 written to again.syx for the CZ-101 family (names, line levels and "
-                                 "velocities left out) on MIDI channel 1, for internal memories in order."));
+    EXPECT_THAT(out(), HasSubstr("3 tones of records 1-3 written to again.syx for the CZ-101 family (names left out) on MIDI "
+                                 "channel 1, for internal memories in order."));
 
     ASSERT_EQ(run({"export", "--model=cz101", "one.syx", "2"}), exit_status::done) << err();
     Bytes second(original.begin() + cz::cz101_message_size, original.begin() + 2 * cz::cz101_message_size);
@@ -422,9 +422,10 @@ TEST_F(Verbs, ACz101ToneImportedAndExportedForItsFamilyComesBackByteForByte) {
     EXPECT_EQ(file_bytes("one.syx"), second);
 }
 
-TEST_F(Verbs, ACz1ToneExportedForTheCz101FamilyHasCleanEndStepsAndThatFamilysCompanions) {
+TEST_F(Verbs, ACz1ToneExportedForTheCz101FamilyWithConvertHasCleanEndStepsAndKeepsItsCompanions) {
     put_file(patch_file, bank_file_bytes(20));
-    ASSERT_EQ(run(parse_command_line({"export", "--model", "cz101", "family.syx", "5-20"}).arguments), exit_status::done) << err();
+    ASSERT_EQ(run(parse_command_line({"export", "--model", "cz101", "--convert", "family.syx", "5-20"}).arguments), exit_status::done)
+        << err();
     const Bytes file = file_bytes("family.syx");
     ASSERT_EQ(file.size(), 16 * cz::cz101_message_size);
     for (int i = 0; i < 16; ++i) {
@@ -435,13 +436,39 @@ TEST_F(Verbs, ACz1ToneExportedForTheCz101FamilyHasCleanEndStepsAndThatFamilysCom
         ASSERT_EQ(read.tones.size(), 1u);
         const Tone sent = read.tones[0].tone, kept = numbered_tone(5 + i);
         for (std::size_t byte : {16, 73, 20, 37, 54, 77, 94, 111}) EXPECT_EQ(sent[byte], kept[byte] & 0x0F) << "byte " << byte;
-        for (std::size_t byte : {19, 76}) {
-            const std::size_t key_follow = kept[byte - 1] & 0x0F;
-            EXPECT_EQ(sent[byte], key_follow <= 9 ? cz101_dcw_key_follow_row[key_follow] : kept[byte]) << "byte " << byte;
-        }
-        EXPECT_EQ(sent[0], kept[0]);
-        EXPECT_EQ(sent[127], kept[127]);
+        for (std::size_t byte : {0, 19, 76, 127}) EXPECT_EQ(sent[byte], kept[byte]) << "byte " << byte;
     }
+}
+
+// A 128-byte tone with the DCW key-follow companions CZ-1 era instruments write,
+// and one whose line 2 holds a CZ-1 line level and velocities.
+TEST_F(Verbs, AnExportForTheCz101FamilyKeepsEveryByteAndNamesWhatOnlyConvertClears) {
+    cz::Cz101Tone second_row{}, nibbles{};
+    for (std::size_t i = 0; i < cz::cz101_tone_size; ++i) second_row[i] = nibbles[i] = static_cast<std::uint8_t>(i % 8);
+    second_row[18] = 3, second_row[19] = 0x4E, second_row[75] = 8, second_row[76] = 0xDF;
+    nibbles[73] = 0xFF, nibbles[77] = 0xFF, nibbles[111] = 0xF7;
+    Bytes original;
+    cz::append_cz101_message(original, second_row, 0, 0x20);
+    cz::append_cz101_message(original, nibbles, 0, 0x21);
+    put_file("family.syx", original);
+    ASSERT_EQ(run({"import", "family.syx"}), exit_status::done) << err();
+
+    ASSERT_EQ(run({"export", "--model=cz101", "again.syx", "1-2"}), exit_status::done) << err();
+    EXPECT_EQ(file_bytes("again.syx"), original);
+    EXPECT_EQ(err(), "czlib export: record 2 holds CZ-1 line levels or velocities (high nibbles of bytes 73, 77, 111), which "
+                     "the CZ-101 family does not play as meant (an envelope with a velocity does not end there); written as "
+                     "they are: export with --convert to clear them\n");
+
+    ASSERT_EQ(run({"export", "--model=cz101", "--convert", "cleared.syx", "1-2"}), exit_status::done) << err();
+    cz::Cz101Tone cleared = nibbles;
+    cleared[73] = 0x0F, cleared[77] = 0x0F, cleared[111] = 0x07;
+    Bytes expected;
+    cz::append_cz101_message(expected, second_row, 0, 0x20);
+    cz::append_cz101_message(expected, cleared, 0, 0x21);
+    EXPECT_EQ(file_bytes("cleared.syx"), expected);
+    EXPECT_THAT(out(), HasSubstr("(names left out, CZ-1 line levels and velocities cleared)"));
+    EXPECT_THAT(out(), HasSubstr("\nRecord 2: cleared the CZ-1 high nibbles of bytes 73, 77, 111 (FF FF F7 became 0F 0F 07).\n"));
+    EXPECT_EQ(run({"export", "--convert", "cz1.syx", "1-2"}), exit_status::usage_error);
 }
 
 // --- round trips ------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "params/tables.h"
 
@@ -32,34 +34,45 @@ Cz101Tone cz101_tone(int dcw1, int dcw2, int seed) {
     return tone;
 }
 
-TEST(Cz101Tone, ACz101ToneComesBackByteForByte) {
+// The companions of the DCW key-follow row that CZ-1 era instruments write (key follow 1-8).
+constexpr std::array<std::uint8_t, 8> second_companion_row{0x19, 0x33, 0x4E, 0x6A, 0x86, 0xA3, 0xC1, 0xDF};
+
+TEST(Cz101Tone, ACz101ToneComesBackByteForByteWhicheverCompanionRowAndNibblesItHolds) {
     for (int key_follow = 0; key_follow <= 9; ++key_follow) {
-        const Cz101Tone original = cz101_tone(key_follow, 9 - key_follow, key_follow);
+        Cz101Tone original = cz101_tone(key_follow, 9 - key_follow, key_follow);
+        if (key_follow >= 1 && key_follow <= 8) {
+            original[19] = second_companion_row[static_cast<std::size_t>(key_follow - 1)];
+            original[76] = second_companion_row[static_cast<std::size_t>(8 - key_follow)];
+        }
+        if (key_follow % 2) original[73] = original[77] = 0xFF, original[111] = 0xF7;
         const Tone cz1 = tone_from_cz101(original, blank_name);
         EXPECT_TRUE(std::equal(original.begin(), original.end(), cz1.begin())) << "kept as it is";
         EXPECT_EQ(cz101_from_tone(cz1), original) << "key follow " << key_follow;
     }
 }
 
-TEST(Cz101Tone, ACz1ToneLosesItsLevelsAndVelocitiesAndTakesTheCz101Companions) {
-    Tone cz1{};
-    for (std::size_t i = 0; i < tone_size; ++i) cz1[i] = static_cast<std::uint8_t>(0xA0 | (i % 8));  // every high nibble set
-    struct KeyFollow {
-        std::uint8_t byte18, byte75;
-        std::uint8_t companion19, companion76;
+TEST(Cz101Tone, TheConversionClearsExactlyTheCz1OnlyHighNibblesAndKeepsTheCompanions) {
+    struct Case {
+        std::vector<std::pair<std::size_t, std::uint8_t>> bytes;  // set on a tone of low nibbles only
+        std::vector<std::size_t> found;
     };
-    for (const KeyFollow& k : {KeyFollow{0x03, 0x09, 0x39, 0xFF}, KeyFollow{0x00, 0x08, 0x00, 0x92},
-                               KeyFollow{0x0C, 0x01, 0xAB, 0x1F}}) {  // 12: no row, the companion stays
-        cz1[18] = k.byte18;
-        cz1[75] = k.byte75;
-        cz1[19] = cz1[76] = 0xAB;
-        const Cz101Tone cz101 = cz101_from_tone(cz1);
+    const Case cases[] = {
+        {{}, {}},
+        {{{73, 0xFF}, {77, 0xFF}, {111, 0xF7}, {19, 0xDF}, {76, 0x4E}}, {73, 77, 111}},
+        {{{16, 0x10}, {20, 0x80}, {37, 0x23}, {54, 0xF0}, {94, 0x17}, {18, 0x35}}, {16, 20, 37, 54, 94}},
+    };
+    for (const Case& c : cases) {
+        Tone cz1{};
+        for (std::size_t i = 0; i < tone_size; ++i) cz1[i] = static_cast<std::uint8_t>(i % 16);
+        for (auto [byte, value] : c.bytes) cz1[byte] = value;
+        EXPECT_EQ(cz1_only_nibbles_set(cz1), c.found);
+        const Cz101Tone cz101 = cz101_converted(cz1);
         for (std::size_t i = 0; i < cz101.size(); ++i) {
             const bool cleared =
                 std::find(cz1_high_nibble_bytes.begin(), cz1_high_nibble_bytes.end(), i) != cz1_high_nibble_bytes.end();
-            std::uint8_t expected = cleared ? cz1[i] & 0x0F : i == 19 ? k.companion19 : i == 76 ? k.companion76 : cz1[i];
-            EXPECT_EQ(cz101[i], expected) << "byte " << i;
+            EXPECT_EQ(cz101[i], cleared ? cz1[i] & 0x0F : cz1[i]) << "byte " << i;
         }
+        EXPECT_TRUE(cz1_only_nibbles_set(cz101).empty());
     }
 }
 

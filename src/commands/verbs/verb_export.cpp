@@ -1,8 +1,9 @@
-// czlib export [--model=cz1|cz101] FILE.syx WHAT
+// czlib export [--model=cz1|cz101 [--convert]] FILE.syx WHAT
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <ostream>
 
 #include "commands/verbs/verb_arguments.h"
@@ -41,6 +42,25 @@ struct Selection {
     std::uint64_t unassigned = 0;    // library entries of 0
     std::vector<std::string> dangling;  // library entries naming no record, as choice 5 skips them
 };
+
+// A record whose CZ-1-only high nibbles are set, as it is in the bank.
+struct Cz1Nibbles {
+    RecordIndex record;
+    Tone tone;
+    std::vector<std::size_t> bytes;
+};
+
+std::string byte_list(const std::vector<std::size_t>& bytes) {
+    std::string text = bytes.size() == 1 ? "byte " : "bytes ";
+    for (std::size_t i = 0; i < bytes.size(); ++i) text += (i ? ", " : "") + std::to_string(bytes[i]);
+    return text;
+}
+
+std::string hex_byte(unsigned value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
+    return text;
+}
 
 std::string holds(std::uint64_t count) { return std::string(patch_file) + " holds " + count_of(count, "record"); }
 
@@ -140,21 +160,32 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     Selection selection = select(arguments[1], count, model);
     const std::int16_t channel = stored_channel_or_default();
 
+    if (options.convert && model != Model::cz101) throw UsageError("--convert goes with --model=cz101");
+
     std::vector<std::uint8_t> file;
     std::uint64_t emptied = 0, written = 0;
+    std::vector<Cz1Nibbles> unplayable, converted;
     for (const Entry& entry : selection.entries) {
         Tone tone = read_patch(entry.record).value_or(Tone{});
         if (is_emptied_slot(tone)) {
             ++emptied;
             continue;
         }
-        if (model == Model::cz101)
-            cz::append_cz101_message(file, cz::cz101_from_tone(tone), channel, entry.location);
-        else
+        if (model == Model::cz101) {
+            const std::vector<std::size_t> nibbles = cz::cz1_only_nibbles_set(tone);
+            if (!nibbles.empty()) (options.convert ? converted : unplayable).push_back({entry.record, tone, nibbles});
+            cz::append_cz101_message(file, options.convert ? cz::cz101_converted(tone) : cz::cz101_from_tone(tone), channel,
+                                     entry.location);
+        } else {
             cz::append_tone_message(file, tone, channel, entry.location);
+        }
         ++written;
     }
     std::ostream& err = surroundings.err();
+    for (const Cz1Nibbles& record : unplayable)
+        err << "czlib export: record " << record.record.number() << " holds CZ-1 line levels or velocities (high nibbles of "
+            << byte_list(record.bytes) << "), which the CZ-101 family does not play as meant (an envelope with a velocity "
+            << "does not end there); written as they are: export with --convert to clear them\n";
     for (const std::string& dangling : selection.dangling)
         err << "czlib export: " << selection.what << ": " << dangling << "; left out\n";
     if (written == 0) throw Error(selection.what + " holds no tone to write; nothing was written");
@@ -163,7 +194,9 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     // With the tones on standard output, the account goes with the other messages.
     std::ostream& out = target == "-" ? surroundings.err() : surroundings.out();
     out << count_of(written, "tone") << " of " << selection.what << " written to " << output_name(target)
-        << (model == Model::cz101 ? " for the CZ-101 family (names, line levels and velocities left out)" : "")
+        << (model != Model::cz101 ? ""
+            : options.convert     ? " for the CZ-101 family (names left out, CZ-1 line levels and velocities cleared)"
+                                  : " for the CZ-101 family (names left out)")
         << " on MIDI channel " << channel + 1
         << (selection.single ? ", for the edit buffer" : model == Model::cz101 ? ", for internal memories in order" : ", for memories in order");
     std::vector<std::string> left_out;
@@ -174,6 +207,14 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
         left_out.push_back(count_of(selection.dangling.size(), "library entry", "library entries") + " naming no record");
     for (std::size_t i = 0; i < left_out.size(); ++i) out << (i == 0 ? "; left out: " : ", ") << left_out[i];
     out << ".\n";
+    for (const Cz1Nibbles& record : converted) {
+        out << "Record " << record.record.number() << ": cleared the CZ-1 high nibbles of " << byte_list(record.bytes) << " (";
+        for (std::size_t i = 0; i < record.bytes.size(); ++i)
+            out << (i ? " " : "") << hex_byte(record.tone[record.bytes[i]]);
+        out << " became";
+        for (std::size_t byte : record.bytes) out << " " << hex_byte(record.tone[byte] & 0x0F);
+        out << ").\n";
+    }
     return exit_status::done;
 }
 

@@ -43,7 +43,8 @@ int with_operands(const VerbCall& call, VerbSurroundings& surroundings) {
 constexpr VerbOption import_options[] = {
     {"keep-duplicates", false, [](VerbOptions& o, std::string_view) { given<ImportOptions>(o).keep_duplicates = true; }}};
 constexpr VerbOption export_options[] = {
-    {"model", true, [](VerbOptions& o, std::string_view model) { given<ExportOptions>(o).model = verbs::export_model(model); }}};
+    {"model", true, [](VerbOptions& o, std::string_view model) { given<ExportOptions>(o).model = verbs::export_model(model); }},
+    {"convert", false, [](VerbOptions& o, std::string_view) { given<ExportOptions>(o).convert = true; }}};
 constexpr VerbOption set_options[] = {{"list", false, [](VerbOptions& o, std::string_view) { given<SetOptions>(o).list = true; }}};
 constexpr VerbOption edit_options[] = {
     {"memory", true,
@@ -54,7 +55,7 @@ constexpr VerbOption restore_options[] = {{"yes", false, [](VerbOptions& o, std:
 constexpr Verb verb_table[] = {
     {"import", "import [--keep-duplicates] FILE...", "append the tones of .syx and MIDI files to CZPATCH.DAT", with_options<ImportOptions, verbs::import_verb>,
      import_options},
-    {"export", "export [--model=cz1|cz101] FILE.syx WHAT",
+    {"export", "export [--model=cz1|cz101 [--convert]] FILE.syx WHAT",
      "write records as tone messages for the CZ-1 or the CZ-101 family;\n"
      "                   WHAT is a record N, a range FIRST-LAST, bank:B or lib:L",
      with_options<ExportOptions, verbs::export_verb>, export_options},

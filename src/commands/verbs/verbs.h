@@ -33,6 +33,7 @@ struct ImportOptions {
 };
 struct ExportOptions {
     ExportModel model = ExportModel::cz1;  // --model=cz1|cz101
+    bool convert = false;                  // --convert: clear what the CZ-101 family cannot play as meant
 };
 struct RestoreOptions {
     bool yes = false;  // --yes: asked already
