@@ -63,7 +63,8 @@ TEST(PullEndToEnd, APullCutShortLeavesEveryFileAsItWas) {
     ASSERT_FALSE(cz1.path().empty());
 
     ShellRun pull({"--midi=" + cz1.path(), "pull"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Interrupted once the exchanges have begun, as its progress line shows.
+    ASSERT_TRUE(wait_for_errors("Pulling [", std::chrono::seconds(10))) << shell_run_errors();
     pull.signal(SIGINT);
     EXPECT_EQ(pull.wait(std::chrono::seconds(10)), 128 + SIGINT);
 

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ Tone filled(std::uint8_t value) {
     Tone tone;
     tone.fill(value);
     return tone;
+}
+
+OperationMemory filled_operation_memory(std::uint8_t value) {
+    OperationMemory memory;
+    memory.fill(value);
+    return memory;
 }
 
 struct UsbCase {
@@ -106,23 +113,36 @@ private:
     std::size_t count_ = 0;
 };
 
+std::function<bool(std::size_t, std::uint8_t&)> replace(std::size_t at, std::uint8_t with) {
+    return [=](std::size_t index, std::uint8_t& byte) {
+        if (index == at) byte = with;
+        return true;
+    };
+}
+
+// A tone comes back as F0 44 00 00 7n 30, 288 nibbles and F7 (295 bytes), an
+// operation memory with 40 nibbles (47 bytes).
 TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
+    using Cause = TransferCut::Cause;
     struct Case {
         const char* what;
+        bool operation_memory;
         std::function<bool(std::size_t, std::uint8_t&)> change;
+        Cause cause;
         const char* says;
     };
-    auto replace = [](std::size_t at, std::uint8_t with) {
-        return [=](std::size_t index, std::uint8_t& byte) {
-            if (index == at) byte = with;
-            return true;
-        };
-    };
     const Case cases[] = {
-        {"a nibble above 0x0F", replace(141, 0x1F), "garbled at byte 141"},
-        {"a note-on among the nibbles", replace(100, 0x90), "garbled at byte 100"},
-        {"one nibble lost", [](std::size_t index, std::uint8_t&) { return index != 50; }, "garbled at byte 293"},
-        {"no F7 at the end", replace(294, 0x05), "garbled at byte 294"},
+        {"a nibble above 0x0F", false, replace(141, 0x1F), Cause::bad_answer, "garbled at byte 141"},
+        {"a note-on among the nibbles", false, replace(100, 0x90), Cause::bad_answer, "garbled at byte 100"},
+        {"one nibble lost", false, [](std::size_t index, std::uint8_t&) { return index != 50; }, Cause::bad_answer,
+         "garbled at byte 293"},
+        {"no F7 at the end", false, replace(294, 0x05), Cause::bad_answer, "garbled at byte 294"},
+        {"an operation memory's nibble above 0x0F", true, replace(20, 0x1F), Cause::bad_answer, "garbled at byte 20 (0x1F)"},
+        {"a note-on among its nibbles", true, replace(30, 0x90), Cause::bad_answer, "garbled at byte 30 (0x90)"},
+        {"one of its nibbles lost", true, [](std::size_t index, std::uint8_t&) { return index != 10; }, Cause::bad_answer,
+         "garbled at byte 45 (0xF7)"},
+        {"no F7 at its end", true, replace(46, 0x05), Cause::bad_answer, "garbled at byte 46 (0x05)"},
+        {"its answer's header garbled", true, replace(5, 0x31), Cause::no_answer, "No answer from the CZ-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,17 +151,25 @@ TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
         ProbedSimMpu sim(&cable);
         mpu_reset(sim);
         ScreenConsole console{300};
-        Machine machine{console, sim};
+        Machine machine{console, sim, AnswerWait{std::chrono::milliseconds(200), std::nullopt}};
         Tone tone = filled(0x77);
+        OperationMemory memory;
+        memory.fill(0x77);
         try {
-            cz_request_tone(machine, 0, 7, tone);
+            if (c.operation_memory)
+                cz_request_operation_memory(machine, 0, 4, memory);
+            else
+                cz_request_tone(machine, 0, 7, tone);
             ADD_FAILURE() << "taken as good";
         } catch (const TransferCut& cut) {
-            EXPECT_EQ(cut.cause, TransferCut::Cause::bad_answer);
+            EXPECT_EQ(cut.cause, c.cause);
             EXPECT_NE(std::string(cut.what()).find(c.says), std::string::npos) << cut.what();
-            EXPECT_LE(std::string(cut.what()).size(), 80u) << cut.what();
+            if (c.cause == Cause::bad_answer) {
+                EXPECT_LE(std::string(cut.what()).size(), 80u) << cut.what();
+            }
         }
         EXPECT_EQ(tone, filled(0x77)) << "nothing stored";
+        EXPECT_EQ(memory, filled_operation_memory(0x77)) << "nothing stored";
     }
 }
 
