@@ -53,13 +53,28 @@ bool is_family_message(std::span<const std::uint8_t> data) {
     return data.size() >= 5 && std::equal(std::begin(prefix), std::end(prefix), data.begin()) && (data[3] & 0xF0) == channel_base;
 }
 
-bool starts_like_tone_message(std::span<const std::uint8_t> data) {
-    if (data.empty()) return false;
+bool begins_like_family_message(std::span<const std::uint8_t> data) {
     for (std::size_t i = 0; i < std::size(prefix) && i < data.size(); ++i)
         if (data[i] != prefix[i]) return false;
-    if (data.size() > 3 && (data[3] & 0xF0) != channel_base) return false;
-    if (data.size() > 4 && !is_tone_code(data[4])) return false;
-    return true;
+    return data.size() <= 3 || (data[3] & 0xF0) == channel_base;
+}
+
+HeaderFit fit_header(std::span<const std::uint8_t> data, std::uint8_t code, std::optional<std::uint8_t> location) {
+    if (!begins_like_family_message(data)) return HeaderFit::differs;
+    if (data.size() > 4 && data[4] != code) return HeaderFit::differs;
+    if (location && data.size() > 5 && data[5] != *location) return HeaderFit::differs;
+    return data.size() >= (location ? 6u : 5u) ? HeaderFit::whole : HeaderFit::so_far;
+}
+
+int message_channel(std::span<const std::uint8_t> data) { return data[3] & 0x0F; }
+
+bool starts_like_tone_message(std::span<const std::uint8_t> data) {
+    if (data.empty() || !begins_like_family_message(data)) return false;
+    return data.size() <= 4 || is_tone_code(data[4]);
+}
+
+ToneMessageFault nibble_count_fault(std::size_t nibbles) {
+    return {"tone message of " + std::to_string(nibbles) + " nibble bytes fits no form (288 or 256)", std::nullopt};
 }
 
 std::optional<std::variant<DecodedTone, ToneMessageFault>> decode_tone_message(std::span<const std::uint8_t> data) {
@@ -68,9 +83,7 @@ std::optional<std::variant<DecodedTone, ToneMessageFault>> decode_tone_message(s
     std::size_t header = tone_header_length(data[4]);
     if (data.size() < header) return ToneMessageFault{"tone message without a memory location byte", std::nullopt};
     auto nibbles = data.subspan(header);
-    if (nibbles.size() != named_nibbles && nibbles.size() != unnamed_nibbles)
-        return ToneMessageFault{"tone message of " + std::to_string(nibbles.size()) + " nibble bytes fits no form (288 or 256)",
-                                std::nullopt};
+    if (nibbles.size() != named_nibbles && nibbles.size() != unnamed_nibbles) return nibble_count_fault(nibbles.size());
     auto bad = std::find_if(nibbles.begin(), nibbles.end(), [](std::uint8_t nibble) { return nibble > 0x0F; });
     if (bad != nibbles.end()) {
         std::size_t at = header + static_cast<std::size_t>(bad - nibbles.begin());

@@ -35,8 +35,6 @@ inline constexpr std::uint8_t take_request_operation = 0x22;  // receive an oper
 inline constexpr std::uint8_t ready = 0x30;          // the instrument's answer to a request
 inline constexpr std::uint8_t go_ahead = 0x31;       // the host's go-ahead for a download
 inline constexpr std::uint8_t edit_buffer = 0x60;    // the location of the sound being played
-inline constexpr std::uint8_t operation_request = 0x12;  // send an operation memory (CZ-1)
-inline constexpr std::uint8_t operation_upload = 0x22;   // receive an operation memory (CZ-1)
 inline constexpr std::uint8_t mode_message = 0x4D;       // set the play mode (CZ-1)
 inline constexpr std::size_t operation_memory_size = 20;
 
@@ -47,6 +45,9 @@ inline constexpr std::size_t named_nibbles = 2 * tone_size;    // a CZ-1 tone an
 inline constexpr std::size_t unnamed_nibbles = 2 * name_offset;  // the 128 bytes of every model
 inline constexpr std::size_t tone_message_size = 8 + named_nibbles;  // F0 ... 21 pp, nibbles, F7
 inline constexpr std::size_t operation_nibbles = 2 * operation_memory_size;
+// The bytes after F0 before F7 of the longest message the family sends: a
+// CZ-1 tone. A reader keeps no more of any message.
+inline constexpr std::size_t longest_message_data = tone_message_size - 2;
 
 // MIDI real-time bytes (F8-FF) may stand anywhere, even inside a message.
 constexpr bool is_real_time(std::uint8_t byte) { return byte >= 0xF8; }
@@ -95,6 +96,20 @@ struct ToneMessageFault {
 // of the CZ family does, and goes on to a code.
 bool is_family_message(std::span<const std::uint8_t> data);
 
+// Whether `data` (the bytes after F0, as far as they have come) begins
+// 44 00 00 7n, as every message of the family does, as far as it goes.
+bool begins_like_family_message(std::span<const std::uint8_t> data);
+
+// How far `data` (the bytes after F0, as far as they have come) goes along
+// the header 44 00 00 7n `code`, and `location` after it when given, on any
+// channel n.
+enum class HeaderFit { differs, so_far, whole };
+HeaderFit fit_header(std::span<const std::uint8_t> data, std::uint8_t code, std::optional<std::uint8_t> location = std::nullopt);
+
+// The channel index n of the 7n of a message of the family (`data`, the
+// bytes after F0, holds at least four).
+int message_channel(std::span<const std::uint8_t> data);
+
 // How many data bytes stand before the nibbles in a message with `code`:
 // 44 00 00 7n code, and pp after the send codes.
 std::size_t tone_header_length(std::uint8_t code);
@@ -103,6 +118,9 @@ std::size_t tone_header_length(std::uint8_t code);
 // arrived) begins as a tone message or an answer to a download does, as far
 // as it goes.
 bool starts_like_tone_message(std::span<const std::uint8_t> data);
+
+// Why a tone message of `nibbles` nibble bytes cannot be read: the count fits no form.
+ToneMessageFault nibble_count_fault(std::size_t nibbles);
 
 // Reads one whole message: `data` are its bytes after F0 up to, not including,
 // F7, real-time bytes left out. A message that is no tone message at all (or

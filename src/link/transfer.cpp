@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/console.h"
+#include "core/message_reader.h"
 #include "core/mpu_port.h"
 #include "core/wire.h"
 #include "link/mpu.h"
@@ -101,39 +102,38 @@ public:
     // any channel n (which one it carries is the instrument's setting) and
     // another channel than czlib's is noted.
     void find_answer() {
-        std::uint8_t header[] = {cz::casio, 0x00, 0x00, channel_byte_, cz::ready};
-        constexpr std::size_t channel_at = 3;
-        std::size_t matched = 0;
-        bool in_message = false;
-        while (matched < std::size(header)) {
-            std::uint8_t byte = next();
-            if (byte == cz::sysex_start) {
-                in_message = true;
-                matched = 0;
-            } else if (in_message && matched == channel_at && (byte & 0xF0) == cz::channel_base) {
-                header[matched++] = byte;
-            } else if (in_message && byte == header[matched]) {
-                ++matched;
-            } else {
-                in_message = false;  // another message: skipped up to the next F0
-            }
+        constexpr std::size_t header = 5;
+        for (;;) {
+            // Other messages and bytes between them are passed over.
+            if (reader_.push(next()) != MessageReader::Event::none || !reader_.in_message()) continue;
+            if (reader_.length() == header && cz::fit_header(reader_.data(), cz::ready) == cz::HeaderFit::whole) break;
         }
-        position_ = 1 + std::size(header);
-        const auto answered_on = static_cast<std::int16_t>(header[channel_at] & 0x0F);
+        const auto answered_on = static_cast<std::int16_t>(cz::message_channel(reader_.data()));
         AnswerChannelNote* note = machine_.answer_channel;
         if (note && answered_on != channel_ && !note->other) note->other = answered_on;
     }
 
-    // Reads `count` nibble bytes and the F7 after them into `data`.
-    void read_nibbles(std::size_t count, std::vector<std::uint8_t>& data) {
-        for (std::size_t i = 0; i < count; ++i) data.push_back(expect_at_most(0x0F));
+    // Reads `count` nibble bytes and the F7 after them; the answer's bytes
+    // after F0, its header and the nibbles.
+    std::vector<std::uint8_t> read_nibbles(std::size_t count) {
+        const std::size_t end = reader_.length() + count;
+        while (reader_.length() < end) {
+            const std::uint8_t byte = next();
+            // F7 or another status byte where a nibble belongs, or a value past one.
+            if (reader_.push(byte) != MessageReader::Event::none) throw Stop{TransferCut::Cause::bad_answer, reader_.length() + 1, byte};
+            if (byte > 0x0F) throw Stop{TransferCut::Cause::bad_answer, reader_.length(), byte};
+        }
+        std::vector<std::uint8_t> data(reader_.data().begin(), reader_.data().end());
         expect_end();
+        return data;
     }
 
     void expect_end() {
-        std::uint8_t byte = next();
-        if (byte != cz::sysex_end) throw Stop{TransferCut::Cause::bad_answer, position_, byte};
-        ++position_;
+        const std::uint8_t byte = next();
+        const MessageReader::Event event = reader_.push(byte);
+        if (event == MessageReader::Event::message) return;
+        // Positions count from the answer's F0: a data byte has joined the answer, a status byte has not.
+        throw Stop{TransferCut::Cause::bad_answer, reader_.length() + (event == MessageReader::Event::none ? 0 : 1), byte};
     }
 
     // Ends a stopped exchange: lets the instrument finish, takes the key that
@@ -163,13 +163,6 @@ public:
     }
 
 private:
-    std::uint8_t expect_at_most(std::uint8_t highest) {
-        std::uint8_t byte = next();
-        if (byte > highest) throw Stop{TransferCut::Cause::bad_answer, position_, byte};
-        ++position_;
-        return byte;
-    }
-
     // The next byte from the instrument that is not a real-time byte.
     std::uint8_t next() {
         const AnswerWait& patience = machine_.answer_wait;
@@ -214,7 +207,7 @@ private:
     std::int16_t channel_;
     std::uint8_t channel_byte_;
     Clock::time_point last_heard_ = Clock::now();
-    std::size_t position_ = 0;
+    MessageReader reader_{cz::longest_message_data};  // the instrument's messages
     int since_key_check_ = 0;
     bool hint_given_ = false;
     bool hint_shown_ = false;
@@ -243,11 +236,11 @@ std::vector<std::uint8_t> download(Machine& machine, std::int16_t channel, std::
         request.push_back(exchange.channel_byte());
         request.push_back(cz::go_ahead);
         exchange.send(request);
-        std::vector<std::uint8_t> data = {cz::casio, 0x00, 0x00, exchange.channel_byte(), cz::ready};
+        std::vector<std::uint8_t> data;
         std::optional<Stop> stopped;
         try {
             exchange.find_answer();
-            exchange.read_nibbles(2 * data_bytes, data);
+            data = exchange.read_nibbles(2 * data_bytes);
         } catch (const Stop& stop) {
             stopped = stop;
         }

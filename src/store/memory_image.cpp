@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/errors.h"
+#include "core/message_reader.h"
 #include "core/wire.h"
 
 namespace czlib {
@@ -31,12 +32,16 @@ namespace {
     throw Error(file + ": offset " + std::to_string(offset) + ": " + why + "; not a CZ-1 memory image");
 }
 
+std::string operation_length_fault(std::size_t nibbles) {
+    return "operation-memory message of " + std::to_string(nibbles) + " nibble bytes, not 40";
+}
+
 // One message's operation memory: the bytes after F0 up to F7.
 void take_operation_memory(std::span<const std::uint8_t> data, MemoryImage& image, const std::string& file,
                            std::size_t offset) {
     auto nibbles = data.subspan(6);
     if (nibbles.size() != cz::operation_nibbles)
-        refuse(file, offset, "operation-memory message of " + std::to_string(nibbles.size()) + " nibble bytes, not 40");
+        refuse(file, offset, operation_length_fault(nibbles.size()));
     OperationMemory memory{};
     for (std::size_t i = 0; i < memory.size(); ++i) {
         if (nibbles[2 * i] > 0x0F || nibbles[2 * i + 1] > 0x0F) refuse(file, offset, "nibble byte above 0x0F");
@@ -62,32 +67,35 @@ void take_tone(std::span<const std::uint8_t> data, MemoryImage& image, const std
 
 MemoryImage read_memory_image(std::span<const std::uint8_t> bytes, const std::string& file) {
     MemoryImage image;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        if (cz::is_real_time(bytes[at])) {
-            ++at;
-            continue;
+    MessageReader reader(cz::longest_message_data);
+    auto take = [&](MessageReader::Event event) {
+        switch (event) {
+        case MessageReader::Event::none: return;
+        case MessageReader::Event::outside: refuse(file, reader.at(), "a byte outside every message");
+        case MessageReader::Event::cut:
+            refuse(file, reader.start(),
+                   reader.cut_cause() == MessageReader::Cut::end_of_input ? "message cut short by the end of the file"
+                                                                          : "message cut short");
+        case MessageReader::Event::message: break;
         }
-        const std::size_t offset = at;
-        if (bytes[at] != cz::sysex_start) refuse(file, offset, "a byte outside every message");
-        std::vector<std::uint8_t> data;  // after F0, real-time bytes left out
-        for (++at; at < bytes.size() && bytes[at] != cz::sysex_end; ++at) {
-            if (cz::is_real_time(bytes[at])) continue;
-            if (cz::is_status(bytes[at])) refuse(file, offset, "message cut short");
-            data.push_back(bytes[at]);
+        std::span<const std::uint8_t> data = reader.data();
+        const std::size_t offset = reader.start();
+        if (!cz::is_family_message(data) || data.size() < 6 || data[5] >= memory_locations)
+            refuse(file, offset, "a message for no memory of the CZ-1");
+        if (!reader.kept_whole() && (data[4] == cz::take_request || data[4] == cz::take_request_operation)) {
+            // Longer than any message of the CZ-1: only its length is known.
+            const std::size_t nibbles = reader.length() - 6;
+            refuse(file, offset, data[4] == cz::take_request ? cz::nibble_count_fault(nibbles).reason : operation_length_fault(nibbles));
         }
-        if (at == bytes.size()) refuse(file, offset, "message cut short by the end of the file");
-        ++at;  // its F7
-        bool family = data.size() >= 6 && data[0] == cz::casio && data[1] == 0 && data[2] == 0 &&
-                      (data[3] & 0xF0) == cz::channel_base;
-        if (!family || data[5] >= memory_locations) refuse(file, offset, "a message for no memory of the CZ-1");
         if (data[4] == cz::take_request)
             take_tone(data, image, file, offset);
         else if (data[4] == cz::take_request_operation)
             take_operation_memory(data, image, file, offset);
         else
             refuse(file, offset, "a message that is no tone or operation memory");
-    }
+    };
+    for (std::uint8_t byte : bytes) take(reader.push(byte));
+    take(reader.finish());
     return image;
 }
 

@@ -1,7 +1,9 @@
 #include "store/syx.h"
 
+#include <algorithm>
 #include <variant>
 
+#include "core/message_reader.h"
 #include "core/wire.h"
 #include "store/smf.h"
 
@@ -9,56 +11,24 @@ namespace czlib {
 
 namespace {
 
-// One system exclusive message as a receiver sees it: the positions of its
-// data bytes (real-time bytes left out) and how it ended.
-struct Message {
-    std::size_t offset = 0;
-    std::vector<std::size_t> data;  // positions in the file
-    bool closed = false;            // ended by F7
-    std::optional<std::size_t> interrupted_at;  // another status byte ended it
-    std::size_t next = 0;           // where reading goes on
-};
-
-Message take_message(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    Message message;
-    message.offset = offset;
-    std::size_t at = offset + 1;
-    for (; at < bytes.size(); ++at) {
-        std::uint8_t byte = bytes[at];
-        if (cz::is_real_time(byte)) continue;
-        if (byte == cz::sysex_end) {
-            message.closed = true;
-            message.next = at + 1;
-            return message;
-        }
-        if (cz::is_status(byte)) {
-            message.interrupted_at = at;
-            message.next = at;  // the status byte begins whatever follows
-            return message;
-        }
-        message.data.push_back(at);
-    }
-    message.next = bytes.size();
-    return message;
-}
-
 using Place = std::function<std::size_t(std::size_t)>;
 
-std::string cut_short_reason(const Message& message, const std::string& where_cut, const Place& file_offset) {
-    std::string cause = message.interrupted_at
-                            ? "a new message begins at offset " + std::to_string(file_offset(*message.interrupted_at))
+std::string cut_short_reason(const MessageReader& reader, const std::string& where_cut, const Place& file_offset) {
+    std::string cause = reader.cut_cause() == MessageReader::Cut::status_byte
+                            ? "a new message begins at offset " + std::to_string(file_offset(reader.at()))
                             : std::string("the file ends");
     return "tone message cut short " + where_cut + ": " + cause;
 }
 
 // The kind of a message that holds no tone; nothing for one that begins as a tone message does.
-std::optional<Skipped> skipped_kind(std::span<const std::uint8_t> data) {
+// `length` counts its bytes after F0, of which `data` holds the first.
+std::optional<Skipped> skipped_kind(std::span<const std::uint8_t> data, std::size_t length) {
     if (!cz::is_family_message(data)) return cz::starts_like_tone_message(data) ? std::nullopt : std::optional(Skipped::other);
     const std::uint8_t code = data[4];
-    const std::size_t nibbles = data.size() - cz::tone_header_length(code);
-    if ((code == cz::operation_upload || code == cz::ready) && nibbles == cz::operation_nibbles) return Skipped::operation_memory;
+    const std::size_t nibbles = length - std::min(length, cz::tone_header_length(code));
+    if ((code == cz::take_request_operation || code == cz::ready) && nibbles == cz::operation_nibbles) return Skipped::operation_memory;
     if (cz::starts_like_tone_message(data)) return std::nullopt;
-    if (code == cz::send_request_101 || code == cz::send_request || code == cz::operation_request) return Skipped::request;
+    if (code == cz::send_request_101 || code == cz::send_request || code == cz::send_request_operation) return Skipped::request;
     if (code == cz::mode_message) return Skipped::mode;
     return Skipped::other_cz;
 }
@@ -93,46 +63,48 @@ SyxContents read_tone_file(std::span<const std::uint8_t> file) {
 
 SyxContents read_syx(std::span<const std::uint8_t> bytes, const Place& file_offset) {
     SyxContents contents;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        if (bytes[at] != cz::sysex_start) {
-            ++at;  // bytes between messages, and messages of other kinds
-            continue;
-        }
-        Message message = take_message(bytes, at);
-        at = message.next;
-        std::vector<std::uint8_t> data;
-        data.reserve(message.data.size());
-        for (std::size_t position : message.data) data.push_back(bytes[position]);
-        const std::size_t offset = file_offset(message.offset);
-        if (auto kind = skipped_kind(data)) {
+    auto report = [&](std::size_t offset, std::string reason) {
+        if (contents.reports.size() < syx_reports_kept)
+            contents.reports.push_back({offset, std::move(reason)});
+        else
+            ++contents.reports_left_out;
+    };
+    // Bytes between messages, and messages of other kinds, are passed over.
+    MessageReader reader(cz::longest_message_data);
+    auto take = [&](MessageReader::Event event) {
+        if (event != MessageReader::Event::message && event != MessageReader::Event::cut) return;
+        std::span<const std::uint8_t> data = reader.data();
+        const std::size_t offset = file_offset(reader.start());
+        if (auto kind = skipped_kind(data, reader.length())) {
             ++contents.skipped[static_cast<std::size_t>(*kind)];
-            continue;
+            return;
         }
-        auto report = [&](std::string reason) {
-            if (contents.reports.size() < syx_reports_kept)
-                contents.reports.push_back({offset, std::move(reason)});
-            else
-                ++contents.reports_left_out;
-        };
-
-        if (!message.closed) {
-            bool in_header = data.size() < 5 || data.size() < cz::tone_header_length(data[4]);
-            report(cut_short_reason(message, in_header ? "in its header"
-                                                       : "after " + std::to_string(data.size() - cz::tone_header_length(data[4])) +
-                                                             " nibble bytes",
-                                    file_offset));
-            continue;
+        if (event == MessageReader::Event::cut) {
+            const std::size_t header = data.size() < 5 ? 5 : cz::tone_header_length(data[4]);
+            const bool in_header = reader.length() < header;
+            report(offset, cut_short_reason(reader, in_header ? "in its header"
+                                                              : "after " + std::to_string(reader.length() - header) +
+                                                                    " nibble bytes",
+                                            file_offset));
+            return;
+        }
+        if (!reader.kept_whole()) {
+            // Longer than any tone message: only its length is known, and that fits no form.
+            report(offset, cz::nibble_count_fault(reader.length() - cz::tone_header_length(data[4])).reason);
+            return;
         }
         auto decoded = cz::decode_tone_message(data);
-        if (!decoded) continue;  // a message of the family too short to carry a code
+        if (!decoded) return;  // a message of the family too short to carry a code
         if (auto* fault = std::get_if<cz::ToneMessageFault>(&*decoded)) {
-            report(fault->at ? fault->reason + " at offset " + std::to_string(file_offset(message.data[*fault->at])) : fault->reason);
-            continue;
+            report(offset, fault->at ? fault->reason + " at offset " + std::to_string(file_offset(reader.position_of(*fault->at)))
+                                     : fault->reason);
+            return;
         }
         const auto& tone = std::get<cz::DecodedTone>(*decoded);
         contents.tones.push_back({tone.tone, offset, tone.location, tone.named});
-    }
+    };
+    for (std::uint8_t byte : bytes) take(reader.push(byte));
+    take(reader.finish());
     return contents;
 }
 

@@ -206,15 +206,15 @@ Bytes save_image(int first_number) {
     Bytes file;
     for (int memory = 63; memory >= 0; --memory) {
         cz::append_tone_message(file, numbered_tone(first_number + memory), 0, static_cast<std::uint8_t>(memory));
-        Bytes op = operation_memory(cz::operation_upload, static_cast<std::uint8_t>(memory));
+        Bytes op = operation_memory(cz::take_request_operation, static_cast<std::uint8_t>(memory));
         file.insert(file.end(), op.begin(), op.end());
     }
     return file;
 }
 
 TEST_F(Verbs, ImportCountsWhatItSkipsByKind) {
-    put_file("mixed.syx", joined({syx_of({numbered_tone(1)}), operation_memory(cz::operation_upload, 0),
-                                  operation_memory(cz::operation_upload, 1), operation_memory(cz::ready, 0),
+    put_file("mixed.syx", joined({syx_of({numbered_tone(1)}), operation_memory(cz::take_request_operation, 0),
+                                  operation_memory(cz::take_request_operation, 1), operation_memory(cz::ready, 0),
                                   {0xF0, 0x44, 0x00, 0x00, 0x70, 0x11, 0x00, 0xF7}, {0xF0, 0x44, 0x00, 0x00, 0x70, 0x4D, 0x20, 0xF7},
                                   {0xF0, 0x44, 0x00, 0x00, 0x70, 0x40, 0xF7}, {0xF0, 0x43, 0x10, 0x01, 0xF7}}));
     ASSERT_EQ(run({"import", "mixed.syx"}), exit_status::done) << err();
@@ -300,7 +300,7 @@ TEST_F(Verbs, ImportReadsStandardMidiFilesByTheirHeaderWhateverTheirName) {
     Bytes one, two;
     cz::append_tone_message(one, numbered_tone(1), 0, 0);
     cz::append_tone_message(two, numbered_tone(2), 0, 1);
-    put_file("song.syx", testing::midi::midi_file_of({one, operation_memory(cz::operation_upload, 0), two}));
+    put_file("song.syx", testing::midi::midi_file_of({one, operation_memory(cz::take_request_operation, 0), two}));
     put_file("raw.mid", syx_of({numbered_tone(3)}));
     Bytes broken = testing::midi::midi_file_of({syx_of({numbered_tone(4)})});
     broken.push_back(0x00);  // past the track: a chunk header cut short

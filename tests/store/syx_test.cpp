@@ -126,6 +126,8 @@ TEST(ReadSyx, ReportsBrokenToneMessagesAndReadsOnAfterThem) {
         {"a length that fits no form", message({0x70, 0x21, 0x60}, Bytes(100, 0x01)),
          "100 nibble bytes fits no form (288 or 256)"},
         {"too long for any form", message({0x70, 0x30}, Bytes(290, 0x01)), "290 nibble bytes fits no form"},
+        // Counted as it streams by, never kept whole.
+        {"a megabyte long", message({0x70, 0x21, 0x00}, Bytes(1 << 20, 0x01)), "1048576 nibble bytes fits no form"},
         {"no memory location", message({0x70, 0x21}, {}), "without a memory location byte"},
     };
     for (const Case& c : cases) {

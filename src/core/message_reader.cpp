@@ -1,0 +1,77 @@
+#include "core/message_reader.h"
+
+#include "core/wire.h"
+
+namespace czlib {
+
+void MessageReader::begin(std::size_t at) {
+    in_message_ = true;
+    ended_ = false;
+    start_ = at;
+    data_.clear();
+    length_ = 0;
+    real_time_.clear();
+}
+
+MessageReader::Event MessageReader::push(std::uint8_t byte) {
+    const std::size_t here = fed_++;
+    // What the last event reported is readable until the next byte comes.
+    if (next_start_) {
+        begin(*next_start_);
+        next_start_.reset();
+    } else if (ended_) {
+        ended_ = false;
+        data_.clear();
+        length_ = 0;
+        real_time_.clear();
+    }
+    if (cz::is_real_time(byte)) {
+        if (!in_message_) return Event::none;
+        if (!real_time_.empty() && real_time_.back().first == length_)
+            ++real_time_.back().second;
+        else if (length_ <= data_.size())  // only before a byte that is kept: bounded by what is kept
+            real_time_.emplace_back(length_, 1);
+        return Event::none;
+    }
+    if (!in_message_) {
+        if (byte == cz::sysex_start) {
+            begin(here);
+            return Event::none;
+        }
+        at_ = here;
+        byte_ = byte;
+        return Event::outside;
+    }
+    if (byte == cz::sysex_end || cz::is_status(byte)) {
+        in_message_ = false;
+        ended_ = true;
+        at_ = here;
+        byte_ = byte;
+        if (byte == cz::sysex_end) return Event::message;
+        cut_ = Cut::status_byte;
+        if (byte == cz::sysex_start) next_start_ = here;
+        return Event::cut;
+    }
+    if (data_.size() < kept_) data_.push_back(byte);
+    ++length_;
+    return Event::none;
+}
+
+MessageReader::Event MessageReader::finish() {
+    if (!in_message_) return Event::none;
+    in_message_ = false;
+    ended_ = true;
+    at_ = fed_;
+    byte_ = 0;
+    cut_ = Cut::end_of_input;
+    return Event::cut;
+}
+
+std::size_t MessageReader::position_of(std::size_t index) const {
+    std::size_t position = start_ + 1 + index;
+    for (const auto& [before, count] : real_time_)
+        if (before <= index) position += count;
+    return position;
+}
+
+}  // namespace czlib
