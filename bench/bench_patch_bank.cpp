@@ -1,6 +1,7 @@
 // Storing into and deleting from a patch bank of 32,767 records (the most the
-// record dialogue counts): time per operation, each including the full
-// backup copy to CZPBAK.DAT that precedes every change.
+// record dialogue counts): time per operation, each including the backup
+// (the old bank under the name CZPBAK.DAT) and the new bank made beside the
+// old one, flushed and renamed over it.
 //
 // Usage: bench_patch_bank [DIRECTORY [REPEATS]]
 // Works in a fresh directory made inside DIRECTORY (default: the system's
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(*file_length(patch_file)), work.c_str(), repeats);
 
         Tone tone = named_tone(0);
-        measure("backup copy alone", repeats, [](int) { backup_patches(testing::writer()); });
+        measure("backup alone (a second name)", repeats, [](int) { backup_patches(testing::writer()); });
         measure("store over a record (backup + write)", repeats, [&](int i) {
             CollectionWriter writer = testing::writer();
             backup_patches(writer);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 
@@ -54,6 +55,9 @@ int run_menu_program(const CommandLine& line) {
 }  // namespace
 
 int run_program(const std::vector<std::string>& args) {
+    // A write past a file-size limit (ulimit -f) then fails like any other,
+    // naming the file with the old content in place, instead of ending czlib.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         CommandLine line = parse_command_line(args);
         if (line.help) {

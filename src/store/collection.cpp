@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include "core/errors.h"
+#include "store/channel_file.h"
+#include "store/library.h"
+#include "store/names_file.h"
+#include "store/patch_bank.h"
 
 namespace czlib {
 
@@ -27,7 +31,14 @@ CollectionWriter CollectionWriter::take(const std::string& directory, const std:
     const std::string note = std::to_string(::getpid()) + " " + file;
     const std::string lock_path = directory == "." ? std::string(lock_file) : directory + "/" + lock_file;
     for (;;) {
-        if (std::optional<FileLock> lock = FileLock::try_take(lock_path, note)) return CollectionWriter(directory, std::move(*lock));
+        if (std::optional<FileLock> lock = FileLock::try_take(lock_path, note)) {
+            // Under the lock no other czlib is changing a file: a temporary
+            // one of a process that is gone was left by a kill.
+            static constexpr std::string_view changed_files[] = {patch_file,   patch_backup_file, library_file,
+                                                                 library_backup_file, names_file,  channel_file};
+            remove_leftovers(directory, changed_files);
+            return CollectionWriter(directory, std::move(*lock));
+        }
         std::string holder = FileLock::note_of(lock_path);
         if (!wait(changed_file(holder, file) + " is being changed by " + holder_text(holder)))
             throw FileError(file, "not changed: " + holder_text(holder) + " is still changing " + changed_file(holder, file) +

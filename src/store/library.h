@@ -30,7 +30,7 @@ Library read_library(int index);
 // with zeros (empty libraries).
 void write_library(const CollectionWriter& writer, int index, const Library& entries);
 
-// Copies CZPATCH.LIB to CZPBAK.LIB; see back_up.
+// Makes CZPBAK.LIB the library file as it is; see back_up.
 void backup_libraries(const CollectionWriter& writer);
 
 }  // namespace czlib

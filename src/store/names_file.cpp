@@ -18,7 +18,10 @@ void load_names_from(const std::string& file, NameTable& names) {
 
 void load_names(NameTable& names) { load_names_from(names_file, names); }
 
-void save_names(const CollectionWriter& writer, const NameTable& names) { write_at(writer.path(names_file), 0, names); }
+void save_names(const CollectionWriter& writer, const NameTable& names) {
+    // Only the table's 1024 bytes change: whatever follows them in the file stays.
+    edit_file(writer.path(names_file), FileEdit{.offset = 0, .bytes = names}, std::nullopt);
+}
 
 void save_name_entries(const CollectionWriter& writer, const NameTable& names, std::span<const MemoryIndex> locations) {
     NameTable stored{};

@@ -10,6 +10,15 @@ namespace czlib {
 
 namespace {
 
+// Every change of the bank: a failure leaves it as it was, and says so.
+void change_bank(const CollectionWriter& writer, const FileEdit& edit) {
+    try {
+        edit_file(writer.path(patch_file), edit, writer.path(patch_backup_file));
+    } catch (const FileError& failure) {
+        throw FileError(failure.file, failure.reason + "; the bank is as it was");
+    }
+}
+
 std::uint64_t record_offset(RecordIndex index) { return static_cast<std::uint64_t>(index.index()) * tone_size; }
 
 }  // namespace
@@ -50,34 +59,15 @@ void write_patch(const CollectionWriter& writer, RecordIndex index, const Tone& 
 }
 
 void write_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones) {
-    const std::string bank = writer.path(patch_file);
-    const std::uint64_t old_length = file_length(bank).value_or(0);
-    const std::uint64_t offset = record_offset(first);
     std::vector<std::uint8_t> bytes;
     bytes.reserve(tones.size() * tone_size);
     for (const Tone& tone : tones) bytes.insert(bytes.end(), tone.begin(), tone.end());
-    // What the write goes over inside the old file, to be put back on failure.
-    std::vector<std::uint8_t> written_over;
-    if (offset < old_length) written_over = read_at(bank, offset, static_cast<std::size_t>(std::min<std::uint64_t>(old_length - offset, bytes.size())));
-    try {
-        write_at(bank, offset, bytes);
-    } catch (const FileError& failure) {
-        try {
-            // Only what the write changed is put back: a write refused at its
-            // open has changed nothing.
-            if (file_length(bank).value_or(0) != old_length) truncate_file(bank, old_length);
-            if (read_at(bank, offset, written_over.size()) != written_over) write_at(bank, offset, written_over);
-        } catch (const FileError& undo) {
-            throw FileError(patch_file, failure.reason + "; putting it back failed too (" + undo.what() + "); " +
-                                            patch_backup_file + " holds the bank as it was before");
-        }
-        throw FileError(patch_file, failure.reason + "; the bank is as it was");
-    }
+    change_bank(writer, FileEdit{.offset = record_offset(first), .bytes = bytes});
 }
 
 void back_up(const CollectionWriter& writer, const char* file, const char* backup) {
     try {
-        copy_file(writer.path(file), writer.path(backup));
+        link_backup(writer.path(file), writer.path(backup));
     } catch (const FileError& failure) {
         throw FileError(file, std::string("not changed: ") + failure.what());
     }
@@ -90,10 +80,8 @@ void delete_record(const CollectionWriter& writer, RecordIndex record) {
     const std::string bank = writer.path(patch_file);
     std::uint64_t length = file_length(bank).value_or(0);
     if (static_cast<std::uint64_t>(record.number()) == length / tone_size) {
-        // One step, so that a failure cannot leave the file shorter than it
-        // is to become; a remainder after the record stays, as it would in a
-        // copy from the backup.
-        truncate_file(bank, length - tone_size);
+        // A remainder after the record stays, as it would in a copy from the backup.
+        change_bank(writer, FileEdit{.cut_to = length - tone_size});
     } else {
         write_patch(writer, record, Tone{});
     }

@@ -5,7 +5,9 @@
 // here are RecordIndex. A remainder shorter than a record at the end
 // of the file is kept as it is and never counted as a record. A missing
 // CZPATCH.DAT reads as an empty bank and is created when the first tone is
-// stored. Every failure raises FileError; every change takes the writer.
+// stored. Every failure raises FileError; every change takes the writer and
+// is one step (platform/files/files.h: edit_file): a kill or a failure at
+// any instant leaves the bank as it was or as it is to become.
 
 #include <cstdint>
 #include <optional>
@@ -45,12 +47,11 @@ std::vector<Tone> read_all_records();
 // past the last one appends, and a missing file is created. See write_records.
 void write_patch(const CollectionWriter& writer, RecordIndex index, const Tone& tone);
 
-// Writes `tones` as the records from `first` on, in one write. When the
-// write fails the file is put back as it was (cut back to its old length, any
-// bytes written over restored) and the FileError says so.
+// Writes `tones` as the records from `first` on, in one change. When it
+// fails the bank is as it was and the FileError says so.
 void write_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones);
 
-// Copies CZPATCH.DAT to CZPBAK.DAT (see back_up).
+// Makes CZPBAK.DAT the bank as it is (see back_up).
 void backup_patches(const CollectionWriter& writer);
 
 // Deletes the record at `record` after a backup: the last whole record is cut
@@ -60,10 +61,11 @@ void delete_record(const CollectionWriter& writer, RecordIndex record);
 // A record of zero bytes, left by a deletion.
 bool is_emptied_slot(const Tone& tone);
 
-// Copies `file` to `backup` before a change to `file`, so that the backup is
-// either the old one or the whole new copy, never a part. A missing `file`
-// makes no backup and keeps the old one. When `file` cannot be read or the
-// copy cannot be made whole it throws, saying that `file` was left unchanged,
+// Makes `backup` the file `file` as it is, before a change to `file`, without
+// a copy (platform/files/files.h: link_backup), so that the backup is either
+// the old one or the whole file, never a part. A missing `file` makes no
+// backup and keeps the old one. When `file` cannot be read or is refused it
+// throws with the old backup in place, saying that `file` was left unchanged,
 // and the change it was to precede must not be made. Serves every backed-up file.
 void back_up(const CollectionWriter& writer, const char* file, const char* backup);
 

@@ -29,11 +29,11 @@ TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
         char choice;
         std::string keys, idle_keys;
         std::int16_t channel;
-        bool backup_fails;
+        bool disk_full;
         std::string row24;  // empty: any message
     };
     const Case cases[] = {
-        {'4', "2\nx", "", 0, true, "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write: File too large"},
+        {'4', "2\nx", "", 0, true, "CZPATCH.DAT: cannot write: File too large; the bank is as it was"},
         {'1', "5\n", "xy", deaf_channel, false, ""},
         {'3', "c1\n", "xy", deaf_channel, false, ""},
     };
@@ -42,7 +42,7 @@ TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
         testing::TempDir dir;
         put_file(patch_file, bank_file_bytes(3));
         std::optional<testing::FullDisk> full;
-        if (c.backup_fails) full.emplace(100);
+        if (c.disk_full) full.emplace(100);
         SimCz1 cz1;
         ProbedSimMpu sim(&cz1);
         mpu_reset(sim);

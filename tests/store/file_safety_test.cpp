@@ -48,7 +48,10 @@ std::vector<std::string> directory_names() {
 
 // --- backups ----------------------------------------------------------------
 
-TEST_F(FileSafety, ABackupKilledPartWayLeavesTheOldBackupWhole) {
+// The backup is the old bank itself under a second name: no copy of it can be
+// cut short. A change killed part-way leaves the bank as it was and the backup
+// whole: the old one, or the bank as it was.
+TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
     put_file(patch_file, bank_file_bytes(200));
     put_file(patch_backup_file, bank_file_bytes(7));
     pid_t child = ::fork();
@@ -59,15 +62,21 @@ TEST_F(FileSafety, ABackupKilledPartWayLeavesTheOldBackupWhole) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_DFL);
         try {
-            backup_patches(testing::writer());
+            CollectionWriter writer = testing::writer();
+            backup_patches(writer);
+            write_patch(writer, RecordIndex(0), numbered_tone(9));
         } catch (...) {
         }
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the backup was not killed part-way";
-    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(7)) << "the old backup is gone";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the change was not killed part-way";
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(200)) << "the backup is not whole";
+    EXPECT_THAT(directory_names(), ::testing::Contains(::testing::HasSubstr(".tmp"))) << "the kill left its copy";
+    write_channel(testing::writer(), 1);
+    EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))))
+        << "the next change did not remove it";
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(200));
 }
 
@@ -78,7 +87,6 @@ TEST_F(FileSafety, ABackupThatFailsOrHasNoSourceKeepsTheOldOne) {
         const char* says;  // nullptr: no failure, no backup made
     };
     const Case cases[] = {
-        {"the disk fills up", [] { put_file(patch_file, bank_file_bytes(3)); }, "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write"},
         {"the bank cannot be read", [] { std::filesystem::create_directory(patch_file); },
          "CZPATCH.DAT: not changed: CZPATCH.DAT: refused: it is a directory"},
         {"the bank is missing", [] {}, nullptr},
@@ -122,7 +130,63 @@ TEST_F(FileSafety, AWriteOfManyRecordsThatFailsLeavesTheBankAsItWas) {
             EXPECT_THAT(failure.what(), HasSubstr("CZPATCH.DAT: cannot write: File too large; the bank is as it was"));
         }
         EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3, remainder));
+        EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
     }
+}
+
+TEST_F(FileSafety, AChangeRefusedForALinkLeavesTheBackupAsItWas) {
+    struct Case {
+        const char* file;
+        const char* backup;
+        std::function<void(const CollectionWriter&)> change;
+    };
+    const Case cases[] = {
+        {patch_file, patch_backup_file,
+         [](const CollectionWriter& writer) {
+             backup_patches(writer);
+             write_patch(writer, RecordIndex(0), numbered_tone(9));
+         }},
+        {patch_file, patch_backup_file, [](const CollectionWriter& writer) { delete_record(writer, RecordIndex(1)); }},
+        {library_file, library_backup_file,
+         [](const CollectionWriter& writer) {
+             backup_libraries(writer);
+             write_library(writer, 0, Library{});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testing::TempDir fresh;
+        put_file(c.file, bank_file_bytes(3));
+        put_file(c.backup, bank_file_bytes(7));
+        std::filesystem::create_hard_link(c.file, "other-name");
+        try {
+            c.change(testing::writer());
+            ADD_FAILURE() << "a file with two names was changed";
+        } catch (const FileError& failure) {
+            EXPECT_THAT(failure.what(), HasSubstr("hard links"));
+        }
+        EXPECT_EQ(file_bytes(c.backup), bank_file_bytes(7)) << "the backup was replaced before the refusal";
+        EXPECT_EQ(file_bytes(c.file), bank_file_bytes(3));
+    }
+}
+
+TEST_F(FileSafety, TheNextChangeRemovesWhatAKilledCzlibLeftBehind) {
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+    const std::vector<std::string> left = {"." + std::string(patch_backup_file) + "." + dead + "-0.tmp",
+                                           "." + std::string(patch_file) + "." + dead + "-3.tmp",
+                                           "." + std::string(names_file) + "." + dead + "-0.tmp"};
+    const std::vector<std::string> kept = {"." + std::string(patch_file) + "." + alive + "-0.tmp",  // its process is there
+                                           ".notes.txt." + dead + "-0.tmp",                          // not czlib's
+                                           "." + std::string(patch_file) + "." + dead + "-x.tmp"};
+    for (const std::string& name : left) put_file(name, Bytes(500, 1));
+    for (const std::string& name : kept) put_file(name, Bytes(500, 1));
+    write_channel(testing::writer(), 2);
+    for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
 
 // --- links and special files in place of czlib's own ---------------------------

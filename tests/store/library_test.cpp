@@ -141,19 +141,22 @@ TEST_F(LibraryTest, TheDialogueShowsItsPrompts) {
     EXPECT_EQ(console.row(24), "Choose which library to look at (1-64) or (0) to quit : 0");
 }
 
-TEST_F(LibraryTest, BackupCopiesTheFileAndAFailedOneSaysNothingChanged) {
+TEST_F(LibraryTest, TheBackupIsTheFileAsItWasAndAFullDiskStopsOnlyTheChange) {
     put_file(library_file, library_bytes(sample_library(1)));
     backup_libraries(testing::writer());
     EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(1)));
 
     testing::FullDisk full(10);
+    CollectionWriter writer = testing::writer();
+    backup_libraries(writer);
     try {
-        backup_libraries(testing::writer());
-        ADD_FAILURE() << "a backup to a full disk succeeded";
+        write_library(writer, 0, sample_library(2));
+        ADD_FAILURE() << "a library written to a full disk";
     } catch (const FileError& failure) {
-        EXPECT_STREQ(failure.what(), "CZPATCH.LIB: not changed: CZPBAK.LIB: cannot write: File too large");
+        EXPECT_STREQ(failure.what(), "CZPATCH.LIB: cannot write: File too large");
     }
-    EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(1))) << "the old backup stays whole";
+    EXPECT_EQ(file_bytes(library_file), library_bytes(sample_library(1)));
+    EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(1))) << "the backup stays whole";
 }
 
 TEST_F(LibraryTest, ADirectoryInPlaceOfTheFileFailsNamingIt) {

@@ -209,8 +209,9 @@ TEST_F(PatchBankTest, DeletingNothingChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
 }
 
-// The backup cannot be written: the disk is full after 100 bytes.
-struct FailingBackupTest : PatchBankTest {
+// The disk is full after 100 bytes: the backup, a second name of the bank,
+// takes none, the new bank does not fit.
+struct FullDiskTest : PatchBankTest {
     void SetUp() override {
         put_file(patch_file, bank_file_bytes(3));
         full.emplace(100);
@@ -219,16 +220,17 @@ struct FailingBackupTest : PatchBankTest {
     std::optional<testing::FullDisk> full;
 };
 
-TEST_F(FailingBackupTest, StopsTheDeletionAndSaysWhy) {
+TEST_F(FullDiskTest, StopsTheDeletionAndSaysWhy) {
     for (const char* record : {"3", "2"}) {
         console.type_line(record);
         try {
             delete_patch(console);
-            ADD_FAILURE() << "deleting record " << record << " despite a failed backup";
+            ADD_FAILURE() << "deleting record " << record << " on a full disk";
         } catch (const FileError& failure) {
-            EXPECT_STREQ(failure.what(), "CZPATCH.DAT: not changed: CZPBAK.DAT: cannot write: File too large");
+            EXPECT_STREQ(failure.what(), "CZPATCH.DAT: cannot write: File too large; the bank is as it was");
         }
         EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+        EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
     }
 }
 

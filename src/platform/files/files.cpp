@@ -1,6 +1,8 @@
 #include "platform/files/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,8 +79,10 @@ int open_retrying(const std::string& name, int flags, mode_t mode = 0666) {
 
 // One of czlib's own files, opened without following a final link and
 // without waiting, then checked to be a regular file. Nothing when it is
-// missing and `flags` does not create it.
-std::optional<OpenFile> open_data_file(const std::string& name, int flags) {
+// missing and `flags` does not create it. A file opened for writing must have
+// one name, unless the caller looks at its names itself.
+enum class Names { one, any };
+std::optional<OpenFile> open_data_file(const std::string& name, int flags, Names names = Names::one) {
     int fd = open_retrying(name, flags | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT && !(flags & O_CREAT)) return std::nullopt;
@@ -89,7 +93,7 @@ std::optional<OpenFile> open_data_file(const std::string& name, int flags) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) throw FileError(name, "examine", errno);
     if (!S_ISREG(info.st_mode)) throw not_a_data_file(name, info.st_mode);
-    if ((flags & O_ACCMODE) != O_RDONLY && info.st_nlink > 1)
+    if ((flags & O_ACCMODE) != O_RDONLY && names == Names::one && info.st_nlink > 1)
         throw FileError(name, "refused: it has " + std::to_string(info.st_nlink) +
                                   " names (hard links), and a change would reach the other names too");
     if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) throw FileError(name, "open", errno);
@@ -169,17 +173,54 @@ void flush(OpenFile& file) {
     if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) throw FileError(file.name(), "flush", errno);
 }
 
+// A rename reaches the disk with its directory.
+void flush_directory_of(const std::string& target) {
+    const std::string directory = directory_of(target);
+    int fd = open_retrying(directory, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) throw FileError(target, "flush the directory of", errno);
+    OpenFile held(target, fd);
+    flush(held);
+    held.close();
+}
+
+// ".NAME.PID-N.tmp" beside `target`: the pid tells a leftover of a czlib that is gone.
+std::string temporary_name(const std::string& target, unsigned attempt) {
+    const std::size_t slash = target.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    return directory + "." + target.substr(slash + 1) + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+// The pid in `entry` when it is a temporary file of `name`.
+std::optional<pid_t> leftover_pid(std::string_view entry, std::string_view name) {
+    const std::string prefix = "." + std::string(name) + ".";
+    constexpr std::string_view suffix = ".tmp";
+    if (entry.size() <= prefix.size() + suffix.size() || !entry.starts_with(prefix) || !entry.ends_with(suffix)) return std::nullopt;
+    std::string_view middle = entry.substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash + 1 == middle.size()) return std::nullopt;
+    auto digits = [](std::string_view text) { return text.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (!digits(middle.substr(0, dash)) || !digits(middle.substr(dash + 1)) || dash > 9) return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(middle.substr(0, dash))));
+}
+
+// Refuses a file with names other than `backup`: czlib keeps each of its files under one name.
+void check_one_name(const std::string& name, const struct stat& info, const std::optional<std::string>& backup) {
+    nlink_t allowed = 1;
+    struct stat other {};
+    if (backup && ::lstat(backup->c_str(), &other) == 0 && other.st_dev == info.st_dev && other.st_ino == info.st_ino) allowed = 2;
+    if (info.st_nlink > allowed)
+        throw FileError(name, "refused: it has " + std::to_string(info.st_nlink) +
+                                  " names (hard links), and czlib keeps each of its files under one name");
+}
+
 // Fills a new file beside `target` with `fill`, flushes it, then renames it
 // over `target`; a failure on the way removes the new file and leaves `target`.
 void write_beside_and_rename(const std::string& target, const std::function<void(OpenFile&)>& fill, std::optional<mode_t> mode) {
-    std::string directory = directory_of(target);
-    std::string base = target.substr(target.find_last_of('/') + 1);
-    std::string prefix = (target.find('/') == std::string::npos ? "" : directory + "/") + "." + base + ".";
     std::optional<OpenFile> temporary;
-    std::string temporary_name;
+    std::string beside;
     for (unsigned attempt = 0; !temporary; ++attempt) {
-        temporary_name = prefix + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-        int fd = open_retrying(temporary_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode.value_or(0666));
+        beside = temporary_name(target, attempt);
+        int fd = open_retrying(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode.value_or(0666));
         if (fd >= 0) {
             temporary.emplace(target, fd);
         } else if (errno != EEXIST || attempt > 100) {
@@ -191,26 +232,31 @@ void write_beside_and_rename(const std::string& target, const std::function<void
         fill(*temporary);
         flush(*temporary);
         temporary->close();
-        if (::rename(temporary_name.c_str(), target.c_str()) != 0) throw FileError(target, "replace", errno);
+        if (::rename(beside.c_str(), target.c_str()) != 0) throw FileError(target, "replace", errno);
     } catch (...) {
-        ::unlink(temporary_name.c_str());
+        ::unlink(beside.c_str());
         throw;
     }
-    // The directory is not flushed: a crash before it reaches the disk leaves
-    // the old file in place, whole, which is all that is promised.
+    flush_directory_of(target);
 }
 
 void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode) {
     write_beside_and_rename(target, [&](OpenFile& out) { write_all(out, 0, bytes); }, mode);
 }
 
-// Copies all of `in` into `out`, inside the system where it can (much
-// faster for a large bank than through a buffer), else block by block.
-void copy_contents(OpenFile& in, OpenFile& out) {
+// Copies `in` into `out` from where each stands, up to `limit` bytes (all
+// when nothing), inside the system where it can (much faster for a large
+// bank than through a buffer), else block by block.
+void copy_contents(OpenFile& in, OpenFile& out, std::optional<std::uint64_t> limit = std::nullopt) {
+    std::uint64_t left = limit.value_or(UINT64_MAX);
     for (;;) {
-        ssize_t n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, 1 << 30, 0);
+        if (left == 0) return;
+        ssize_t n = ::copy_file_range(in.fd(), nullptr, out.fd(), nullptr, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1 << 30)), 0);
         if (n == 0) return;
-        if (n > 0) continue;
+        if (n > 0) {
+            left -= static_cast<std::uint64_t>(n);
+            continue;
+        }
         if (errno == EINTR) continue;
         if (errno == EIO) throw FileError(in.name(), "read", errno);
         if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) throw FileError(out.name(), "write", errno);
@@ -219,10 +265,11 @@ void copy_contents(OpenFile& in, OpenFile& out) {
         break;  // not between these files: through a buffer from where the copy stands
     }
     std::vector<std::uint8_t> block(input_block);
-    for (;;) {
-        std::size_t n = read_some(in, std::nullopt, block.data(), block.size());
+    while (left > 0) {
+        std::size_t n = read_some(in, std::nullopt, block.data(), static_cast<std::size_t>(std::min<std::uint64_t>(left, block.size())));
         if (n == 0) return;
         write_all(out, std::nullopt, std::span(block.data(), n));
+        left -= n;
     }
 }
 
@@ -274,10 +321,21 @@ std::vector<std::uint8_t> read_whole(const std::string& file) {
     return bytes;
 }
 
-void write_at(const std::string& file, std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    OpenFile out = must_open_data_file(file, O_RDWR | O_CREAT);
-    write_all(out, offset, bytes);
-    out.close();
+void edit_file(const std::string& file, const FileEdit& edit, const std::optional<std::string>& backup) {
+    // Opened for writing though only read: a file czlib may not write stays refused.
+    std::optional<OpenFile> old = open_data_file(file, O_RDWR, Names::any);
+    std::optional<mode_t> mode;
+    if (old) {
+        struct stat info {};
+        if (::fstat(old->fd(), &info) != 0) throw FileError(file, "examine", errno);
+        check_one_name(file, info, backup);
+        mode = info.st_mode & 07777;
+    }
+    write_beside_and_rename(file, [&](OpenFile& out) {
+        if (old) copy_contents(*old, out, edit.cut_to);
+        if (!edit.bytes.empty()) write_all(out, edit.offset, edit.bytes);
+    }, mode);
+    if (old) old->close();
 }
 
 void replace_file(const std::string& file, std::span<const std::uint8_t> bytes) {
@@ -285,19 +343,46 @@ void replace_file(const std::string& file, std::span<const std::uint8_t> bytes) 
     write_beside_and_rename(file, bytes, std::nullopt);
 }
 
-bool copy_file(const std::string& from, const std::string& to) {
-    std::optional<OpenFile> in = open_data_file(from, O_RDONLY);
+bool link_backup(const std::string& file, const std::string& backup) {
+    std::optional<OpenFile> in = open_data_file(file, O_RDONLY);
     if (!in) return false;
-    check_replaceable(to);
-    write_beside_and_rename(to, [&](OpenFile& out) { copy_contents(*in, out); }, std::nullopt);
+    struct stat info {};
+    if (::fstat(in->fd(), &info) != 0) throw FileError(file, "examine", errno);
+    check_replaceable(backup);
+    check_one_name(file, info, backup);
+    if (info.st_nlink == 2) return true;  // the backup is this file already
+    std::string beside;
+    for (unsigned attempt = 0;; ++attempt) {
+        beside = temporary_name(backup, attempt);
+        if (::link(file.c_str(), beside.c_str()) == 0) break;
+        if (errno == EEXIST && attempt < 100) continue;
+        if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP) {
+            write_beside_and_rename(backup, [&](OpenFile& out) { copy_contents(*in, out); }, std::nullopt);
+            in->close();
+            return true;
+        }
+        throw FileError(backup, "make", errno);
+    }
+    if (::rename(beside.c_str(), backup.c_str()) != 0) {
+        const int reason = errno;
+        ::unlink(beside.c_str());
+        throw FileError(backup, "replace", reason);
+    }
+    flush_directory_of(backup);
     in->close();
     return true;
 }
 
-void truncate_file(const std::string& file, std::uint64_t length) {
-    OpenFile out = must_open_data_file(file, O_WRONLY);
-    if (::ftruncate(out.fd(), static_cast<off_t>(length)) != 0) throw FileError(file, "shorten", errno);
-    out.close();
+void remove_leftovers(const std::string& directory, std::span<const std::string_view> names) {
+    DIR* listing = ::opendir(directory.c_str());
+    if (!listing) throw FileError(directory, "list", errno);
+    while (const dirent* entry = ::readdir(listing)) {
+        for (std::string_view name : names) {
+            std::optional<pid_t> pid = leftover_pid(entry->d_name, name);
+            if (pid && ::kill(*pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(listing), entry->d_name, 0);
+        }
+    }
+    ::closedir(listing);
 }
 
 std::vector<std::uint8_t> read_input(const std::string& path) {

@@ -37,25 +37,43 @@ std::vector<std::uint8_t> read_whole(const std::string& file);
 // (fewer, or none, past the end; none from a missing file).
 std::size_t read_into(const std::string& file, std::uint64_t offset, std::span<std::uint8_t> into);
 
-// Writes `bytes` at `offset` in one call, creating the file when it is
-// missing. A write past the end leaves zero bytes between the old end and
-// `offset`. A file with more than one name (a hard link) is refused, since the
-// write would change the other name's file too.
-void write_at(const std::string& file, std::uint64_t offset, std::span<const std::uint8_t> bytes);
+// Every change of a data file is one step: after a crash, a kill or a power
+// cut at any instant the file holds its old content or its new one, never a
+// part. The new content is made in a temporary file ".NAME.PID-N.tmp" beside
+// it, flushed to the disk, renamed over the file, and the directory flushed;
+// only then does the call return. A failure on the way removes the temporary
+// file and leaves the file as it was. A replaced file keeps its permissions.
 
-// Replaces `file` with exactly `bytes` as one step: written to a temporary
-// file beside it, flushed to the disk, then renamed over it. Killed or failed
-// part-way, `file` is as it was.
+// How a data file's new content is made from its old: the old bytes up to
+// `cut_to` (all of them when nothing), with `bytes` written over them at
+// `offset`; a gap past the old end reads as zero bytes.
+struct FileEdit {
+    std::optional<std::uint64_t> cut_to = std::nullopt;
+    std::uint64_t offset = 0;
+    std::span<const std::uint8_t> bytes = {};
+};
+
+// Changes `file` by `edit` (see above); a missing file is made from nothing.
+// A file with more than one name (a hard link) is refused before anything is
+// written, unless its other name is `backup` (see link_backup).
+void edit_file(const std::string& file, const FileEdit& edit, const std::optional<std::string>& backup);
+
+// Replaces `file` with exactly `bytes` (see above).
 void replace_file(const std::string& file, std::span<const std::uint8_t> bytes);
 
-// Makes `to` a complete copy of `from` as replace_file does, so that `to` is
-// either the old copy or the whole new one. A missing `from` copies nothing
-// and leaves `to` as it is: returns false. A `from` that cannot be read throws
-// with `to` untouched.
-bool copy_file(const std::string& from, const std::string& to);
+// Makes `backup` the data file `file` as it is now without a copy: a second
+// name of the same file, made beside `backup` and renamed over it, so that
+// `backup` is the old backup or the whole file at every instant. Every check
+// that can refuse runs first, with the old backup untouched: `file` must be a
+// regular file with no other name than `backup`, and `backup` no link nor
+// anything but a regular file. Where the file system has no second names the
+// backup is a flushed copy, made as replace_file does. A missing `file` makes
+// no backup and keeps the old one: returns false.
+bool link_backup(const std::string& file, const std::string& backup);
 
-// Cuts the file to `length` bytes in one step.
-void truncate_file(const std::string& file, std::uint64_t length);
+// Removes the temporary files of `names` in `directory` (".NAME.PID-N.tmp")
+// whose process PID is gone: what a czlib killed during a change left.
+void remove_leftovers(const std::string& directory, std::span<const std::string_view> names);
 
 // --- files the user names -----------------------------------------------------
 
