@@ -92,6 +92,15 @@ std::string stop_cause_of(TransferCut::Cause cause) {
 
 }  // namespace
 
+std::string record_uses_text(const std::vector<RecordUse>& uses) {
+    std::string text;
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == uses.size() ? " and " : ", ";
+        text += "library " + std::to_string(uses[i].library + 1) + " (" + memories_text(uses[i].memories) + ")";
+    }
+    return text;
+}
+
 void send_library_command(Machine& machine, std::int16_t channel, NameTable& names) {
     Console& console = machine.console;
     std::int16_t library = choose_library(console);

@@ -2,9 +2,12 @@
 // Menu choices 5, 6 and 7: send a library, edit one, fill one from a bank.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/tone.h"
 #include "core/machine.h"
+#include "store/library.h"
 
 namespace czlib {
 
@@ -17,5 +20,8 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
 void edit_library_command(Console& console);
 // Menu choice 7: fills a chosen library with the 64 records of one disk bank.
 void set_library_command(Console& console);
+
+// "library 1 (memories 1-2) and library 3 (memory 5)"
+std::string record_uses_text(const std::vector<RecordUse>& uses);
 
 }  // namespace czlib

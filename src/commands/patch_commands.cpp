@@ -1,6 +1,7 @@
 #include "commands/patch_commands.h"
 
 #include "commands/change_lock.h"
+#include "commands/library_commands.h"
 #include "commands/pickers.h"
 #include "core/console.h"
 #include "core/errors.h"
@@ -63,6 +64,16 @@ void send_patch_command(Machine& machine, std::int16_t channel, NameTable& names
 void delete_patch(Console& console) {
     std::int16_t record = choose_disk_patch(console, false);
     if (record == 0) return;
+    // A library entry keeps its number when the record goes: it would name an
+    // emptied slot, or, for the last record, the next tone appended.
+    if (const std::vector<RecordUse> uses = libraries_using(RecordIndex::from_number(record)); !uses.empty()) {
+        const bool last = static_cast<std::uint64_t>(record) == record_count();
+        show_message(console, "Record " + std::to_string(record) + " is in " + record_uses_text(uses) + ": deleted, " +
+                                  (uses.size() == 1 && uses[0].memories.size() == 1 ? "that entry" : "those entries") +
+                                  " would name " + (last ? "the next tone appended" : "an emptied slot") +
+                                  ". Delete it (Y/N)? ");
+        if (!read_yes(console)) return;
+    }
     CollectionWriter writer = lock_for_change(console, patch_file);
     if (static_cast<std::uint64_t>(record) > record_count())
         throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(record) +

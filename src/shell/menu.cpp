@@ -16,6 +16,7 @@
 #include "shell/ports.h"
 #include "store/channel_file.h"
 #include "store/names_file.h"
+#include "store/patch_bank.h"
 #include "ui/console_routines.h"
 
 namespace czlib {
@@ -102,6 +103,26 @@ void dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameT
     }, no_port);
 }
 
+namespace {
+
+// Bytes after the last whole record are no record (a change cut short by a
+// czlib before this one could leave them): said once, with the way back.
+void report_part_record(Console& console) {
+    std::uint64_t part = 0;
+    try {
+        part = patch_file_length() % tone_size;
+    } catch (const FileError&) {
+        return;  // an unreadable bank is reported by the choice that reads it
+    }
+    if (part == 0) return;
+    show_notice(console, std::string(patch_file) + " ends in " + std::to_string(part) +
+                             " bytes that are no whole record (a change cut short?): they are kept but never shown as a record. " +
+                             patch_backup_file + " holds the bank as it was before its last change; to go back to it, copy it over " +
+                             patch_file + ".");
+}
+
+}  // namespace
+
 void run_menu(Machine& given, const StartupRequest& request) {
     // The channel the instrument answers on, when not czlib's, is said once a run.
     AnswerChannelNote answer_channel;
@@ -130,6 +151,7 @@ void run_menu(Machine& given, const StartupRequest& request) {
     });
     say_answer_channel();
     if (request.scan_names && !scan) show_notice(console, no_midi_port_advice());
+    report_part_record(console);
 
     std::string banner_port = port_line(machine.port);
     for (;;) {

@@ -32,6 +32,20 @@ void write_library(const CollectionWriter& writer, int index, const Library& ent
     edit_file(writer.path(library_file), FileEdit{.offset = library_offset(index), .bytes = bytes}, writer.path(library_backup_file));
 }
 
+std::vector<RecordUse> libraries_using(RecordIndex record) {
+    std::vector<RecordUse> uses;
+    const std::uint64_t length = file_length(library_file).value_or(0);
+    const auto libraries = static_cast<int>((length + library_size - 1) / library_size);
+    for (int index = 0; index < libraries; ++index) {
+        const Library entries = read_library(index);
+        RecordUse use{index, {}};
+        for (std::size_t k = 0; k < entries.size(); ++k)
+            if (entries[k] == record.number()) use.memories.emplace_back(k);
+        if (!use.memories.empty()) uses.push_back(std::move(use));
+    }
+    return uses;
+}
+
 void backup_libraries(const CollectionWriter& writer) { back_up(writer, library_file, library_backup_file); }
 
 }  // namespace czlib

@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "core/numbering.h"
 #include "core/tone.h"
 #include "store/collection.h"
 
@@ -29,6 +31,16 @@ Library read_library(int index);
 // Writes library index + 1; a write past the end fills the bytes between
 // with zeros (empty libraries).
 void write_library(const CollectionWriter& writer, int index, const Library& entries);
+
+// The entries of one library that hold a record.
+struct RecordUse {
+    int library;  // index from 0
+    std::vector<MemoryIndex> memories;
+};
+
+// Every library in CZPATCH.LIB with an entry that holds `record`, in the
+// order of the file, each with its memories in order.
+std::vector<RecordUse> libraries_using(RecordIndex record);
 
 // Makes CZPBAK.LIB the library file as it is; see back_up.
 void backup_libraries(const CollectionWriter& writer);

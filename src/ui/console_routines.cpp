@@ -104,6 +104,14 @@ void show_notice(Console& console, std::string_view message) {
     (void)console.read_key();
 }
 
+bool read_yes(Console& console) {
+    for (;;) {
+        const int code = console.read_key().code;
+        if (code == 'y' || code == 'Y') return true;
+        if (code == 'n' || code == 'N' || code == 27 || code == 'q' || code == 'Q') return false;
+    }
+}
+
 void drop_typed_ahead(KeySource& keys) {
     while (keys.key_waiting()) (void)keys.read_key();
 }

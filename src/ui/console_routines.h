@@ -45,6 +45,10 @@ void show_message(Console& console, std::string_view message);
 // key to go on." on row 25, and a wait for any key.
 void show_notice(Console& console, std::string_view message);
 
+// Waits for Y or N (either case); Escape and Q count as N, other keys are
+// not taken. True for Y.
+bool read_yes(Console& console);
+
 // Drops the keys typed ahead, so that keys meant for a transfer that was cut
 // short do not answer the prompts after it.
 void drop_typed_ahead(KeySource& keys);

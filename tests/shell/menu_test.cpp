@@ -9,6 +9,7 @@
 #include "support/screen_console.h"
 #include "support/probed_sim_mpu.h"
 #include "store/channel_file.h"
+#include "store/patch_bank.h"
 #include "commands/channel_command.h"
 #include "support/temp_dir.h"
 #include "support/full_disk.h"
@@ -113,6 +114,19 @@ TEST_F(MenuTest, AChannelFromTheCommandLineWaitsForTheLockOfAnotherCzlib) {
     run_menu(machine, request);
     EXPECT_EQ(file_bytes(channel_file), std::vector<std::uint8_t>{0x02}) << "written without the lock";
     EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST_F(MenuTest, ABankEndingInPartOfARecordIsReportedAtStartWithTheWayBack) {
+    std::vector<std::uint8_t> bank(3 * tone_size + 50, 1);
+    put_file(patch_file, bank);
+    // No key: the run ends while the notice waits for one.
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+    EXPECT_EQ(console.row(22) + " " + console.row(23) + " " + console.row(24),
+              "CZPATCH.DAT ends in 50 bytes that are no whole record (a change cut short?): they are kept but never shown "
+              "as a record. CZPBAK.DAT holds the bank as it was before its last change; to go back to it, copy it over "
+              "CZPATCH.DAT.");
+    EXPECT_EQ(console.row(25), "Press any key to go on.");
+    EXPECT_EQ(file_bytes(patch_file), bank);
 }
 
 TEST_F(MenuTest, WithoutAFileTheChannelIsOne) {

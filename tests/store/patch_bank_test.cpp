@@ -1,5 +1,6 @@
 #include "commands/patch_commands.h"
 #include "commands/pickers.h"
+#include "store/library.h"
 #include "store/patch_bank.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,60 @@ INSTANTIATE_TEST_SUITE_P(Deletions, DeletePatchTest,
                                            DeleteCase{3, 50, 3, 338},   // remainder: 50 bytes of record 3 stay
                                            DeleteCase{3, 50, 2, 482},
                                            DeleteCase{1, 0, 1, 0}));
+
+// Library entries keep their record numbers: a delete of a record they hold
+// says which first and waits for Y, since the entries would then name an
+// emptied slot or, after the last record's delete, the next tone appended.
+TEST_F(PatchBankTest, DeletingARecordALibraryHoldsSaysWhichEntriesAndAsksFirst) {
+    struct Case {
+        const char* record;
+        const char* answer;
+        bool deleted;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"3", "n", false,
+         "Record 3 is in library 1 (memories 1-2) and library 3 (memory 5): deleted, those entries would name the next "
+         "tone appended. Delete it (Y/N)?"},
+        {"3", "xy", true, nullptr},
+        {"2", "Y", true, "Record 2 is in library 3 (memory 8): deleted, that entry would name an emptied slot. Delete it (Y/N)?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.record) + " " + c.answer);
+        put_file(patch_file, bank_file_bytes(3));
+        Library first{}, third{};
+        first[0] = first[1] = 3;
+        third[4] = 3;
+        third[7] = 2;
+        {
+            CollectionWriter writer = testing::writer();
+            write_library(writer, 0, first);
+            write_library(writer, 2, third);
+        }
+        ScreenConsole screen;
+        screen.type_line(c.record);
+        screen.type(c.answer);
+        delete_patch(screen);
+        if (c.says) {
+            EXPECT_EQ(screen.row(24) + " " + screen.row(25), c.says);
+        }
+        EXPECT_EQ(file_bytes(patch_file) != bank_file_bytes(3), c.deleted);
+        EXPECT_EQ(screen.keys_left(), 0u);
+    }
+}
+
+TEST_F(PatchBankTest, DeletingARecordNoLibraryHoldsAsksNothing) {
+    put_file(patch_file, bank_file_bytes(3));
+    Library entries{};
+    entries[0] = 1;
+    write_library(testing::writer(), 0, entries);
+    console.type_line("2");
+    delete_patch(console);
+    Bytes emptied = bank_file_bytes(3);
+    std::fill_n(emptied.begin() + tone_size, tone_size, 0);
+    EXPECT_EQ(file_bytes(patch_file), emptied);
+    EXPECT_EQ(console.keys_left(), 0u);
+}
 
 TEST_F(PatchBankTest, DeletingNothingChangesNothing) {
     put_file(patch_file, bank_file_bytes(3));
