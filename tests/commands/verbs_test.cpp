@@ -81,7 +81,8 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
         {"export", "a.syx"},
         {"export", "a.syx", "0"},
         {"export", "a.syx", "3-1"},
-        {"export", "a.syx", "1-65"},
+        {"export", "a.syx", "alll"},
+        {"export", "a.syx", "1-"},
         {"export", "a.syx", "bank:"},
         {"export", "a.syx", "lib:65"},
         {"export", "a.syx", "x"},
@@ -90,7 +91,7 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
         {"export", "--model", "a.syx", "1"},
         {"export", "--model=cz101", "a.syx", "bank:1"},
         {"export", "--model=cz101", "a.syx", "lib:1"},
-        {"export", "--model=cz101", "a.syx", "1-17"},
+        {"export", "--convert", "a.syx", "1"},
         {"export", "sub/czpbak.dat", "1"},
         {"list", "bank:0"},
         {"list", "1"},
@@ -372,6 +373,48 @@ TEST_F(Verbs, ExportsABankOrALibraryAsAMemoryImage) {
         }
         EXPECT_THAT(out(), HasSubstr(c.summary));
     }
+}
+
+TEST_F(Verbs, ARangeOfAnyLengthOrAllGoesIntoOneFileTakingTheMemoriesAgainFromTheFirst) {
+    Bytes bank = bank_file_bytes(130);
+    std::fill(bank.begin() + 99 * tone_size, bank.begin() + 100 * tone_size, 0);  // record 100 emptied
+    put_file(patch_file, bank);
+    struct Case {
+        std::vector<std::string> line;
+        int first, last;
+        int memories;
+        std::uint8_t first_memory;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {{"export", "all.syx", "all"}, 1, 130, 64, 0,
+         "129 tones of records 1-130 written to all.syx on MIDI channel 1, for memories in order (1-64, then 1 again); "
+         "left out: 1 emptied slot."},
+        {{"export", "all.syx", "3-120"}, 3, 120, 64, 0, "117 tones of records 3-120 written"},
+        {{"export", "all.syx", "3-66"}, 3, 66, 64, 0, "64 tones of records 3-66 written to all.syx on MIDI channel 1, for memories in order."},
+        {{"export", "--model=cz101", "all.syx", "1-40"}, 1, 40, 16, 0x20,
+         "for internal memories in order (1-16, then 1 again)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line[2] + " " + c.line.back());
+        ASSERT_EQ(run(c.line), exit_status::done) << err();
+        SyxContents read = read_syx(file_bytes("all.syx"));
+        EXPECT_TRUE(read.reports.empty());
+        std::size_t at = 0;
+        for (int record = c.first; record <= c.last; ++record) {
+            if (record == 100) continue;
+            ASSERT_LT(at, read.tones.size());
+            const Tone& tone = read.tones[at++].tone;
+            if (c.memories == 64) EXPECT_EQ(tone, numbered_tone(record)) << "record " << record;
+            else EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + cz::cz101_tone_size, numbered_tone(record).begin()));
+            EXPECT_EQ(read.tones[at - 1].location, c.first_memory + (record - c.first) % c.memories) << "record " << record;
+        }
+        EXPECT_EQ(at, read.tones.size());
+        EXPECT_THAT(out(), HasSubstr(c.summary));
+    }
+    testing::TempDir empty;
+    EXPECT_EQ(run({"export", "all.syx", "all"}), exit_status::failed);
+    EXPECT_THAT(err(), HasSubstr("CZPATCH.DAT holds 0 records; nothing was written"));
 }
 
 TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {

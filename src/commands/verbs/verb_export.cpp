@@ -41,6 +41,7 @@ struct Selection {
     std::uint64_t past_the_end = 0;  // records of a bank that the file does not reach
     std::uint64_t unassigned = 0;    // library entries of 0
     std::vector<std::string> dangling;  // library entries naming no record, as choice 5 skips them
+    bool memories_again = false;        // a range longer than the memories: they are taken again from the first
 };
 
 // A record whose CZ-1-only high nibbles are set, as it is in the bank.
@@ -64,13 +65,18 @@ std::string hex_byte(unsigned value) {
 
 std::string holds(std::uint64_t count) { return std::string(patch_file) + " holds " + count_of(count, "record"); }
 
-Selection records_from(std::int32_t first, std::int32_t last, std::uint64_t count) {
+// Records `first` to `last` for memories in order from `first_memory`, from
+// the first again after each `memories`.
+Selection records_from(std::int32_t first, std::int32_t last, std::uint64_t count, std::uint8_t first_memory = 0,
+                       int memories = memory_locations) {
     if (static_cast<std::uint64_t>(last) > count)
         throw Error("there is no record " + std::to_string(last) + ": " + holds(count) + "; nothing was written");
     Selection selection;
     selection.what = records_text(RecordIndex::from_number(first), RecordIndex::from_number(last));
+    selection.entries.reserve(static_cast<std::size_t>(last - first + 1));
     for (std::int32_t record = first; record <= last; ++record)
-        selection.entries.push_back({RecordIndex::from_number(record), static_cast<std::uint8_t>(record - first)});
+        selection.entries.push_back({RecordIndex::from_number(record), static_cast<std::uint8_t>(first_memory + (record - first) % memories)});
+    selection.memories_again = last - first >= memories;
     return selection;
 }
 
@@ -125,22 +131,19 @@ Selection select(const std::string& what, std::uint64_t count, Model model) {
         selection.entries.front().location = cz::edit_buffer;
         return selection;
     }
+    const std::uint8_t first_memory = model == Model::cz101 ? cz::cz101_internal_first : 0;
+    const int memories = model == Model::cz101 ? cz::cz101_internal_memories : memory_locations;
+    if (what == "all") {
+        if (count == 0) throw Error(holds(0) + "; nothing was written");
+        return records_from(1, static_cast<std::int32_t>(count), count, first_memory, memories);
+    }
     std::size_t dash = what.find('-');
     if (dash != std::string::npos) {
         auto first = positive_number(std::string_view(what).substr(0, dash));
         auto last = positive_number(std::string_view(what).substr(dash + 1));
-        if (first && last && *first <= *last) {
-            if (*last - *first >= memory_locations)
-                throw UsageError("a range holds at most 64 records, one memory image; export bank by bank");
-            if (model == Model::cz101 && *last - *first >= cz::cz101_internal_memories)
-                throw UsageError("a range for the CZ-101 family holds at most 16 records, one for each internal memory");
-            Selection selection = records_from(*first, *last, count);
-            if (model == Model::cz101)
-                for (Entry& entry : selection.entries) entry.location = static_cast<std::uint8_t>(cz::cz101_internal_first + entry.location);
-            return selection;
-        }
+        if (first && last && *first <= *last) return records_from(*first, *last, count, first_memory, memories);
     }
-    throw UsageError("'" + what + "' is not a record N, a range FIRST-LAST, bank:B or lib:L");
+    throw UsageError("'" + what + "' is not a record N, a range FIRST-LAST, all, bank:B or lib:L");
 }
 
 }  // namespace
@@ -165,8 +168,11 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     std::vector<std::uint8_t> file;
     std::uint64_t emptied = 0, written = 0;
     std::vector<Cz1Nibbles> unplayable, converted;
+    // One read of the bank for any number of records; the selection names only records it holds.
+    const std::vector<Tone> records = read_all_records();
+    file.reserve(selection.entries.size() * (model == Model::cz101 ? cz::cz101_message_size : cz::tone_message_size));
     for (const Entry& entry : selection.entries) {
-        Tone tone = read_patch(entry.record).value_or(Tone{});
+        const Tone& tone = records.at(static_cast<std::size_t>(entry.record.index()));
         if (is_emptied_slot(tone)) {
             ++emptied;
             continue;
@@ -182,10 +188,13 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
         ++written;
     }
     std::ostream& err = surroundings.err();
+    // In one write: a whole bank of such records makes as many lines.
+    std::string notes;
     for (const Cz1Nibbles& record : unplayable)
-        err << "czlib export: record " << record.record.number() << " holds CZ-1 line levels or velocities (high nibbles of "
-            << byte_list(record.bytes) << "), which the CZ-101 family does not play as meant (an envelope with a velocity "
-            << "does not end there); written as they are: export with --convert to clear them\n";
+        notes += "czlib export: record " + std::to_string(record.record.number()) + " holds CZ-1 line levels or velocities (high "
+                 "nibbles of " + byte_list(record.bytes) + "), which the CZ-101 family does not play as meant (an envelope "
+                 "with a velocity does not end there); written as they are: export with --convert to clear them\n";
+    err << notes;
     for (const std::string& dangling : selection.dangling)
         err << "czlib export: " << selection.what << ": " << dangling << "; left out\n";
     if (written == 0) throw Error(selection.what + " holds no tone to write; nothing was written");
@@ -198,7 +207,8 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
             : options.convert     ? " for the CZ-101 family (names left out, CZ-1 line levels and velocities cleared)"
                                   : " for the CZ-101 family (names left out)")
         << " on MIDI channel " << channel + 1
-        << (selection.single ? ", for the edit buffer" : model == Model::cz101 ? ", for internal memories in order" : ", for memories in order");
+        << (selection.single ? ", for the edit buffer" : model == Model::cz101 ? ", for internal memories in order" : ", for memories in order")
+        << (selection.memories_again ? model == Model::cz101 ? " (1-16, then 1 again)" : " (1-64, then 1 again)" : "");
     std::vector<std::string> left_out;
     if (emptied) left_out.push_back(count_of(emptied, "emptied slot"));
     if (selection.past_the_end) left_out.push_back(count_of(selection.past_the_end, "record") + " past the end of the bank file");

@@ -57,7 +57,7 @@ constexpr Verb verb_table[] = {
      import_options},
     {"export", "export [--model=cz1|cz101 [--convert]] FILE.syx WHAT",
      "write records as tone messages for the CZ-1 or the CZ-101 family;\n"
-     "                   WHAT is a record N, a range FIRST-LAST, bank:B or lib:L",
+     "                   WHAT is a record N, a range FIRST-LAST, all, bank:B or lib:L",
      with_options<ExportOptions, verbs::export_verb>, export_options},
     {"list", "list [bank:B]", "list the records of CZPATCH.DAT, number and name", with_operands<verbs::list_verb>},
     {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", with_operands<verbs::pull_verb>},
