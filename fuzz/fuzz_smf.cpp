@@ -16,7 +16,7 @@
 namespace {
 
 void check(std::span<const std::uint8_t> file) {
-    czlib::SmfStream stream = czlib::read_smf(file);
+    czlib::SmfStream stream = czlib::read_smf(file, czlib::syx_reports_kept);
     if (stream.bytes.size() > file.size()) std::abort();
     for (std::size_t i = 0; i < stream.bytes.size(); ++i) {
         std::size_t at = stream.file_offset(i);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace czlib {
 
@@ -20,11 +22,20 @@ std::uint32_t big_endian(std::span<const std::uint8_t> bytes, std::size_t at, in
     return value;
 }
 
+// Keeps a report while fewer than `kept` are kept, else counts it.
+void report(SmfStream& stream, std::size_t kept, std::size_t offset, std::string reason) {
+    if (stream.reports.size() < kept)
+        stream.reports.push_back({offset, std::move(reason)});
+    else
+        ++stream.reports_left_out;
+}
+
 // Reads the events of one track chunk, bytes [begin, end) of the file.
 class TrackReader {
 public:
-    TrackReader(std::span<const std::uint8_t> file, std::size_t begin, std::size_t end, int track, SmfStream& stream)
-        : file_(file), at_(begin), end_(end), track_(track), stream_(stream) {}
+    TrackReader(std::span<const std::uint8_t> file, std::size_t begin, std::size_t end, int track, SmfStream& stream,
+                std::size_t reports_kept)
+        : file_(file), at_(begin), end_(end), track_(track), stream_(stream), reports_kept_(reports_kept) {}
 
     void read() {
         std::uint8_t running = 0;  // the status a data byte runs on; 0: none
@@ -75,7 +86,7 @@ private:
     }
 
     void fault(std::size_t offset, const std::string& reason) {
-        stream_.reports.push_back({offset, "track " + std::to_string(track_) + ": " + reason + "; the rest of the track is skipped"});
+        report(stream_, reports_kept_, offset, "track " + std::to_string(track_) + ": " + reason + "; the rest of the track is skipped");
     }
 
     // A variable-length quantity: at most four bytes, the last one below 0x80.
@@ -116,6 +127,7 @@ private:
     std::size_t end_;
     int track_;
     SmfStream& stream_;
+    std::size_t reports_kept_;
 };
 
 }  // namespace
@@ -130,21 +142,21 @@ std::size_t SmfStream::file_offset(std::size_t stream_offset) const {
 
 bool is_standard_midi_file(std::span<const std::uint8_t> file) { return has_letters(file, 0, "MThd"); }
 
-SmfStream read_smf(std::span<const std::uint8_t> file) {
+SmfStream read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept) {
     SmfStream stream;
     if (file.size() < chunk_header + midi_header_length) {
-        stream.reports.push_back({0, "MIDI file header cut short: " + std::to_string(file.size()) + " bytes"});
+        report(stream, reports_kept, 0, "MIDI file header cut short: " + std::to_string(file.size()) + " bytes");
         return stream;
     }
     const std::uint32_t header_length = big_endian(file, 4, 4);
     if (header_length < midi_header_length) {
-        stream.reports.push_back({4, "MIDI file header of " + std::to_string(header_length) + " bytes, fewer than 6"});
+        report(stream, reports_kept, 4, "MIDI file header of " + std::to_string(header_length) + " bytes, fewer than 6");
         return stream;
     }
     const std::uint32_t format = big_endian(file, 8, 2);
     const std::uint32_t tracks_declared = big_endian(file, 10, 2);
     if (format > 2) {
-        stream.reports.push_back({8, "MIDI file of format " + std::to_string(format) + ", not 0, 1 or 2"});
+        report(stream, reports_kept, 8, "MIDI file of format " + std::to_string(format) + ", not 0, 1 or 2");
         return stream;
     }
 
@@ -153,7 +165,7 @@ SmfStream read_smf(std::span<const std::uint8_t> file) {
     std::uint32_t tracks = 0;
     while (at < file.size()) {
         if (file.size() - at < chunk_header) {
-            stream.reports.push_back({at, "chunk header cut short by the end of the file"});
+            report(stream, reports_kept, at, "chunk header cut short by the end of the file");
             break;
         }
         const std::size_t declared = big_endian(file, at + 4, 4);
@@ -162,15 +174,15 @@ SmfStream read_smf(std::span<const std::uint8_t> file) {
         if (has_letters(file, at, "MTrk")) {
             ++tracks;
             if (end - begin < declared)
-                stream.reports.push_back({at, "track " + std::to_string(tracks) + " declares " + std::to_string(declared) +
-                                                  " bytes, but the file holds " + std::to_string(end - begin) + " more"});
-            TrackReader(file, begin, end, static_cast<int>(tracks), stream).read();
+                report(stream, reports_kept, at, "track " + std::to_string(tracks) + " declares " + std::to_string(declared) +
+                                                  " bytes, but the file holds " + std::to_string(end - begin) + " more");
+            TrackReader(file, begin, end, static_cast<int>(tracks), stream, reports_kept).read();
         }
         at = end;
     }
     if (tracks != tracks_declared)
-        stream.reports.push_back({10, "the header declares " + std::to_string(tracks_declared) + " tracks, the file holds " +
-                                          std::to_string(tracks)});
+        report(stream, reports_kept, 10, "the header declares " + std::to_string(tracks_declared) + " tracks, the file holds " +
+                                          std::to_string(tracks));
     return stream;
 }
 

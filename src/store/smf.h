@@ -25,7 +25,8 @@ struct SmfReport {
 
 struct SmfStream {
     std::vector<std::uint8_t> bytes;  // the system exclusive bytes, F0 and F7 included
-    std::vector<SmfReport> reports;
+    std::vector<SmfReport> reports;   // the first ones, up to the number asked for
+    std::size_t reports_left_out = 0;  // the faults after those, only counted
 
     // Where byte `stream_offset` of `bytes` stands in the file.
     std::size_t file_offset(std::size_t stream_offset) const;
@@ -45,6 +46,8 @@ bool is_standard_midi_file(std::span<const std::uint8_t> file);
 // part that could not be read: a header or track cut short, a length past
 // its chunk, a data byte with no status to run on, a status no file may hold.
 // A track is read up to its first fault; the others are read all the same.
-SmfStream read_smf(std::span<const std::uint8_t> file);
+// At most `reports_kept` reports are kept, so that a file of many broken
+// tracks cannot fill the memory with them; the others are counted.
+SmfStream read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept);
 
 }  // namespace czlib

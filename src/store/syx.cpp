@@ -49,11 +49,12 @@ std::optional<std::vector<Tone>> memory_image(const std::vector<SyxTone>& tones)
 
 SyxContents read_tone_file(std::span<const std::uint8_t> file) {
     if (!is_standard_midi_file(file)) return read_syx(file);
-    SmfStream stream = read_smf(file);
+    SmfStream stream = read_smf(file, syx_reports_kept);
     SyxContents contents = read_syx(stream.bytes, [&stream](std::size_t at) { return stream.file_offset(at); });
     std::vector<SyxReport> reports;
     for (const SmfReport& report : stream.reports) reports.push_back({report.offset, report.reason});
     contents.reports.insert(contents.reports.begin(), reports.begin(), reports.end());
+    contents.reports_left_out += stream.reports_left_out;
     if (contents.reports.size() > syx_reports_kept) {
         contents.reports_left_out += contents.reports.size() - syx_reports_kept;
         contents.reports.resize(syx_reports_kept);

@@ -60,7 +60,7 @@ TEST(ReadSmf, TheSystemExclusiveOfEveryTrackReadsAsASyxFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(is_standard_midi_file(c.file));
-        SmfStream stream = read_smf(c.file);
+        SmfStream stream = read_smf(c.file, syx_reports_kept);
         EXPECT_TRUE(stream.reports.empty()) << stream.reports.front().reason;
         EXPECT_EQ(stream.bytes, c.stream);
         EXPECT_EQ(tones_of(read_tone_file(c.file)), tones_of(read_syx(c.stream)));
@@ -122,6 +122,26 @@ TEST(ReadSmf, AMalformedFileIsReportedWhereItFailsAndTheOtherTracksAreRead) {
         EXPECT_THAT(contents.reports[0].reason, HasSubstr(c.says));
         EXPECT_EQ(contents.tones.size(), c.tones);
     }
+}
+
+TEST(ReadSmf, ReportsAreCountedPastTheirLimitWhileTheFileIsRead) {
+    // A tone, then a thousand tracks each broken at its first event, then a header that miscounts them.
+    std::vector<Bytes> tracks{joined({sysex_event(tone_message(5)), end_of_track})};
+    for (int i = 0; i < 1000; ++i) tracks.push_back({0x00, 0x3C});
+    const Bytes file = midi_file(1, [&] {
+        std::vector<Bytes> chunks;
+        for (const Bytes& events : tracks) chunks.push_back(track(events));
+        return chunks;
+    }(), 7);
+    const SmfStream stream = read_smf(file, 20);
+    ASSERT_EQ(stream.reports.size(), 20u) << "no more are kept than will be shown";
+    EXPECT_THAT(stream.reports[19].reason, HasSubstr("track 21: data byte 0x3C"));
+    EXPECT_EQ(stream.reports_left_out, 981u);
+
+    const SyxContents contents = read_tone_file(file);
+    EXPECT_EQ(contents.tones.size(), 1u);
+    EXPECT_EQ(contents.reports.size(), syx_reports_kept);
+    EXPECT_EQ(contents.reports_left_out, 1001u - syx_reports_kept);
 }
 
 TEST(ReadSmf, OnlyTheHeaderMakesAMidiFile) {

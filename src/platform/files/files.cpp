@@ -139,8 +139,10 @@ std::uint64_t length_of(OpenFile& file) {
 }
 
 // Reads to the end of the file in blocks, for what has no length to go by;
-// nothing when it holds more than `limit` bytes. The room grows by doubling
-// up to the limit, so that memory stays within twice what was read.
+// nothing when it holds more than `limit` bytes. The room grows by doubling,
+// and straight to the limit once a doubling would pass half of it, so that
+// the bytes read are never copied at full length and memory stays within
+// about the limit.
 std::optional<std::vector<std::uint8_t>> read_to_end(OpenFile& file, std::optional<std::uint64_t> offset, std::size_t expected,
                                                      std::size_t limit = SIZE_MAX) {
     const std::size_t most = limit < SIZE_MAX ? limit + 1 : limit;  // one byte past the limit tells that it is passed
@@ -150,7 +152,10 @@ std::optional<std::vector<std::uint8_t>> read_to_end(OpenFile& file, std::option
         std::size_t at = bytes.size();
         if (at > limit) return std::nullopt;
         block = std::min(block, most - at);
-        if (at + block > bytes.capacity()) bytes.reserve(std::min(std::max(2 * bytes.capacity(), at + block), most));
+        if (at + block > bytes.capacity()) {
+            std::size_t room = std::max(2 * bytes.capacity(), at + block);
+            bytes.reserve(room > most / 2 ? most : room);
+        }
         bytes.resize(at + block);
         std::size_t n = read_some(file, offset ? std::optional(*offset + at) : std::nullopt, bytes.data() + at, block);
         bytes.resize(at + n);
