@@ -1,7 +1,5 @@
 #pragma once
-// sim/ reports failures as exceptions (PortError), as the ports it stands in
-// for do: a setting it cannot read, a timer it cannot arm. The simulated
-// devices themselves never fail; like the real ones they keep silent.
+// Errors: sim/ throws PortError for a setting it cannot read or a timer it cannot arm; its devices never fail, they keep silent.
 //
 // The simulated interface of --midi=sim, with the simulated instrument behind
 // it, and the one reading of the settings it shares with czlib_sim_cz1.
