@@ -17,6 +17,7 @@ void analyze_command(Machine& machine, std::int16_t channel, const NameTable& na
         std::int16_t record = choose_disk_patch(console, false);
         if (record == 0) return;
         tone = read_chosen_record(RecordIndex::from_number(record));
+        refuse_emptied_slot(RecordIndex::from_number(record), tone);
     } else if (source == 'C') {
         show_cz_names(console, names);
         clear_prompt(console);

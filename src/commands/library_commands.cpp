@@ -14,6 +14,7 @@
 #include "core/numbering.h"
 #include "ui/console_routines.h"
 #include "store/library.h"
+#include "store/names_file.h"
 #include "store/patch_bank.h"
 
 namespace czlib {
@@ -50,6 +51,7 @@ struct SendAccount {
     std::optional<MemoryIndex> stopped_at;  // the memory whose send failed
     std::string stop_cause;
     std::vector<MemoryIndex> not_sent;  // the stopped one and every later one with an entry
+    std::vector<MemoryIndex> named;  // the memories sent to, whose names changed
 
     void stop(MemoryIndex memory, const std::string& cause) {
         stopped_at = memory;
@@ -130,6 +132,7 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
             }
             cz_send_tone(machine, channel, static_cast<std::int16_t>(location), *tone, names);
             ++account.sent;
+            account.named.push_back(memory);
         } catch (const TransferCut& cut) {
             account.stop(memory, stop_cause_of(cut.cause));
             // A key press is the user's own doing; any other failure is shown
@@ -143,6 +146,14 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
         } catch (const Error&) {
             account.stop(memory, "Failed");
             failure = std::current_exception();
+        }
+    }
+    // The names file follows what was sent, even when the send stopped part way.
+    if (!account.named.empty()) {
+        try {
+            save_name_entries(lock_for_change(console, names_file), names, account.named);
+        } catch (const FileError&) {
+            if (!failure) failure = std::current_exception();
         }
     }
     show_notice(console, account.text());

@@ -6,6 +6,7 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "link/transfer.h"
+#include "store/names_file.h"
 #include "store/patch_bank.h"
 #include "ui/console_routines.h"
 
@@ -54,11 +55,15 @@ void send_patch_command(Machine& machine, std::int16_t channel, NameTable& names
     std::int16_t record = choose_disk_patch(console, false);
     if (record == 0) return;
     Tone tone = read_chosen_record(RecordIndex::from_number(record));
+    refuse_emptied_slot(RecordIndex::from_number(record), tone);
     clear_prompt(console);
     console.print("What CZ memory location do you want to send to (1-64) or (0) to quit : ");
     std::int16_t memory = read_number(console, 0, memory_locations);
     if (memory == 0) return;
-    cz_send_tone(machine, channel, static_cast<std::int16_t>(MemoryIndex::from_number(memory).index()), tone, names);
+    const MemoryIndex location = MemoryIndex::from_number(memory);
+    cz_send_tone(machine, channel, static_cast<std::int16_t>(location.index()), tone, names);
+    const MemoryIndex changed[] = {location};
+    save_name_entries(lock_for_change(console, names_file), names, changed);
 }
 
 void delete_patch(Console& console) {

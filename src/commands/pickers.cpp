@@ -68,6 +68,10 @@ Tone read_chosen_record(RecordIndex record) {
     return *tone;
 }
 
+void refuse_emptied_slot(RecordIndex record, const Tone& tone) {
+    if (is_emptied_slot(tone)) throw Error("record " + std::to_string(record.number()) + " is an emptied slot: it holds no tone");
+}
+
 void show_library(Console& console, int index) {
     console.clear_screen();
     Library entries = read_library(index);

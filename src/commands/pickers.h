@@ -31,6 +31,10 @@ std::int16_t choose_disk_patch(Console& console, bool allow_new, std::uint64_t* 
 // zero bytes in place of the missing ones would pass for a tone.
 Tone read_chosen_record(RecordIndex record);
 
+// Throws Error "record N is an emptied slot: it holds no tone" when `tone`,
+// read from `record`, is one: it is no tone to send, show or compare.
+void refuse_emptied_slot(RecordIndex record, const Tone& tone);
+
 // Clears the screen and lists library index + 1.
 void show_library(Console& console, int index);
 

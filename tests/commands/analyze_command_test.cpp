@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/tone_records.h"
+#include "core/errors.h"
 #include "link/mpu.h"
 #include "link/transfer.h"
 #include "support/screen_console.h"
@@ -136,6 +137,20 @@ TEST_F(AnalyzeCommandTest, AToneCutShortIsNotDrawn) {
     EXPECT_THROW(analyze_command(machine, deaf_channel, names), TransferCut);
     EXPECT_FALSE(analysis_drawn(console));
     EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST_F(AnalyzeCommandTest, AnEmptiedSlotIsNamedSoAndNotDrawn) {
+    std::vector<std::uint8_t> bank = bank_file_bytes(3);
+    std::fill_n(bank.begin() + tone_size, tone_size, 0);
+    put_file(patch_file, bank);
+    console.type("d2\n");
+    try {
+        analyze_command(machine, cz1_channel, names);
+        ADD_FAILURE() << "an emptied slot was drawn as a tone";
+    } catch (const Error& refusal) {
+        EXPECT_EQ(std::string(refusal.what()), "record 2 is an emptied slot: it holds no tone");
+    }
+    EXPECT_FALSE(analysis_drawn(console));
 }
 
 }  // namespace

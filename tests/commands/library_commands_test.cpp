@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "commands/pickers.h"
 #include "store/library.h"
+#include "store/names_file.h"
 #include "ui/console_routines.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
@@ -279,6 +280,20 @@ TEST_F(LibraryCommandTest, ALibraryFileThatCannotBeOpenedIsReported) {
     type_lines({"1"});
     EXPECT_THROW(send_library_command(machine, channel, names), FileError);
     EXPECT_TRUE(sim.record().sent.empty());
+}
+
+TEST_F(LibraryCommandTest, ChoiceFiveNamesTheSentTonesInTheNamesFileKeepingTheOtherEntries) {
+    put_file(patch_file, bank_file_bytes(3));
+    NameTable stored{};
+    std::fill(stored.begin(), stored.end(), static_cast<std::uint8_t>('n'));
+    save_names(testing::writer(), stored);
+    library_one({{1, 2}, {64, 3}, {5, 400}});
+    send_library_one("Sent 2 tones. Memory 5: no record 400.");
+    std::copy_n(numbered_tone(2).begin() + name_offset, name_length, name_entry(stored, 0).begin());
+    std::copy_n(numbered_tone(3).begin() + name_offset, name_length, name_entry(stored, 63).begin());
+    NameTable in_file{};
+    load_names(in_file);
+    EXPECT_EQ(in_file, stored);
 }
 
 }  // namespace

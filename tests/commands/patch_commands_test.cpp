@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "shell/menu.h"
 #include "commands/pickers.h"
+#include "store/names_file.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 #include "support/other_czlib.h"
@@ -197,6 +198,33 @@ TEST_F(PatchCommandTest, AKeyGivesUpWaitingForAnotherCzlib) {
     EXPECT_EQ(console.row(24) + " " + console.row(25), "CZPATCH.DAT is being changed by another czlib (pid " + std::to_string(other.pid()) +
                                                      "); waiting, press a key to give up");
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+}
+
+TEST_F(PatchCommandTest, ChoiceTwoRefusesAnEmptiedSlotAndSendsNothing) {
+    Bytes bank = bank_file_bytes(3);
+    std::fill_n(bank.begin() + tone_size, tone_size, 0);
+    put_file(patch_file, bank);
+    type_lines({"2"});
+    try {
+        send_patch_command(machine, channel, names);
+        ADD_FAILURE() << "an emptied slot was offered to a memory";
+    } catch (const Error& refusal) {
+        EXPECT_EQ(std::string(refusal.what()), "record 2 is an emptied slot: it holds no tone");
+    }
+    EXPECT_EQ(console.keys_left(), 0u) << "no memory is asked for";
+    EXPECT_TRUE(sim.record().sent.empty());
+}
+
+TEST_F(PatchCommandTest, ChoiceTwoNamesTheSentToneInTheNamesFileKeepingTheOtherEntries) {
+    NameTable stored{};
+    std::fill(stored.begin(), stored.end(), static_cast<std::uint8_t>('n'));
+    save_names(testing::writer(), stored);
+    type_lines({"2", "7"});
+    send_patch_command(machine, channel, names);
+    std::copy_n(numbered_tone(2).begin() + name_offset, name_length, name_entry(stored, 6).begin());
+    NameTable in_file{};
+    load_names(in_file);
+    EXPECT_EQ(in_file, stored);
 }
 
 }  // namespace

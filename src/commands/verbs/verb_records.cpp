@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "commands/pickers.h"
 #include "commands/verbs/verb_text.h"
 #include "core/errors.h"
 #include "store/patch_bank.h"
@@ -14,7 +15,7 @@ Tone stored_tone(RecordIndex record) {
     if (static_cast<std::uint64_t>(record.number()) > count)
         throw Error("there is no record " + number + ": " + patch_file + " holds " + count_of(count, "record"));
     Tone tone = read_patch(record).value_or(Tone{});
-    if (is_emptied_slot(tone)) throw Error("record " + number + " is an emptied slot: it holds no tone");
+    refuse_emptied_slot(record, tone);
     return tone;
 }
 
