@@ -48,8 +48,8 @@ MessageReader::Event MessageReader::push(std::uint8_t byte) {
         at_ = here;
         byte_ = byte;
         if (byte == cz::sysex_end) return Event::message;
-        cut_ = Cut::status_byte;
-        if (byte == cz::sysex_start) next_start_ = here;
+        cut_ = byte == cz::sysex_start ? Cut::next_message : Cut::status_byte;
+        if (cut_ == Cut::next_message) next_start_ = here;
         return Event::cut;
     }
     if (data_.size() < kept_) data_.push_back(byte);

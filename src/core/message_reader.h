@@ -29,7 +29,8 @@ public:
 
     // Why a message ended before its F7.
     enum class Cut : std::uint8_t {
-        status_byte,   // another status byte came first: at() and byte() name it (F0 begins the next message)
+        next_message,  // an F0 came first, and begins the next message: at() names it
+        status_byte,   // another status byte came first: at() and byte() name it
         end_of_input,  // the input ran out
     };
 

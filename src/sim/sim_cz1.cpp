@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <variant>
 
+#include "core/message_reader.h"
+
 namespace czlib {
 
 SimCz1::SimCz1(Settings settings) : settings_(settings) {
@@ -40,48 +42,52 @@ std::size_t data_bytes(std::uint8_t code) {
 }  // namespace
 
 void SimCz1::receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
-    // Real-time bytes may stand anywhere, even inside an exclusive message.
-    if (cz::is_real_time(byte)) return;
+    // The host's bytes as a receiver splits them into messages.
+    const MessageReader::Event event = host_.push(byte);
+    const bool grew = host_.in_message() && host_.length() > heard_;
+    heard_ = host_.in_message() ? host_.length() : 0;
+    if (event == MessageReader::Event::none && !grew) return;  // a real-time byte, or an F0
+    if (state_ == State::offering && take_offer_answer(event, reply)) return;
+    // The host's message is over: ended by F7 or another status byte, or it is a byte outside every message.
+    const bool ended = event != MessageReader::Event::none;
+    const std::span<const std::uint8_t> data = host_.data();
     switch (state_) {
     case State::header:
-        take_header_byte(byte, reply);
+        if (!ended) return take_request_header(reply);
+        if (event != MessageReader::Event::outside && !ignoring_) ++counts_.broken_messages;
+        ignoring_ = false;
         break;
     case State::go_ahead:
         // The host answers with its channel byte, then the go-ahead.
-        if (header_.size() == 7 && byte == header_[4]) {
-            header_.push_back(byte);
-        } else if (header_.size() == 8 && byte == cz::go_ahead) {
-            cz::append_nibbles(reply, data_of(header_[5], header_[6]));
-            reply.push_back(cz::sysex_end);
-            state_ = State::download_close;
-        } else {
-            abandon(byte, reply);
-        }
+        if (ended) return abandon();
+        if (data.size() == 7 && data[6] == data[3]) return;
+        if (data.size() != 8 || data[7] != cz::go_ahead) return abandon();
+        cz::append_nibbles(reply, data_of(data[4], data[5]));
+        reply.push_back(cz::sysex_end);
+        state_ = State::download_close;
         break;
     case State::download_close:
-        if (byte != cz::sysex_end) return abandon(byte, reply);
+        if (event != MessageReader::Event::message) return abandon();
         ++counts_.downloads;
         finish_exchange();
         break;
     case State::upload_data:
         // A status byte among the data breaks the exchange off.
-        if (cz::is_status(byte)) return abandon(byte, reply);
-        incoming_.push_back(byte);
-        if (incoming_.size() < expected_nibbles_) break;
+        if (ended) return abandon();
+        if (data.size() < cz::tone_header_length(data[4]) + expected_nibbles_) return;
         // Stored once the last nibble is in, and confirmed with F7.
-        store(header_[5], header_[6]);
+        store(data);
         reply.push_back(cz::sysex_end);
         state_ = State::upload_close;
         break;
     case State::upload_close:
-        if (byte != cz::sysex_end) return abandon(byte, reply);
+        if (event != MessageReader::Event::message) return abandon();
         finish_exchange();
         break;
     case State::offering:
-        take_offer_answer(byte, reply);
-        break;
+        break;  // taken above
     case State::offer_close:
-        if (byte != cz::sysex_end) return abandon(byte, reply);
+        if (event != MessageReader::Event::message) return abandon();
         if (settings_.offer_end_after_receivers) reply.push_back(cz::sysex_end);
         ++counts_.offers_taken;
         finish_exchange();
@@ -91,7 +97,8 @@ void SimCz1::receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
 
 void SimCz1::finish_exchange() {
     state_ = State::header;
-    header_.clear();
+    // Whatever is left of the host's message is none of a new request.
+    ignoring_ = host_.in_message();
 }
 
 bool SimCz1::refuses(std::uint8_t code) const {
@@ -100,51 +107,40 @@ bool SimCz1::refuses(std::uint8_t code) const {
     return settings_.memory_protect && is_take_code(code);
 }
 
-void SimCz1::take_header_byte(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
-    if (byte == cz::sysex_start) {
-        if (!header_.empty()) ++counts_.broken_messages;
-        header_.assign(1, byte);
-        return;
-    }
-    if (header_.empty()) return;  // not part of any message of ours
-    std::size_t position = header_.size();
-    bool fits = false;
-    switch (position) {
-    case 1: fits = byte == cz::casio; break;
-    case 2:
-    case 3: fits = byte == 0x00; break;
-    case 4: fits = (byte & 0xF0) == cz::channel_base; break;
-    case 5: fits = is_send_code(byte) || is_take_code(byte); break;
-    case 6: fits = byte < memory_locations || (byte == cz::edit_buffer && !is_operation_code(header_[5])); break;
-    }
+void SimCz1::take_request_header(std::vector<std::uint8_t>& reply) {
+    if (ignoring_) return;  // not a message of ours
+    const std::span<const std::uint8_t> data = host_.data();
+    const std::size_t heard = data.size();
+    const bool fits = cz::begins_like_family_message(data) && (heard < 5 || is_send_code(data[4]) || is_take_code(data[4])) &&
+                      (heard < 6 || data[5] < memory_locations || (data[5] == cz::edit_buffer && !is_operation_code(data[4])));
     if (!fits) {
         ++counts_.broken_messages;
-        header_.clear();
+        ignoring_ = true;
         return;
     }
-    header_.push_back(byte);
-    if (header_.size() < 7) return;
-    if (header_[4] != channel_byte() || refuses(header_[5])) {
-        ++(header_[4] != channel_byte() ? counts_.ignored_requests : counts_.refused_requests);
-        header_.clear();
+    if (heard < 6) return;
+    if (data[3] != channel_byte() || refuses(data[4])) {
+        ++(data[3] != channel_byte() ? counts_.ignored_requests : counts_.refused_requests);
+        ignoring_ = true;
         return;
     }
-    answer_request(reply);
+    answer_request(data[4], reply);
 }
 
-void SimCz1::answer_request(std::vector<std::uint8_t>& reply) {
+void SimCz1::answer_request(std::uint8_t code, std::vector<std::uint8_t>& reply) {
     if (settings_.offer_before_answers) {
         // The panel's offer, given up at once: the host is busy with its own request.
-        reply.insert(reply.end(), {cz::sysex_start, cz::casio, 0x00, 0x00, transmit_channel_byte(), cz::take_request,
-                                   cz::edit_buffer, cz::sysex_end});
+        std::vector<std::uint8_t> offer = cz::message_header(transmit_channel(), cz::take_request, cz::edit_buffer);
+        reply.insert(reply.end(), offer.begin(), offer.end());
+        reply.push_back(cz::sysex_end);
         ++counts_.offers_given_up;
     }
-    reply.insert(reply.end(), {cz::sysex_start, cz::casio, 0x00, 0x00, transmit_channel_byte(), cz::ready});
-    if (is_send_code(header_[5])) {
+    std::vector<std::uint8_t> answer = cz::message_header(transmit_channel(), cz::ready, 0);
+    reply.insert(reply.end(), answer.begin(), answer.end() - 1);  // F0 44 00 00 7n 30: no location
+    if (is_send_code(code)) {
         state_ = State::go_ahead;
     } else {
-        incoming_.clear();
-        expected_nibbles_ = 2 * data_bytes(header_[5]);
+        expected_nibbles_ = 2 * data_bytes(code);
         state_ = State::upload_data;
     }
 }
@@ -158,16 +154,16 @@ std::vector<std::uint8_t> SimCz1::data_of(std::uint8_t code, std::uint8_t locati
     return {tone.begin(), tone.begin() + static_cast<long>(data_bytes(code))};
 }
 
-void SimCz1::store(std::uint8_t code, std::uint8_t location) {
+void SimCz1::store(std::span<const std::uint8_t> message) {
+    const std::uint8_t code = message[4], location = message[5];
+    const auto nibbles = message.subspan(cz::tone_header_length(code));
     if (is_operation_code(code)) {
         OperationMemory& memory = operation_memories_[location];
-        for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = cz::decode_nibble_pair(incoming_[2 * i], incoming_[2 * i + 1]);
+        for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = cz::decode_nibble_pair(nibbles[2 * i], nibbles[2 * i + 1]);
         ++counts_.uploads;
         return;
     }
-    // The message as a whole, from the byte after F0, read as every tone message is.
-    std::vector<std::uint8_t> message(header_.begin() + 1, header_.end());
-    message.insert(message.end(), incoming_.begin(), incoming_.end());
+    // Read as every tone message is.
     auto decoded = cz::decode_tone_message(message);
     if (!decoded || !std::holds_alternative<cz::DecodedTone>(*decoded)) return;
     const cz::DecodedTone& tone = std::get<cz::DecodedTone>(*decoded);
@@ -179,8 +175,8 @@ void SimCz1::store(std::uint8_t code, std::uint8_t location) {
 
 bool SimCz1::offer_panel_tone(std::vector<std::uint8_t>& reply) {
     if (!idle() || !settings_.tone_data) return false;
-    reply.insert(reply.end(), {cz::sysex_start, cz::casio, 0x00, 0x00, transmit_channel_byte(), cz::take_request, cz::edit_buffer});
-    offer_heard_.clear();
+    std::vector<std::uint8_t> offer = cz::message_header(transmit_channel(), cz::take_request, cz::edit_buffer);
+    reply.insert(reply.end(), offer.begin(), offer.end());
     state_ = State::offering;
     return true;
 }
@@ -192,29 +188,36 @@ void SimCz1::give_up_offer(std::vector<std::uint8_t>& reply) {
     finish_exchange();
 }
 
-void SimCz1::take_offer_answer(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
-    const std::uint8_t answer[] = {cz::sysex_start, cz::casio, 0x00, 0x00, channel_byte(), cz::ready};
-    offer_heard_.push_back(byte);
-    if (byte == answer[offer_heard_.size() - 1]) {
-        if (offer_heard_.size() < std::size(answer)) return;
-        cz::append_nibbles(reply, edit_buffer_);
-        if (!settings_.offer_end_after_receivers) reply.push_back(cz::sysex_end);
-        state_ = State::offer_close;
-        return;
+bool SimCz1::take_offer_answer(MessageReader::Event event, std::vector<std::uint8_t>& reply) {
+    if (event == MessageReader::Event::none && !ignoring_) {
+        // F0 44 00 00 7n 30 on the channel the instrument listens on.
+        const cz::HeaderFit fit = cz::fit_header(host_.data(), cz::ready);
+        if (fit == cz::HeaderFit::so_far) return true;
+        if (fit == cz::HeaderFit::whole && host_.data()[3] == channel_byte()) {
+            cz::append_nibbles(reply, edit_buffer_);
+            if (!settings_.offer_end_after_receivers) reply.push_back(cz::sysex_end);
+            state_ = State::offer_close;
+            return true;
+        }
+    }
+    if (event == MessageReader::Event::cut && host_.cut_cause() == MessageReader::Cut::next_message && ignoring_) {
+        // A message it paid no heed to ends where one begins that may be the answer.
+        ignoring_ = false;
+        return true;
     }
     // Something else came: the offer is given up, and what came is heard as
-    // the start of a message of its own.
-    std::vector<std::uint8_t> heard = std::move(offer_heard_);
-    give_up_offer(reply);
-    for (std::uint8_t again : heard) take_header_byte(again, reply);
+    // it would have been without the offer.
+    reply.push_back(cz::sysex_end);
+    ++counts_.offers_given_up;
+    state_ = State::header;
+    return false;
 }
 
 // A message broken off: the instrument forgets it and listens for the next
-// request, which may be starting with this very byte.
-void SimCz1::abandon(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
+// request, which may be starting with the very byte that broke it.
+void SimCz1::abandon() {
     ++counts_.broken_messages;
     finish_exchange();
-    take_header_byte(byte, reply);
 }
 
 }  // namespace czlib

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/message_reader.h"
 #include "core/tone.h"
 #include "core/wire.h"
 #include "sim/sim_mpu.h"
@@ -84,7 +85,7 @@ public:
     };
     const Counts& counts() const { return counts_; }
     // Whether the instrument is between exchanges, waiting for a request.
-    bool idle() const { return state_ == State::header && header_.empty(); }
+    bool idle() const { return state_ == State::header && (!host_.in_message() || ignoring_); }
 
     // The tone the instrument holds in `location` at power-on.
     static Tone generated_tone(int location);
@@ -94,29 +95,29 @@ public:
 private:
     enum class State { header, go_ahead, download_close, upload_data, upload_close, offering, offer_close };
 
-    void take_header_byte(std::uint8_t byte, std::vector<std::uint8_t>& reply);
+    void take_request_header(std::vector<std::uint8_t>& reply);
     bool refuses(std::uint8_t code) const;
-    void answer_request(std::vector<std::uint8_t>& reply);
+    void answer_request(std::uint8_t code, std::vector<std::uint8_t>& reply);
     std::vector<std::uint8_t> data_of(std::uint8_t code, std::uint8_t location) const;
-    void store(std::uint8_t code, std::uint8_t location);
-    void take_offer_answer(std::uint8_t byte, std::vector<std::uint8_t>& reply);
-    void abandon(std::uint8_t byte, std::vector<std::uint8_t>& reply);
+    // Stores the upload `message` (its bytes after F0) carries.
+    void store(std::span<const std::uint8_t> message);
+    // Whether the host's bytes still go on answering the offer.
+    bool take_offer_answer(MessageReader::Event event, std::vector<std::uint8_t>& reply);
+    void abandon();
     void finish_exchange();
-    // 7n of the channel it listens on, and of the channel it sends on.
+    // The channel index it sends on, and 7n of the channel it listens on.
+    int transmit_channel() const { return (settings_.transmit_channel ? settings_.transmit_channel : settings_.channel) - 1; }
     std::uint8_t channel_byte() const { return cz::channel_byte(settings_.channel - 1); }
-    std::uint8_t transmit_channel_byte() const {
-        return cz::channel_byte((settings_.transmit_channel ? settings_.transmit_channel : settings_.channel) - 1);
-    }
 
     Settings settings_;
     std::array<Tone, memory_locations> memories_;
     Tone edit_buffer_;
     std::array<OperationMemory, memory_locations> operation_memories_;
     State state_ = State::header;
-    std::vector<std::uint8_t> header_;    // F0 44 00 00 7n code pp, as far as heard
-    std::vector<std::uint8_t> incoming_;  // nibble bytes of an upload
+    MessageReader host_{cz::longest_message_data};  // the host's messages, as far as heard
+    std::size_t heard_ = 0;                         // of the host's message under way, when last looked at
+    bool ignoring_ = false;                         // the host's message under way is none of ours
     std::size_t expected_nibbles_ = 0;
-    std::vector<std::uint8_t> offer_heard_;  // what came back to an offer, as far as it fits the answer
     Counts counts_;
 };
 

@@ -14,7 +14,7 @@ namespace {
 using Place = std::function<std::size_t(std::size_t)>;
 
 std::string cut_short_reason(const MessageReader& reader, const std::string& where_cut, const Place& file_offset) {
-    std::string cause = reader.cut_cause() == MessageReader::Cut::status_byte
+    std::string cause = reader.cut_cause() != MessageReader::Cut::end_of_input
                             ? "a new message begins at offset " + std::to_string(file_offset(reader.at()))
                             : std::string("the file ends");
     return "tone message cut short " + where_cut + ": " + cause;
