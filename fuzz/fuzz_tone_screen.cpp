@@ -1,5 +1,7 @@
-// Any 144 bytes must draw the analysis screen without fault and without
-// leaving the 80 x 25 screen. Shorter inputs are padded with zero bytes.
+// Any 144 bytes must draw the analysis screen without fault, without
+// leaving the 80 x 25 screen and with every item in its place: no envelope
+// cell past its columns, no row past column 80. Shorter inputs are padded
+// with zero bytes.
 
 #include <algorithm>
 #include <cstddef>
@@ -8,6 +10,7 @@
 
 #include "analysis/tone_screen.h"
 #include "support/screen_console.h"
+#include "support/screen_fit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     czlib::Tone tone{};
@@ -19,5 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (at.column < 1 || at.column > 80 || at.row < 1 || at.row > 23 || console.keys_left() != 0) std::abort();
     for (int row = 23; row <= 25; ++row)
         if (!console.row(row).empty()) std::abort();
+    if (!czlib::testing::tone_screen_overflow(tone).empty()) std::abort();
     return 0;
 }

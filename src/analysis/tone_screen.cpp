@@ -6,6 +6,7 @@
 
 #include "analysis/envelope.h"
 #include "core/console.h"
+#include "core/screen_buffer.h"
 #include "params/items.h"
 
 namespace czlib {
@@ -61,20 +62,21 @@ int velocity(const Tone& tone, int line, Module module) {
     return number(tone, {.field = Field::velocity, .line = line, .module = module});
 }
 
-struct EnvelopeColumn {
-    int line;
-    Module module;
-    int column;
-};
+// Where the right half of the upper rows begins.
+constexpr int right_half = 39;
 
-constexpr std::array<EnvelopeColumn, 6> envelope_columns{{
-    {1, Module::dco, 1},
-    {1, Module::dcw, 15},
-    {1, Module::dca, 29},
-    {2, Module::dco, 43},
-    {2, Module::dcw, 57},
-    {2, Module::dca, 71},
-}};
+// "Vibrato: Wave=... Delay=... Rate=... Depth=...". Three values of three
+// digits would pass column 80; then, and only then, Delay and Depth are
+// shortened to Del and Dep.
+std::string vibrato_text(const Tone& tone) {
+    const std::string wave = number_text(tone, {.field = Field::vibrato_wave});
+    const std::string delay = std::to_string(number(tone, {.field = Field::vibrato_delay}));
+    const std::string rate = std::to_string(number(tone, {.field = Field::vibrato_rate}));
+    const std::string depth = std::to_string(number(tone, {.field = Field::vibrato_depth}));
+    const std::string text = "Vibrato: Wave=" + wave + " Delay=" + delay + " Rate=" + rate + " Depth=" + depth;
+    if (text.size() <= static_cast<std::size_t>(ScreenBuffer::columns + 1 - right_half)) return text;
+    return "Vibrato: Wave=" + wave + " Del=" + delay + " Rate=" + rate + " Dep=" + depth;
+}
 
 }  // namespace
 
@@ -97,15 +99,13 @@ void show_tone(Console& console, const Tone& tone) {
     console.print(number(tone, {.field = Field::detune_sign}) == 0 ? "(+)" : "(-)");
     console.printf(" Octave=%d Note=%d Fine=%d", number(tone, {.field = Field::detune_octave}),
                    number(tone, {.field = Field::detune_note}), number(tone, {.field = Field::detune_fine}));
-    console.move_to(39, 4);
-    console.print("Vibrato: Wave=");
-    console.print(number_text(tone, {.field = Field::vibrato_wave}));
-    console.printf(" Delay=%d Rate=%d Depth=%d\n", number(tone, {.field = Field::vibrato_delay}),
-                   number(tone, {.field = Field::vibrato_rate}), number(tone, {.field = Field::vibrato_depth}));
+    console.move_to(right_half, 4);
+    console.print(vibrato_text(tone));
 
-    // Oscillator 1 follows the vibrato line, so a vibrato line that wraps
-    // moves it down a row; oscillator 2 stands at fixed places.
-    console.print("\nDCO 1 Waveform: ");
+    // Placed, not reached by line ends: a vibrato line that ends at column 80
+    // has moved the cursor on already.
+    console.move_to(1, 6);
+    console.print("DCO 1 Waveform: ");
     show_waveform(console, tone, 1);
     console.printf("\nDCW 1 Key Follow: %d\n", key_follow(tone, 1, Module::dcw));
     console.printf("DCA 1 Key Follow: %d\n", key_follow(tone, 1, Module::dca));

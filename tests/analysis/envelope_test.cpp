@@ -127,14 +127,38 @@ TEST(Envelope, EveryStepWithBitSevenOfItsLevelIsMarked) {
     }
 }
 
-TEST(Envelope, AStepRunningPastColumn80WrapsOntoTheNextRow) {
-    const std::size_t first = end_byte_of(amp) + 1;
-    Tone tone = make_tone("", {{first - 1, no_end_step}}, {{first, {{126, 0x81}}}});
-    ScreenConsole console;
-    show_envelope(console, tone, 1, amp, 71);
-    EXPECT_EQ(console.row(14), std::string(70, ' ') + "105 0-27 S");
-    EXPECT_EQ(console.row(15), "US" + std::string(68, ' ') + "00 00");
-    EXPECT_EQ(console.row(16), std::string(70, ' ') + "00 00");
+// The last column has the 10 columns up to 80; the others 14. A step keeps
+// its values as they are and its marks as long as they fit; only what would
+// overflow is fitted: SUS and END together as "S/E", SUS alone as "S".
+TEST(Envelope, EveryStepFitsItsColumnAndOnlyWhatOverflowedIsFitted) {
+    struct FitCase {
+        const char* what;
+        int column;
+        std::uint8_t rate, level;
+        std::uint8_t end;  // the byte before the envelope; the step is the first
+        const char* shown;  // from the column on
+    };
+    const FitCase cases[] = {
+        {"sustain and end, two digits, fit an inner column", 57, 60, 0xB8, 0, "50 00 SUSEND"},
+        {"sustain and end in the last column share S/E", 71, 60, 0xB8, 0, "50 00 S/E"},
+        {"a rate of 100 with sustain and end in the last column", 71, 120, 0xFF, 0, "100 99 S/E"},
+        {"a rate of 105 with sustain and end in an inner column", 43, 126, 0x98, 0, "105 00 SUSEND"},
+        {"a rate of 100, a level byte of 0x18 and sustain", 71, 120, 0x98, no_end_step, "100 0-4 S"},
+        {"the same in an inner column", 43, 120, 0x98, no_end_step, "100 0-4 SUS"},
+        {"a rate of 105, a level of -27 and sustain", 71, 126, 0x81, no_end_step, "105 0-27 S"},
+        {"a rate of 105 and the end", 71, 126, 0x01, 0, "105 00 END"},
+        {"a rate of 100 and a level of 99 with sustain just fit", 71, 120, 0xFF, no_end_step, "100 99 SUS"},
+        {"a rate of 105 and a level of -27 alone", 71, 126, 0x01, no_end_step, "105 0-27"},
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t first = end_byte_of(amp) + 1;
+        Tone tone = make_tone("", {{first - 1, c.end}}, {{first, {{c.rate, c.level}}}});
+        ScreenConsole console;
+        show_envelope(console, tone, 1, amp, c.column);
+        EXPECT_EQ(console.row(14), std::string(static_cast<std::size_t>(c.column - 1), ' ') + c.shown);
+        EXPECT_EQ(console.row(15), std::string(static_cast<std::size_t>(c.column - 1), ' ') + "00 00");
+    }
 }
 
 }  // namespace

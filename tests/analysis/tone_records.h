@@ -38,7 +38,8 @@ inline Tone make_tone(std::string_view name, std::initializer_list<ByteAt> bytes
 }
 
 // A vibrato line of three-digit values, and DCA 2 steps marked both SUS and
-// END or showing three-digit and negative values: rows that run past column 80.
+// END or showing three-digit and negative values: rows that would run past
+// column 80 as they come.
 inline Tone tone_running_past_column_80() {
     return make_tone("Synth-Bass 02",
                      {{0, 0x05}, {1, 0}, {2, 64}, {3, 255}, {4, 0x02}, {5, 255}, {8, 255}, {11, 255},

@@ -7,6 +7,7 @@
 
 #include "analysis/tone_records.h"
 #include "support/screen_console.h"
+#include "support/screen_fit.h"
 
 namespace czlib {
 namespace {
@@ -101,33 +102,68 @@ DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 )"));
 }
 
-// A vibrato line of three-digit values wraps and moves oscillator 1 a row
-// down; DCA 2 steps that run past column 80 wrap over the start of the next
-// row, the last one onto row 22. Nothing scrolls.
-TEST(ToneScreen, RowsRunningPastColumn80WrapAsOnTheConsole) {
+// A vibrato line of three-digit values and DCA 2 steps marked both SUS and
+// END or showing three-digit and negative values would pass column 80: each
+// stays within its columns, the values as they are.
+TEST(ToneScreen, RowsThatWouldPassColumn80FitTheirColumns) {
     EXPECT_EQ(drawn(testing::tone_running_past_column_80()), golden(R"(
 Tone Name: Synth-Bass 02
 
 Line Select: 2        Octave: +1      Modulation: Noise Modulation
-Detune: (+) Octave=21 Note=3 Fine=15  Vibrato: Wave=4 Delay=255 Rate=255 Depth=2
-55
-                                      DCO 2 Waveform: First=8 Second=8
-DCO 1 Waveform: First=2 Second=1      DCW 2 Key Follow: 15
-DCW 1 Key Follow: 10                  DCA 2 Key Follow: 0
-DCA 1 Key Follow: 15                  DCA 2 Level: 0
-DCA 1 Level: 15                       Velocity 2: Amp=3 Wave=0 Pitch=4
-Velocity 1: Amp=1 Wave=2 Pitch=3
+Detune: (+) Octave=21 Note=3 Fine=15  Vibrato: Wave=4 Del=255 Rate=255 Dep=255
+
+DCO 1 Waveform: First=2 Second=1      DCO 2 Waveform: First=8 Second=8
+DCW 1 Key Follow: 10                  DCW 2 Key Follow: 15
+DCA 1 Key Follow: 15                  DCA 2 Key Follow: 0
+DCA 1 Level: 15                       DCA 2 Level: 0
+Velocity 1: Amp=1 Wave=2 Pitch=3      Velocity 2: Amp=3 Wave=0 Pitch=4
+
 DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 
-00 00         00 00         00 00 END     00 00         00 00 END     105 0-1 SU
-S0 00         00 00         00 00         00 00         00 00         100 99 SUS
-END00         00 00         00 00         00 00         00 00         50 0-27
+00 00         00 00         00 00 END     00 00         00 00 END     105 0-1 S
+00 00         00 00         00 00         00 00         00 00         100 99 S/E
+00 00         00 00         00 00         00 00         00 00         50 0-27
 00 00         00 00         00 00         00 00         00 00         00 00
 00 00         00 00         00 00         00 00 END     00 00         00 00
 00 00         00 00         00 00         00 00         00 00         00 00
 00 00         00 00         00 00         00 00         00 00         00 00
 00 00 END     00 00         00 00         00 00         00 00         105 0-27 S
-US
+
+
+
+
+)"));
+}
+
+// SUS and END on one step of the last column, an amplitude rate of 100 and a
+// DCA level byte of 0x18 (-4) there; a pitch level of 122 and a wave rate of
+// 1 (0-4) in inner columns, which they fit as they come.
+TEST(ToneScreen, ThreeDigitValuesAndBothMarksKeepTheirNeighboursInPlace) {
+    const Tone tone = make_tone("EDGES", {{77, 0x02}, {111, 0x07}, {94, 0x07}},
+                                {{78, {{120, 0x18}, {0, 0x30}, {0x3C, 0x9C}}}, {112, {{0, 0x40}, {0, 126}}}, {95, {{1, 0x7F}}}});
+    EXPECT_EQ(drawn(tone), golden(R"(
+Tone Name: EDGES
+
+Line Select: 1        Octave: +0      Modulation: No Modulation
+Detune: (+) Octave=0 Note=0 Fine=0    Vibrato: Wave= Delay=0 Rate=0 Depth=0
+
+DCO 1 Waveform: First=1 Second=0      DCO 2 Waveform: First=1 Second=0
+DCW 1 Key Follow: 0                   DCW 2 Key Follow: 0
+DCA 1 Key Follow: 0                   DCA 2 Key Follow: 0
+DCA 1 Level: 15                       DCA 2 Level: 15
+Velocity 1: Amp=0 Wave=0 Pitch=0      Velocity 2: Amp=0 Wave=0 Pitch=0
+
+DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
+
+00 00 END     00 00 END     00 00 END     00 60         0-4 99        100 0-4
+00 00         00 00         00 00         00 122        00 00         00 20
+00 00         00 00         00 00         00 00         00 00         50 00 S/E
+00 00         00 00         00 00         00 00         00 00         00 00
+00 00         00 00         00 00         00 00         00 00         00 00
+00 00         00 00         00 00         00 00         00 00         00 00
+00 00         00 00         00 00         00 00         00 00         00 00
+00 00         00 00         00 00         00 00 END     00 00 END     00 00
+
 
 
 
@@ -230,7 +266,8 @@ TEST(ToneScreen, WaitsForOneKeyAfterDrawing) {
 }
 
 // Whatever the 144 bytes hold, the screen draws without fault, keeps its
-// headings on row 12 and never reaches the prompt rows.
+// headings on row 12, never reaches the prompt rows and keeps every item in
+// its place: no envelope cell past its columns, no row past column 80.
 TEST(ToneScreen, AnyRecordDrawsWithinTheScreen) {
     std::mt19937 random(20240517);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -244,6 +281,7 @@ TEST(ToneScreen, AnyRecordDrawsWithinTheScreen) {
         ASSERT_TRUE(at.column >= 1 && at.column <= 80 && at.row >= 1 && at.row <= 23) << n;
         ASSERT_EQ(console.row(12).substr(0, 10), "DCO 1 Env:") << n;
         for (int row = 23; row <= 25; ++row) ASSERT_EQ(console.row(row), "") << n;
+        ASSERT_EQ(testing::tone_screen_overflow(tone), "") << n;
     }
 }
 

@@ -605,7 +605,7 @@ TEST_F(Verbs, ShowPrintsChoiceThreesScreenAsText) {
     std::string name = "PLAIN";
     std::copy(name.begin(), name.end(), plain.begin() + name_offset);
     Tone wide = numbered_tone(2);
-    wide[5] = 200, wide[8] = 201, wide[11] = 202;  // three-digit vibrato values: the line wraps, as on the screen
+    wide[5] = 200, wide[8] = 201, wide[11] = 202;  // three-digit vibrato values: the line is fitted, as on the screen
     Bytes bank;
     for (const Tone& tone : {plain, wide}) bank.insert(bank.end(), tone.begin(), tone.end());
     put_file(patch_file, bank);
@@ -617,7 +617,7 @@ TEST_F(Verbs, ShowPrintsChoiceThreesScreenAsText) {
     EXPECT_THAT(out(), HasSubstr("DCA 1 Level: 15"));
     ASSERT_EQ(run({"show", "2"}), exit_status::done) << err();
     EXPECT_EQ(out(), analysis_screen(wide));
-    EXPECT_THAT(out(), HasSubstr("Delay=200 Rate=201 Depth=20\n2\n")) << "wrapped at column 80, as the screen does";
+    EXPECT_THAT(out(), HasSubstr("Vibrato: Wave= Del=200 Rate=201 Dep=202\n\nDCO 1 Waveform:")) << "within column 80, as the screen";
 }
 
 TEST_F(Verbs, ShowOfWhatIsNotThereFails) {
