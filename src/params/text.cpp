@@ -95,14 +95,18 @@ std::vector<BeyondPanel> beyond_panel(const Tone& tone) {
     return found;
 }
 
-std::string beyond_panel_text(const BeyondPanel& beyond) {
-    // The label in running text: "Vibrato Depth" as "vibrato depth", "DCO" kept.
-    std::string label = beyond.item->label;
+std::string running_label(const Item& item) {
+    std::string label = item.label;
     for (std::size_t at = 0; at < label.size(); ++at) {
         bool word_start = at == 0 || label[at - 1] == ' ';
         bool next_lower = at + 1 < label.size() && std::islower(static_cast<unsigned char>(label[at + 1]));
         if (word_start && next_lower) label[at] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[at])));
     }
+    return label;
+}
+
+std::string beyond_panel_text(const BeyondPanel& beyond) {
+    const std::string label = running_label(*beyond.item);
     std::string value = beyond.reading.shown ? std::to_string(beyond.reading.value.number) : "raw " + hex(beyond.reading.raw);
     return label + " " + value + " (the panel sets " + range_text(*beyond.item) + ")";
 }

@@ -53,6 +53,9 @@ std::vector<BeyondPanel> beyond_panel(const Tone& tone);
 // 0xC000 (the panel sets 1-8)".
 std::string beyond_panel_text(const BeyondPanel& beyond);
 
+// An item's label in running text: "Vibrato Depth" as "vibrato depth", "DCO" kept.
+std::string running_label(const Item& item);
+
 struct Difference {
     const Item* item;
     Reading a;

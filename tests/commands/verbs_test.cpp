@@ -611,13 +611,42 @@ TEST_F(Verbs, ShowPrintsChoiceThreesScreenAsText) {
     put_file(patch_file, bank);
 
     ASSERT_EQ(run({"show", "1"}), exit_status::done) << err();
-    EXPECT_EQ(out(), analysis_screen(plain));
+    EXPECT_EQ(out(), analysis_screen(plain) + "\nBeyond what a panel sets:\n  vibrato wave raw 0x00 (unreachable)\n");
     EXPECT_THAT(out(), ::testing::StartsWith("Tone Name: PLAIN\n\nLine Select: 1        Octave: +0      Modulation: No Modulation\n"
                                              "Detune: (+) Octave=0 Note=0 Fine=0"));
     EXPECT_THAT(out(), HasSubstr("DCA 1 Level: 15"));
     ASSERT_EQ(run({"show", "2"}), exit_status::done) << err();
-    EXPECT_EQ(out(), analysis_screen(wide));
+    EXPECT_THAT(out(), ::testing::StartsWith(analysis_screen(wide) + "\nBeyond what a panel sets:\n"));
     EXPECT_THAT(out(), HasSubstr("Vibrato: Wave= Del=200 Rate=201 Dep=202\n\nDCO 1 Waveform:")) << "within column 80, as the screen";
+}
+
+// Where the screen prints nothing (a waveform code C000, a vibrato byte 00)
+// the menu keeps its blank; show says below the screen what the bytes hold,
+// and names what lies past the panel's ranges. A tone the panel could make
+// gets the screen alone.
+TEST_F(Verbs, ShowSaysWhatTheBytesHoldWhereTheScreenIsBlankOrPastThePanel) {
+    Tone blanks = numbered_tone(1);
+    for (std::size_t i = 0; i < name_offset; ++i) blanks[i] = 0;
+    blanks[14] = 0xC0, blanks[15] = 0x00;  // first wave code 6 with no window
+    blanks[4] = 0x00;                        // no vibrato wave
+    blanks[11] = 255;                        // vibrato depth
+    blanks[20] = blanks[37] = blanks[54] = blanks[77] = blanks[94] = blanks[111] = 0x07;  // end steps 8
+    Tone panel = blanks;
+    panel[14] = 0x00, panel[4] = 0x08, panel[11] = 99;
+    Bytes bank;
+    for (const Tone& tone : {blanks, panel}) bank.insert(bank.end(), tone.begin(), tone.end());
+    put_file(patch_file, bank);
+
+    const std::string screen = analysis_screen(blanks);
+    EXPECT_THAT(screen, HasSubstr("DCO 1 Waveform: First= Second=0"));
+    EXPECT_THAT(screen, HasSubstr("Vibrato: Wave= Delay=0 Rate=0 Depth=255"));
+    ASSERT_EQ(run({"show", "1"}), exit_status::done) << err();
+    EXPECT_EQ(out(), screen + "\nBeyond what a panel sets:\n"
+                              "  vibrato wave raw 0x00 (unreachable)\n"
+                              "  vibrato depth 255 (the panel sets 0-99)\n"
+                              "  DCO 1 first waveform raw 0xC000 (unreachable)\n");
+    ASSERT_EQ(run({"show", "2"}), exit_status::done) << err();
+    EXPECT_EQ(out(), analysis_screen(panel));
 }
 
 TEST_F(Verbs, ShowOfWhatIsNotThereFails) {

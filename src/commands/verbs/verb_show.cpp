@@ -1,12 +1,14 @@
 // czlib names and czlib show N: what czlib keeps, as plain text, without the instrument.
 
 #include <ostream>
+#include <vector>
 
 #include "analysis/tone_screen.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_records.h"
 #include "core/exit_status.h"
+#include "params/text.h"
 #include "platform/files/files.h"
 #include "store/names_file.h"
 #include "ui/text_console.h"
@@ -37,7 +39,17 @@ int show_verb(const Arguments& operands, VerbSurroundings& surroundings) {
 
     TextConsole console;
     show_tone(console, tone);
-    for (const std::string& line : console.lines()) surroundings.out() << line << "\n";
+    std::ostream& out = surroundings.out();
+    for (const std::string& line : console.lines()) out << line << "\n";
+    // What the screen leaves blank (bits that mean no panel value) or shows
+    // unmarked (a number past the panel's range), said below it.
+    const std::vector<BeyondPanel> beyond = beyond_panel(tone);
+    if (!beyond.empty()) out << "\nBeyond what a panel sets:\n";
+    for (const BeyondPanel& item : beyond)
+        out << "  "
+            << (item.reading.shown ? beyond_panel_text(item)
+                                   : running_label(*item.item) + " " + format_reading(*item.item, item.reading))
+            << "\n";
     return exit_status::done;
 }
 
