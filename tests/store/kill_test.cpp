@@ -115,6 +115,12 @@ std::vector<Operation> operations() {
              write_library(writer, 2, entries);
          }},
         {"a names rewrite", before, [names](const CollectionWriter& writer) { save_names(writer, names); }},
+        {"a pull: a bank of 64 tones, then the names", before,
+         [names](const CollectionWriter& writer) {
+             backup_patches(writer);
+             write_records(writer, RecordIndex(20032), numbered_tones(50000, 64));
+             save_names(writer, names);
+         }},
     };
 }
 
