@@ -1,0 +1,75 @@
+#pragma once
+// The models of the CZ family as a host meets them on the wire: the one home
+// of what differs between them. Each entry says which codes the model
+// answers, which locations hold what and how its panel numbers them, and how
+// it takes an exchange. Everything that depends on the model asks here.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace czlib::cz {
+
+enum class Model { cz1, cz101, cz1000, cz3000, cz5000, cz230s };
+
+// How a model carries a tone: with its 16-byte name (144 bytes, codes
+// 0x11/0x21, the CZ-1, which takes 0x10/0x20 too) or the 128 bytes alone.
+enum class ToneForm { named, unnamed };
+
+// How a download's go-ahead reaches the instrument: in the same message as
+// the request, or only once its answer (7n 30) has come.
+enum class ExchangeForm { combined, stepwise };
+
+// A run of consecutive locations, as its panel numbers them: "A1".."H8"
+// (banks of eight), or a prefix and a first number ("P1", "C1", "96").
+struct MemoryBlock {
+    std::uint8_t first = 0;  // location pp of the first
+    int count = 0;
+    std::string_view prefix{};  // before the number: "P", "C" or nothing
+    int first_number = 1;       // the panel's number of the first
+    bool banks_of_eight = false;  // A1-H8 instead of numbers
+
+    bool holds(std::uint8_t location) const { return location >= first && location < first + count; }
+};
+
+struct ModelInfo {
+    Model model;
+    std::string_view name;         // "CZ-101"
+    std::string_view script_name;  // "cz101", as typed after --instrument= or model=
+    ToneForm tone_form;
+    std::span<const std::uint8_t> codes;  // the request and upload codes it answers; any other gets no answer
+    MemoryBlock memories;                 // writable: what pull, send and restore reach
+    std::optional<MemoryBlock> presets;   // read only: answers 0x10, takes nothing
+    std::optional<MemoryBlock> cartridge;  // read only, and answers only with a cartridge in
+    std::optional<std::uint8_t> edit_buffer;  // the location that only plays a tone; none: every location stores
+    bool names;
+    bool operation_memories;
+    bool ignores_location_bit_4;  // 0x30-0x3F reach 0x20-0x2F
+    // The form to use on a port that carries single bytes (a USB MIDI port
+    // carries only the combined form).
+    ExchangeForm exchange_form;
+    bool hangs_on_combined;  // owners' reports: it stops answering at all
+};
+
+// Every model, the CZ-1 first.
+std::span<const ModelInfo> models();
+const ModelInfo& model_info(Model model);
+// The model whose script name is `script_name`; nothing for no model.
+std::optional<Model> model_named(std::string_view script_name);
+// "cz1, cz101, ...", for a message that lists the choices.
+std::string model_script_names();
+
+bool answers_code(const ModelInfo& info, std::uint8_t code);
+// The location a request for `location` reaches on the model.
+std::uint8_t reached_location(const ModelInfo& info, std::uint8_t location);
+
+// What a location (as reached) is on a model.
+enum class LocationUse { none, memory, preset, cartridge, edit_buffer };
+LocationUse location_use(const ModelInfo& info, std::uint8_t location);
+
+// The panel's label of `location` in `block` ("A1", "16", "P5"); the block holds it.
+std::string panel_label(const MemoryBlock& block, std::uint8_t location);
+
+}  // namespace czlib::cz

@@ -1,0 +1,130 @@
+#include "core/models.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/tone.h"
+#include "core/wire.h"
+
+namespace czlib::cz {
+namespace {
+
+using Codes = std::set<int>;
+
+// The family on the wire, as the instruments' request dispatch and owners'
+// reports give it, written out here rather than taken from the table.
+struct Expected {
+    Model model;
+    std::string name, script_name;
+    bool named;
+    Codes codes;
+    int memories_first, memories_count;
+    std::string first_label, last_label;
+    int presets_first, presets_count;  // count 0: none
+    std::string first_preset;
+    int cartridge_first, cartridge_count;
+    int edit_buffer;  // -1: none
+    bool names_and_operation_memories, ignores_bit_4, stepwise, hangs_on_combined;
+};
+
+const std::vector<Expected> family = {
+    {Model::cz1, "CZ-1", "cz1", true, {0x10, 0x11, 0x12, 0x20, 0x21, 0x22}, 0x00, 64, "A1", "H8", 0, 0, "", 0, 0, 0x60,
+     true, false, false, false},
+    {Model::cz101, "CZ-101", "cz101", false, {0x10, 0x19, 0x20, 0x40, 0x41, 0x42}, 0x20, 16, "1", "16", 0x00, 16, "P1",
+     0x40, 16, 0x60, false, true, true, false},
+    {Model::cz1000, "CZ-1000", "cz1000", false, {0x10, 0x19, 0x20, 0x40, 0x41, 0x42}, 0x20, 16, "1", "16", 0x00, 16,
+     "P1", 0x40, 16, 0x60, false, true, true, true},
+    {Model::cz3000, "CZ-3000", "cz3000", false, {0x10, 0x20}, 0x20, 32, "1", "32", 0x00, 32, "P1", 0, 0, 0x60, false,
+     false, false, false},
+    {Model::cz5000, "CZ-5000", "cz5000", false, {0x10, 0x20}, 0x20, 32, "1", "32", 0x00, 32, "P1", 0, 0, 0x60, false,
+     false, false, false},
+    {Model::cz230s, "CZ-230S", "cz230s", false, {0x10, 0x20}, 0x60, 4, "96", "99", 0x00, 96, "0", 0, 0, -1, false,
+     false, false, false},
+};
+
+TEST(Models, TheTableIsTheFamilyOnTheWire) {
+    ASSERT_EQ(models().size(), family.size());
+    for (std::size_t i = 0; i < family.size(); ++i) {
+        const Expected& expected = family[i];
+        const ModelInfo& info = models()[i];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(info.model, expected.model);
+        EXPECT_EQ(&model_info(expected.model), &info);
+        EXPECT_EQ(info.name, expected.name);
+        EXPECT_EQ(model_named(expected.script_name), expected.model);
+        EXPECT_EQ(info.tone_form == ToneForm::named, expected.named);
+        EXPECT_EQ(Codes(info.codes.begin(), info.codes.end()), expected.codes);
+        for (int code = 0; code < 0x80; ++code)
+            EXPECT_EQ(answers_code(info, static_cast<std::uint8_t>(code)), expected.codes.contains(code)) << code;
+        EXPECT_EQ(info.memories.first, expected.memories_first);
+        EXPECT_EQ(info.memories.count, expected.memories_count);
+        EXPECT_EQ(panel_label(info.memories, info.memories.first), expected.first_label);
+        EXPECT_EQ(panel_label(info.memories, static_cast<std::uint8_t>(info.memories.first + info.memories.count - 1)),
+                  expected.last_label);
+        ASSERT_EQ(info.presets.has_value(), expected.presets_count > 0);
+        if (info.presets) {
+            EXPECT_EQ(info.presets->first, expected.presets_first);
+            EXPECT_EQ(info.presets->count, expected.presets_count);
+            EXPECT_EQ(panel_label(*info.presets, info.presets->first), expected.first_preset);
+        }
+        ASSERT_EQ(info.cartridge.has_value(), expected.cartridge_count > 0);
+        if (info.cartridge) {
+            EXPECT_EQ(info.cartridge->first, expected.cartridge_first);
+            EXPECT_EQ(info.cartridge->count, expected.cartridge_count);
+            EXPECT_EQ(panel_label(*info.cartridge, info.cartridge->first), "C1");
+        }
+        EXPECT_EQ(info.edit_buffer ? int(*info.edit_buffer) : -1, expected.edit_buffer);
+        EXPECT_EQ(info.names, expected.names_and_operation_memories);
+        EXPECT_EQ(info.operation_memories, expected.names_and_operation_memories);
+        EXPECT_EQ(info.ignores_location_bit_4, expected.ignores_bit_4);
+        EXPECT_EQ(info.exchange_form == ExchangeForm::stepwise, expected.stepwise);
+        EXPECT_EQ(info.hangs_on_combined, expected.hangs_on_combined);
+    }
+    EXPECT_EQ(model_named("cz"), std::nullopt);
+    EXPECT_EQ(model_script_names(), "cz1, cz101, cz1000, cz3000, cz5000, cz230s");
+}
+
+TEST(Models, TheCz1sEntryIsTheCz1ThatTheMessagesAreMadeFor) {
+    const ModelInfo& cz1 = model_info(Model::cz1);
+    EXPECT_EQ(models().front().model, Model::cz1);
+    EXPECT_EQ(cz1.memories.count, memory_locations);
+    EXPECT_EQ(cz1.edit_buffer, edit_buffer);
+    for (std::uint8_t code : {send_request, take_request, send_request_101, take_request_101, send_request_operation,
+                              take_request_operation})
+        EXPECT_TRUE(answers_code(cz1, code)) << int(code);
+    EXPECT_EQ(panel_label(cz1.memories, 0x1B), "D4");  // 8 x bank + number
+}
+
+TEST(Models, WhereEachLocationLeads) {
+    struct Case {
+        Model model;
+        int asked;
+        int reached;
+        LocationUse use;
+    };
+    const Case cases[] = {
+        {Model::cz1, 0x00, 0x00, LocationUse::memory},         {Model::cz1, 0x3F, 0x3F, LocationUse::memory},
+        {Model::cz1, 0x40, 0x40, LocationUse::none},           {Model::cz1, 0x60, 0x60, LocationUse::edit_buffer},
+        {Model::cz101, 0x05, 0x05, LocationUse::preset},       {Model::cz101, 0x20, 0x20, LocationUse::memory},
+        {Model::cz101, 0x30, 0x20, LocationUse::memory},       {Model::cz101, 0x3F, 0x2F, LocationUse::memory},
+        {Model::cz1000, 0x31, 0x21, LocationUse::memory},      {Model::cz101, 0x4F, 0x4F, LocationUse::cartridge},
+        {Model::cz101, 0x60, 0x60, LocationUse::edit_buffer},  {Model::cz5000, 0x1F, 0x1F, LocationUse::preset},
+        {Model::cz5000, 0x30, 0x30, LocationUse::memory},      {Model::cz5000, 0x40, 0x40, LocationUse::none},
+        {Model::cz3000, 0x3F, 0x3F, LocationUse::memory},      {Model::cz230s, 0x5F, 0x5F, LocationUse::preset},
+        {Model::cz230s, 0x60, 0x60, LocationUse::memory},      {Model::cz230s, 0x63, 0x63, LocationUse::memory},
+        {Model::cz230s, 0x64, 0x64, LocationUse::none},
+    };
+    for (const Case& c : cases) {
+        const ModelInfo& info = model_info(c.model);
+        SCOPED_TRACE(std::string(info.name) + " " + std::to_string(c.asked));
+        std::uint8_t reached = reached_location(info, static_cast<std::uint8_t>(c.asked));
+        EXPECT_EQ(reached, c.reached);
+        EXPECT_EQ(location_use(info, reached), c.use);
+    }
+}
+
+}  // namespace
+}  // namespace czlib::cz
