@@ -20,16 +20,52 @@ std::int16_t line_to_number(std::string_view line) {
     return static_cast<std::int16_t>(value);
 }
 
+namespace {
+
+// What a refused answer is shown as: enough of it to be known again, within one row.
+constexpr std::size_t refused_shown = 20;
+
+// "Type a number from 0 to 64 ('70' is not one)."
+std::string range_note(std::int16_t lo, std::int16_t hi, std::string_view refused) {
+    std::string shown(refused.substr(0, refused_shown));
+    if (refused.size() > refused_shown) shown += "...";
+    return "Type a number from " + std::to_string(lo) + " to " + std::to_string(hi) + " ('" + shown + "' is not one).";
+}
+
+bool row_is_blank(const Console& console, int row) {
+    const std::string text = console.screen().cells().row_text(row);
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+}  // namespace
+
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi) {
     Position at = console.cursor();
+    // The range is said on the row below the prompt, when that row is free
+    // (it is never written over text of the screen), until an answer is taken.
+    const int note_row = at.row + 1;
+    bool noted = false;
     for (;;) {
         console.move_to(at.column, at.row);
         console.print(std::string(81 - at.column, ' '));
         console.move_to(at.column, at.row);
         std::string line = console.read_line(number_line_length);
+        const Position after = console.cursor();
         std::int16_t n = line_to_number(line);
         bool zero_typed = !line.empty() && line[0] == '0';
-        if (n < lo || n > hi || (n == 0 && !zero_typed)) continue;
+        if (n < lo || n > hi || (n == 0 && !zero_typed)) {
+            if (!line.empty() && note_row <= ScreenBuffer::rows && (noted || row_is_blank(console, note_row))) {
+                console.clear_rows(note_row, note_row);
+                console.move_to(1, note_row);
+                console.print(range_note(lo, hi, line));
+                noted = true;
+            }
+            continue;
+        }
+        if (noted) {
+            console.clear_rows(note_row, note_row);
+            console.move_to(after.column, after.row);
+        }
         return n;
     }
 }

@@ -35,6 +35,43 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{0, 10, {"65541"}, 5},  // wraps modulo 65536
                       NumberCase{0, 10, {"-65531"}, 5}));
 
+// A refused answer is not passed over in silence: the row below the prompt
+// says the range (and what was typed) until an answer is taken.
+TEST(ReadNumber, ARefusedAnswerSaysTheRangeOnceAndAsksAgain) {
+    struct Case {
+        std::int16_t lo, hi;
+        std::vector<std::string> refused;
+        std::string note;
+    };
+    const Case cases[] = {
+        {0, 64, {"70"}, "Type a number from 0 to 64 ('70' is not one)."},
+        {1, 16, {"17"}, "Type a number from 1 to 16 ('17' is not one)."},
+        {0, 64, {"abc"}, "Type a number from 0 to 64 ('abc' is not one)."},
+        {0, 64, {"70", "-1"}, "Type a number from 0 to 64 ('-1' is not one)."},
+        {0, 64, {std::string(40, 'w')}, "Type a number from 0 to 64 ('" + std::string(20, 'w') + "...' is not one)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused.back());
+        ScreenConsole console;
+        console.move_to(1, 24);
+        console.print("Prompt : ");
+        for (const std::string& line : c.refused) console.type_line(line);
+        EXPECT_THROW(read_number(console, c.lo, c.hi), InputEnded);
+        EXPECT_EQ(console.row(24), "Prompt :") << "asked again, the refused answer blanked";
+        EXPECT_EQ(console.row(25), c.note);
+    }
+}
+
+TEST(ReadNumber, TheNoteGoesOnceTheAnswerIsTaken) {
+    ScreenConsole console;
+    console.move_to(1, 20);
+    console.print("Prompt : ");
+    console.type_line("99");
+    console.type_line("5");
+    EXPECT_EQ(read_number(console, 0, 10), 5);
+    EXPECT_EQ(console.row(21), "");
+}
+
 TEST(LineToNumber, WrapsToSixteenBits) {
     EXPECT_EQ(line_to_number("32768"), -32768);
     EXPECT_EQ(line_to_number("99999"), -31073);
