@@ -2,6 +2,7 @@
 // Menu choice 9: the MIDI channel the instrument is addressed on.
 
 #include <cstdint>
+#include <string>
 
 namespace czlib {
 
@@ -9,6 +10,7 @@ class Console;
 
 // Asks for the channel, stores it in `channel` and in the channel file. A file
 // that cannot be written is reported; the new channel stays in effect.
-void change_channel(Console& console, std::int16_t& channel);
+// Returns what was set and stored, or nothing when the file failed.
+std::string change_channel(Console& console, std::int16_t& channel);
 
 }  // namespace czlib

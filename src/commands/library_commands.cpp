@@ -160,16 +160,17 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
     if (failure) std::rethrow_exception(failure);
 }
 
-void edit_library_command(Console& console) {
+std::string edit_library_command(Console& console) {
     std::int16_t library = choose_library(console);
-    if (library == 0) return;
+    if (library == 0) return {};
     Library entries = read_library(library - 1);
+    std::string report;  // of the last change, below the next prompt
     for (;;) {
         show_library(console, library - 1);
-        clear_prompt(console);
+        clear_prompt_with_note(console, report);
         console.print("What library patch do you want to change (1-64) or (0) to quit : ");
-        std::int16_t location = read_number(console, 0, memory_locations);
-        if (location == 0) return;
+        std::int16_t location = read_number(console, 0, memory_locations, band_note_row());
+        if (location == 0) return report;
         clear_prompt(console);
         console.print("What patch number do you want to change it to : ");
         std::int16_t record = read_number(console, 0, highest_record_typed);
@@ -180,21 +181,27 @@ void edit_library_command(Console& console) {
         entries[static_cast<std::size_t>(MemoryIndex::from_number(location).index())] = record;
         backup_libraries(writer);
         write_library(writer, library - 1, entries);
+        report = "Library " + std::to_string(library) + ", " + memory_text(MemoryIndex::from_number(location).index()) + ": " +
+                 (record == 0 ? std::string("no record") : "record " + std::to_string(record)) + "; " + library_backup_file +
+                 " holds it as it was.";
     }
 }
 
-void set_library_command(Console& console) {
+std::string set_library_command(Console& console) {
     console.print("\nWhat disk bank do you want to use (1-64) or (0) to quit : ");
     std::int16_t bank = read_number(console, 0, 64);
-    if (bank == 0) return;
+    if (bank == 0) return {};
     std::int16_t library = choose_library(console);
-    if (library == 0) return;
+    if (library == 0) return {};
     Library entries{};
     for (int i = 0; i < memory_locations; ++i)
         entries[i] = static_cast<std::int16_t>((bank - 1) * records_per_bank + i + 1);
     CollectionWriter writer = lock_for_change(console, library_file);
     backup_libraries(writer);
     write_library(writer, library - 1, entries);
+    return "Library " + std::to_string(library) + " now holds disk bank " + std::to_string(bank) + " (records " +
+           std::to_string(entries.front()) + "-" + std::to_string(entries.back()) + "); " + library_backup_file +
+           " holds the libraries as they were.";
 }
 
 }  // namespace czlib

@@ -48,9 +48,10 @@ void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& name
     names = scanned;
 }
 
-void update_names_command(Machine& machine, std::int16_t channel, NameTable& names) {
+std::string update_names_command(Machine& machine, std::int16_t channel, NameTable& names) {
     machine.console.print("\nLoading data from CZ");
     scan_and_save_names(machine, channel, names);
+    return "The names of the 64 memories were read and stored in " + std::string(names_file) + ".";
 }
 
 }  // namespace czlib

@@ -3,6 +3,7 @@
 // rebuilt from the instrument's 64 memories.
 
 #include <cstdint>
+#include <string>
 
 #include "core/machine.h"
 #include "core/tone.h"
@@ -15,7 +16,8 @@ namespace czlib {
 // throws TransferCut saying which memories were refreshed.
 void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& names);
 
-// Menu choice 8: says that it loads, then scans and saves the names.
-void update_names_command(Machine& machine, std::int16_t channel, NameTable& names);
+// Menu choice 8: says that it loads, then scans and saves the names; returns
+// what it stored.
+std::string update_names_command(Machine& machine, std::int16_t channel, NameTable& names);
 
 }  // namespace czlib

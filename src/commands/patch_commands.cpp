@@ -12,19 +12,31 @@
 
 namespace czlib {
 
-void get_patch_command(Machine& machine, std::int16_t channel, NameTable& names) {
+namespace {
+
+const std::string bank_as_it_was = std::string(patch_backup_file) + " holds the bank as it was.";
+
+// "Record 3 (BRASS 1)", or "Record 3" for an emptied slot, which has no name.
+std::string record_text(std::int16_t record, const Tone& tone) {
+    const std::string text = "Record " + std::to_string(record);
+    return is_emptied_slot(tone) ? text : text + " (" + printable_name(tone) + ")";
+}
+
+}  // namespace
+
+std::string get_patch_command(Machine& machine, std::int16_t channel, NameTable& names) {
     Console& console = machine.console;
     show_cz_names(console, names);
     clear_prompt(console);
     console.print("What CZ patch do you want to store to disk (1-64) or (0) to quit : ");
     std::int16_t memory = read_number(console, 0, memory_locations);
-    if (memory == 0) return;
+    if (memory == 0) return {};
     Tone tone{};
     // A download cut short throws before anything is chosen or stored.
     cz_request_tone(machine, channel, static_cast<std::int16_t>(MemoryIndex::from_number(memory).index()), tone);
     std::uint64_t listed = 0;
     std::int16_t chosen = choose_disk_patch(console, true, &listed);
-    if (chosen == 0) return;
+    if (chosen == 0) return {};
 
     CollectionWriter writer = lock_for_change(console, patch_file);
     // Checked again under the lock: another czlib may have changed the file
@@ -48,27 +60,31 @@ void get_patch_command(Machine& machine, std::int16_t channel, NameTable& names)
     if (record != chosen_record)
         show_notice(console, "Another czlib added records meanwhile: the tone is stored as record " +
                                  std::to_string(record.number()) + ", the new last record.");
+    return "Record " + std::to_string(record.number()) + " now holds " + printable_name(tone) + " from " +
+           memory_text(MemoryIndex::from_number(memory).index()) + "; " + bank_as_it_was;
 }
 
-void send_patch_command(Machine& machine, std::int16_t channel, NameTable& names) {
+std::string send_patch_command(Machine& machine, std::int16_t channel, NameTable& names) {
     Console& console = machine.console;
     std::int16_t record = choose_disk_patch(console, false);
-    if (record == 0) return;
+    if (record == 0) return {};
     Tone tone = read_chosen_record(RecordIndex::from_number(record));
     refuse_emptied_slot(RecordIndex::from_number(record), tone);
     clear_prompt(console);
     console.print("What CZ memory location do you want to send to (1-64) or (0) to quit : ");
     std::int16_t memory = read_number(console, 0, memory_locations);
-    if (memory == 0) return;
+    if (memory == 0) return {};
     const MemoryIndex location = MemoryIndex::from_number(memory);
     cz_send_tone(machine, channel, static_cast<std::int16_t>(location.index()), tone, names);
     const MemoryIndex changed[] = {location};
     save_name_entries(lock_for_change(console, names_file), names, changed);
+    return record_text(record, tone) + " sent to the CZ-1's " + memory_text(location.index()) + "; " + names_file +
+           " names it.";
 }
 
-void delete_patch(Console& console) {
+std::string delete_patch(Console& console) {
     std::int16_t record = choose_disk_patch(console, false);
-    if (record == 0) return;
+    if (record == 0) return {};
     // A library entry keeps its number when the record goes: it would name an
     // emptied slot, or, for the last record, the next tone appended.
     if (const std::vector<RecordUse> uses = libraries_using(RecordIndex::from_number(record)); !uses.empty()) {
@@ -77,13 +93,17 @@ void delete_patch(Console& console) {
                                   (uses.size() == 1 && uses[0].memories.size() == 1 ? "that entry" : "those entries") +
                                   " would name " + (last ? "the next tone appended" : "an emptied slot") +
                                   ". Delete it (Y/N)? ");
-        if (!read_yes(console)) return;
+        if (!read_yes(console)) return {};
     }
     CollectionWriter writer = lock_for_change(console, patch_file);
     if (static_cast<std::uint64_t>(record) > record_count())
         throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(record) +
                     " (another czlib has changed it); nothing was deleted");
+    const Tone deleted = read_patch(RecordIndex::from_number(record)).value_or(Tone{});
+    const bool last = static_cast<std::uint64_t>(record) == record_count();
     delete_record(writer, RecordIndex::from_number(record));
+    return record_text(record, deleted) + (last ? " was cut off the end of " + std::string(patch_file) : " is now an emptied slot") +
+           "; " + bank_as_it_was;
 }
 
 }  // namespace czlib

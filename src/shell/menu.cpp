@@ -83,24 +83,29 @@ void show_menu(Console& console, const std::string& port_line) {
     for (const char* line : menu_lines) console.print(line);
 }
 
-void dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameTable& names) {
+std::string dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameTable& names) {
     Console& console = machine.console;
     const bool no_port = is_no_midi_port(machine.port);
-    if (no_port && talks_to_the_instrument(choice)) return show_notice(console, no_midi_port_advice());
+    if (no_port && talks_to_the_instrument(choice)) {
+        show_notice(console, no_midi_port_advice());
+        return {};
+    }
+    std::string report;
     reporting_failures(console, [&] {
         switch (choice) {
-        case '1': get_patch_command(machine, channel, names); break;
-        case '2': send_patch_command(machine, channel, names); break;
+        case '1': report = get_patch_command(machine, channel, names); break;
+        case '2': report = send_patch_command(machine, channel, names); break;
         case '3': analyze_command(machine, channel, names); break;
-        case '4': delete_patch(console); break;
+        case '4': report = delete_patch(console); break;
         case '5': send_library_command(machine, channel, names); break;
-        case '6': edit_library_command(console); break;
-        case '7': set_library_command(console); break;
-        case '8': update_names_command(machine, channel, names); break;
-        case '9': change_channel(console, channel); break;
+        case '6': report = edit_library_command(console); break;
+        case '7': report = set_library_command(console); break;
+        case '8': report = update_names_command(machine, channel, names); break;
+        case '9': report = change_channel(console, channel); break;
         default: break;
         }
     }, no_port);
+    return report;
 }
 
 namespace {
@@ -154,16 +159,23 @@ void run_menu(Machine& given, const StartupRequest& request) {
     report_part_record(console);
 
     std::string banner_port = port_line(machine.port);
+    std::string report;  // of the last choice's change, in the prompt band until the next choice
     for (;;) {
         show_menu(console, banner_port);
         console.move_to(60, 1);
         console.printf("CZ Midi Channel = %d\n", channel + 1);
+        if (!report.empty()) show_message(console, report);
         console.move_to(1, 18);
         console.print("Choice: ");
         char choice = get_choice(console, '1', '9');
+        if (!report.empty()) {
+            const Position at = console.cursor();
+            clear_prompt(console);
+            console.move_to(at.column, at.row);
+        }
         console.print("\n");
         if (choice == 'Q') break;
-        dispatch_choice(machine, choice, channel, names);
+        report = dispatch_choice(machine, choice, channel, names);
         say_answer_channel();
     }
     console.clear_screen();

@@ -40,10 +40,14 @@ bool row_is_blank(const Console& console, int row) {
 }  // namespace
 
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi) {
-    Position at = console.cursor();
     // The range is said on the row below the prompt, when that row is free
     // (it is never written over text of the screen), until an answer is taken.
-    const int note_row = at.row + 1;
+    const int below = console.cursor().row + 1;
+    return read_number(console, lo, hi, below <= ScreenBuffer::rows && row_is_blank(console, below) ? below : 0);
+}
+
+std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row) {
+    Position at = console.cursor();
     bool noted = false;
     for (;;) {
         console.move_to(at.column, at.row);
@@ -54,7 +58,7 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi) {
         std::int16_t n = line_to_number(line);
         bool zero_typed = !line.empty() && line[0] == '0';
         if (n < lo || n > hi || (n == 0 && !zero_typed)) {
-            if (!line.empty() && note_row <= ScreenBuffer::rows && (noted || row_is_blank(console, note_row))) {
+            if (!line.empty() && note_row >= 1 && note_row <= ScreenBuffer::rows) {
                 console.clear_rows(note_row, note_row);
                 console.move_to(1, note_row);
                 console.print(range_note(lo, hi, line));
@@ -90,6 +94,16 @@ char get_choice(Console& console, char lo, char hi) {
 void clear_prompt(Console& console) {
     console.clear_rows(24, 25);
     console.move_to(1, 24);
+}
+
+int band_note_row() { return 25; }
+
+void clear_prompt_with_note(Console& console, std::string_view note) {
+    clear_prompt(console);
+    const Position prompt = console.cursor();
+    console.move_to(1, band_note_row());
+    console.print(note.substr(0, ScreenBuffer::columns));
+    console.move_to(prompt.column, prompt.row);
 }
 
 void grid_label(Console& console, int i, int base) {

@@ -24,12 +24,22 @@ std::int16_t line_to_number(std::string_view line);
 // A number lo..hi typed at the cursor; 0 only from a line starting with '0'. A refused
 // answer is said with the range on the row below, when that row is free.
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi);
+// The same, the refusal said on `note_row` whatever it holds (0: not said).
+std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row);
+
+// The row of the prompt band where a report of the last change, or a refused
+// answer, is said below the prompt.
+int band_note_row();
 
 // A key between lo and hi (signed 8-bit comparison, a-z as A-Z) or 'Q'.
 char get_choice(Console& console, char lo, char hi);
 
 // Blanks rows 24 and 25 and puts the cursor at column 1 of row 24.
 void clear_prompt(Console& console);
+
+// clear_prompt with `note` (a report of the last change, one row) on the
+// band's second row, the cursor where clear_prompt puts it.
+void clear_prompt_with_note(Console& console, std::string_view note);
 
 // Cursor to list cell i (0-63) and its label "#nn: ", numbered base + i + 1.
 void grid_label(Console& console, int i, int base);

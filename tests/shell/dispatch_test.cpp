@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/errors.h"
@@ -8,6 +9,7 @@
 #include "shell/menu.h"
 #include "sim/sim_cz1.h"
 #include "store/patch_bank.h"
+#include "ui/console_routines.h"
 #include "store/patch_files.h"
 #include "support/probed_sim_mpu.h"
 #include "support/screen_console.h"
@@ -69,6 +71,85 @@ TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
         EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
         EXPECT_EQ(names, NameTable{});
     }
+}
+
+// Each choice that changes something says what, with the record, the memory
+// and the tone, in the prompt band when the menu is back.
+TEST(Dispatch, EveryChangeIsReported) {
+    const Tone second = testing::numbered_tone(2), third = testing::numbered_tone(3);
+    struct Case {
+        char choice;
+        std::string keys, idle_keys;
+        std::function<std::string(const SimCz1&)> report;
+    };
+    const Case cases[] = {
+        {'1', "5\n", "4\n", [](const SimCz1& cz1) {
+             return "Record 4 now holds " + printable_name(cz1.memory(4)) +
+                    " from memory 5 (A5); CZPBAK.DAT holds the bank as it was.";
+         }},
+        {'2', "2\n7\n", "", [&](const SimCz1&) {
+             return "Record 2 (" + printable_name(second) + ") sent to the CZ-1's memory 7 (A7); CZPATCH.NAM names it.";
+         }},
+        {'4', "2\n", "", [&](const SimCz1&) {
+             return "Record 2 (" + printable_name(second) + ") is now an emptied slot; CZPBAK.DAT holds the bank as it was.";
+         }},
+        {'4', "3\n", "", [&](const SimCz1&) {
+             return "Record 3 (" + printable_name(third) +
+                    ") was cut off the end of CZPATCH.DAT; CZPBAK.DAT holds the bank as it was.";
+         }},
+        {'6', "2\n5\n7\n0\n", "", [](const SimCz1&) {
+             return std::string("Library 2, memory 5 (A5): record 7; CZPBAK.LIB holds it as it was.");
+         }},
+        {'7', "2\n1\n", "", [](const SimCz1&) {
+             return std::string("Library 1 now holds disk bank 2 (records 65-128); CZPBAK.LIB holds the libraries as they were.");
+         }},
+        {'8', "", "", [](const SimCz1&) {
+             return std::string("The names of the 64 memories were read and stored in CZPATCH.NAM.");
+         }},
+        {'9', "5\n", "", [](const SimCz1&) { return std::string("The CZ-1's MIDI channel is now 5, stored in CZMIDICH.DAT."); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("choice ") + c.choice + " " + c.keys);
+        testing::TempDir dir;
+        put_file(patch_file, bank_file_bytes(3));
+        SimCz1 cz1;
+        ProbedSimMpu sim(&cz1);
+        mpu_reset(sim);
+        ScreenConsole console;
+        console.type(c.keys);
+        console.press_when_idle(c.idle_keys);
+        Machine machine{console, sim};
+        NameTable names{};
+        std::int16_t channel = 0;
+        const std::string report = dispatch_choice(machine, c.choice, channel, names);
+        EXPECT_EQ(report, c.report(cz1));
+        for (const std::string& line : wrap_text(report, 80)) EXPECT_LE(line.size(), 80u);
+        EXPECT_EQ(console.keys_left(), 0u);
+    }
+}
+
+// The menu shows the report in the prompt band while it waits for the next
+// choice, and takes it away once a choice is made.
+TEST(Dispatch, TheMenuShowsTheReportUntilTheNextChoice) {
+    testing::TempDir dir;
+    put_file(patch_file, bank_file_bytes(3));
+    SimCz1 cz1;
+    ProbedSimMpu sim(&cz1);
+    mpu_reset(sim);
+    ScreenConsole console;
+    console.type("42\n");
+    Machine machine{console, sim};
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+    EXPECT_EQ(console.row(18), "Choice:");
+    EXPECT_EQ(console.row(24), "Record 2 (" + printable_name(testing::numbered_tone(2)) +
+                                   ") is now an emptied slot; CZPBAK.DAT holds the bank as it was.");
+
+    ScreenConsole next;
+    next.type("43\n9");
+    Machine next_machine{next, sim};
+    EXPECT_THROW(run_menu(next_machine, StartupRequest{}), InputEnded);
+    EXPECT_NE(next.text().find("Current CZ MIDI channel is channel #1."), std::string::npos);
+    EXPECT_EQ(next.row(24), "") << "the report goes once a choice is made";
 }
 
 }  // namespace
