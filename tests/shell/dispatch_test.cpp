@@ -23,6 +23,23 @@ using testing::bank_file_bytes;
 using testing::file_bytes;
 using testing::put_file;
 
+// A collection of three records beside the simulated CZ-1, the keys typed in
+// turn: those typed ahead, then those pressed once the program waits.
+struct MenuChoiceRun {
+    MenuChoiceRun(const std::string& keys, const std::string& idle_keys) {
+        put_file(patch_file, bank_file_bytes(3));
+        mpu_reset(sim);
+        console.type(keys);
+        console.press_when_idle(idle_keys);
+    }
+    testing::TempDir dir;
+    SimCz1 cz1;
+    ProbedSimMpu sim{&cz1};
+    ScreenConsole console;
+    Machine machine{console, sim};
+    NameTable names{};
+};
+
 // Whatever a menu choice raises is shown in the prompt area, a key dismisses
 // it, and the menu goes on with nothing changed.
 TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
@@ -41,18 +58,10 @@ TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("choice ") + c.choice);
-        testing::TempDir dir;
-        put_file(patch_file, bank_file_bytes(3));
+        MenuChoiceRun run(c.keys, c.idle_keys);
         std::optional<testing::FullDisk> full;
         if (c.disk_full) full.emplace(100);
-        SimCz1 cz1;
-        ProbedSimMpu sim(&cz1);
-        mpu_reset(sim);
-        ScreenConsole console;
-        console.type(c.keys);
-        console.press_when_idle(c.idle_keys);
-        Machine machine{console, sim};
-        NameTable names{};
+        auto& [dir, cz1, sim, console, machine, names] = run;
         std::int16_t channel = c.channel;
 
         if (c.idle_keys.empty()) {
@@ -110,16 +119,8 @@ TEST(Dispatch, EveryChangeIsReported) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("choice ") + c.choice + " " + c.keys);
-        testing::TempDir dir;
-        put_file(patch_file, bank_file_bytes(3));
-        SimCz1 cz1;
-        ProbedSimMpu sim(&cz1);
-        mpu_reset(sim);
-        ScreenConsole console;
-        console.type(c.keys);
-        console.press_when_idle(c.idle_keys);
-        Machine machine{console, sim};
-        NameTable names{};
+        MenuChoiceRun run(c.keys, c.idle_keys);
+        auto& [dir, cz1, sim, console, machine, names] = run;
         std::int16_t channel = 0;
         const std::string report = dispatch_choice(machine, c.choice, channel, names);
         EXPECT_EQ(report, c.report(cz1));
