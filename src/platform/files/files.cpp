@@ -178,14 +178,18 @@ void flush(OpenFile& file) {
     if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) throw FileError(file.name(), "flush", errno);
 }
 
-// A rename reaches the disk with its directory.
-void flush_directory_of(const std::string& target) {
-    const std::string directory = directory_of(target);
-    int fd = open_retrying(directory, O_RDONLY | O_DIRECTORY);
+// A rename reaches the disk with its directory. The directory is opened
+// before the rename, so one that cannot be opened refuses the change rather
+// than failing it after the file has been replaced.
+OpenFile open_directory_of(const std::string& target) {
+    int fd = open_retrying(directory_of(target), O_RDONLY | O_DIRECTORY);
     if (fd < 0) throw FileError(target, "flush the directory of", errno);
-    OpenFile held(target, fd);
-    flush(held);
-    held.close();
+    return OpenFile(target, fd);
+}
+
+void flush_directory(OpenFile& directory) {
+    flush(directory);
+    directory.close();
 }
 
 // ".NAME.PID-N.tmp" beside `target`: the pid tells a leftover of a czlib that is gone.
@@ -221,6 +225,7 @@ void check_one_name(const std::string& name, const struct stat& info, const std:
 // Fills a new file beside `target` with `fill`, flushes it, then renames it
 // over `target`; a failure on the way removes the new file and leaves `target`.
 void write_beside_and_rename(const std::string& target, const std::function<void(OpenFile&)>& fill, std::optional<mode_t> mode) {
+    OpenFile directory = open_directory_of(target);
     std::optional<OpenFile> temporary;
     std::string beside;
     for (unsigned attempt = 0; !temporary; ++attempt) {
@@ -242,7 +247,7 @@ void write_beside_and_rename(const std::string& target, const std::function<void
         ::unlink(beside.c_str());
         throw;
     }
-    flush_directory_of(target);
+    flush_directory(directory);
 }
 
 void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode) {
@@ -356,6 +361,7 @@ bool link_backup(const std::string& file, const std::string& backup) {
     check_replaceable(backup);
     check_one_name(file, info, backup);
     if (info.st_nlink == 2) return true;  // the backup is this file already
+    OpenFile directory = open_directory_of(backup);
     std::string beside;
     for (unsigned attempt = 0;; ++attempt) {
         beside = temporary_name(backup, attempt);
@@ -373,7 +379,7 @@ bool link_backup(const std::string& file, const std::string& backup) {
         ::unlink(beside.c_str());
         throw FileError(backup, "replace", reason);
     }
-    flush_directory_of(backup);
+    flush_directory(directory);
     in->close();
     return true;
 }
