@@ -60,7 +60,7 @@ struct BenchSurroundings : VerbSurroundings {
     bool err_is_terminal() override { return false; }
     bool input_is_terminal() override { return false; }
     Machine connect() override { throw Error("the benchmark has no MIDI port"); }
-    Machine connect_full_screen() override { return connect(); }
+    Machine connect_full_screen(PortUse) override { return connect(); }
     std::ostringstream out_text, err_text;
 };
 

@@ -43,6 +43,10 @@ public:
         : machine_(machine), console_(machine.console), channel_(channel), names_(names), audition_(audition),
           model_(records_to_browse(), first, timing, Clock::now()) {}
 
+    void say(std::string_view text) {
+        if (!text.empty()) model_.say(text);
+    }
+
     void run() {
         draw_all();
         for (;;) {
@@ -240,8 +244,10 @@ private:
 }  // namespace
 
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
-                       const Audition& audition, BrowseTiming timing) {
-    BrowseView(machine, channel, names, first, audition, timing).run();
+                       const Audition& audition, BrowseTiming timing, std::string_view first_status) {
+    BrowseView view(machine, channel, names, first, audition, timing);
+    view.say(first_status);
+    view.run();
 }
 
 }  // namespace czlib

@@ -21,8 +21,9 @@ using Audition = std::function<void(const Tone&)>;
 // record index `first` (from 0), until q. Memories are stored with
 // cz_send_tone on channel index `channel`; `names` is the name table, whose
 // changed entry goes into CZPATCH.NAM after each store, under the lock.
-// Throws Error when the file holds no record.
+// Throws Error when the file holds no record. `first_status`, when given, is
+// on the status line until something else is said there.
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
-                       const Audition& audition, BrowseTiming timing = {});
+                       const Audition& audition, BrowseTiming timing = {}, std::string_view first_status = {});
 
 }  // namespace czlib

@@ -320,4 +320,6 @@ void EditorModel::sent_to_memory(int location) {
 
 void EditorModel::failed(const std::string& message) { message_ = message; }
 
+void EditorModel::say(std::string text) { message_ = std::move(text); }
+
 }  // namespace czlib

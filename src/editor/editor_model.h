@@ -75,6 +75,8 @@ public:
     // The question or the typed entry on the message row, when one is open.
     std::string prompt() const;
     // The last notice: what a key did or why it was refused.
+    // Puts `text` on the message row until the next key.
+    void say(std::string text);
     const std::string& message() const { return message_; }
 
     SendScheduler& sender() { return sender_; }

@@ -37,22 +37,25 @@ public:
         return Machine{*console_, *port_, answer_wait_, &answer_channel};
     }
 
-    Machine connect_full_screen() override {
+    Machine connect_full_screen(PortUse use) override {
         if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
             throw Error("standard input and output must be a terminal");
-        open_port();
+        open_port(use);
         screen_ = std::make_unique<TerminalConsole>(TerminalConsole::view_rows);
         return Machine{*screen_, *port_, answer_wait_, &answer_channel};
     }
 
     void leave_full_screen() override { screen_.reset(); }
+    bool has_midi_port() const override { return port_ && !is_no_midi_port(*port_); }
 
 private:
-    void open_port() {
+    void open_port(PortUse use = PortUse::needed) {
         port_ = midi_port_ ? open_midi_port(*midi_port_, pacing_) : open_default_midi_port(pacing_);
-        if (is_no_midi_port(*port_))
+        if (is_no_midi_port(*port_)) {
+            if (use == PortUse::if_found) return;
             throw PortError("no raw MIDI port found (--list-midi lists them); give --midi=PORT, or --midi=sim "
                             "for the simulated CZ-1");
+        }
         mpu_reset(*port_);
     }
 

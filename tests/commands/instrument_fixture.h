@@ -33,7 +33,7 @@ struct InstrumentSurroundings : VerbSurroundings {
         return Machine{signal_keyboard ? *signal_console : keyboard, sim,
                        AnswerWait{std::chrono::milliseconds(300), std::nullopt}, &answer_channel};
     }
-    Machine connect_full_screen() override { return connect(); }
+    Machine connect_full_screen(PortUse) override { return connect(); }
 
     SimCz1 cz1;
     ProbedSimMpu sim{&cz1};

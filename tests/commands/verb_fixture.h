@@ -40,7 +40,7 @@ struct TestSurroundings : VerbSurroundings {
         if (keyboard) other_console.emplace(screen_keyboard.screen(), *keyboard);
         return Machine{keyboard ? *other_console : screen_keyboard, sim, {}, &answer_channel};
     }
-    Machine connect_full_screen() override { return connect(); }
+    Machine connect_full_screen(PortUse) override { return connect(); }
 
     SimCz1 cz1;
     ProbedSimMpu sim;

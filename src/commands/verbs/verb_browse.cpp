@@ -12,6 +12,10 @@
 
 namespace czlib::verbs {
 
+namespace {
+constexpr char no_port_status[] = "No MIDI port: nothing is heard; the bank is browsed as it is on disk";
+}  // namespace
+
 int browse_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() > 1) throw UsageError("too many arguments");
     std::uint64_t first = 0;
@@ -28,10 +32,13 @@ int browse_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     const std::int16_t channel = stored_channel_or_default();
     NameTable names{};
     load_names(names);
-    Machine machine = surroundings.connect_full_screen();
-    Audition audition = [&](const Tone& tone) { audition_tone(machine, channel, tone); };
+    Machine machine = surroundings.connect_full_screen(PortUse::if_found);
+    const bool offline = !surroundings.has_midi_port();
+    Audition audition = [&](const Tone& tone) {
+        if (!offline) audition_tone(machine, channel, tone);
+    };
     try {
-        browse_patch_bank(machine, channel, names, first, audition);
+        browse_patch_bank(machine, channel, names, first, audition, {}, offline ? no_port_status : "");
     } catch (...) {
         surroundings.leave_full_screen();  // so that the failure is seen
         throw;

@@ -22,6 +22,8 @@ namespace {
 // tried again, rather than waiting with the screen frozen.
 const LockWait give_up = [](const std::string&) { return false; };
 
+constexpr char no_port_message[] = "No MIDI port: nothing is heard; W writes the tone into the bank";
+
 RecordIndex write_record(const Tone& tone, std::optional<RecordIndex> record, const Tone& stored) {
     CollectionWriter writer = lock_collection(patch_file, give_up);
     // Another czlib's change to the record since it was read is not overwritten unseen.
@@ -37,13 +39,15 @@ RecordIndex write_record(const Tone& tone, std::optional<RecordIndex> record, co
 
 // Runs the editor on the machine's screen, the tone first downloaded from
 // memory `location` when one is given.
-void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<MemoryIndex> location, EditorSetup setup) {
+void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<MemoryIndex> location, EditorSetup setup,
+                    std::string_view first_message) {
     if (location) {
         cz_request_tone(machine, channel, static_cast<std::int16_t>(location->index()), setup.tone);
         setup.origin = memory_text(location->index()) + " of the CZ-1";
     }
     NameTable names = setup.names;
     EditorModel model(setup);
+    if (!first_message.empty()) model.say(std::string(first_message));
     EditorActions actions{
         .hear = [&](const Tone& tone) { audition_tone(machine, channel, tone); },
         .write = write_record,
@@ -79,9 +83,12 @@ int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroun
     }
     load_names(setup.names);
     const std::int16_t channel = stored_channel_or_default();
-    Machine machine = surroundings.connect_full_screen();
+    // The bank's tones are edited without an instrument; one from a memory needs it.
+    Machine machine = surroundings.connect_full_screen(location ? PortUse::needed : PortUse::if_found);
+    const bool offline = !surroundings.has_midi_port();
+    if (offline) setup.send = false;
     try {
-        edit_on_screen(machine, channel, location, setup);
+        edit_on_screen(machine, channel, location, setup, offline ? no_port_message : "");
     } catch (...) {
         surroundings.leave_full_screen();  // so that why it ended is seen
         throw;

@@ -73,6 +73,10 @@ std::span<const VerbOption> verb_options(std::string_view word);
 // The lines of --help that describe the verbs.
 std::string verb_usage_text();
 
+// What a full-screen verb needs of the MIDI port: one it cannot do without,
+// or one it uses when there is one (the bank is edited and browsed without).
+enum class PortUse { needed, if_found };
+
 // What a verb reaches the world through; tests stand in for each part.
 class VerbSurroundings {
 public:
@@ -89,8 +93,12 @@ public:
     virtual Machine connect() = 0;
     // Connects as connect() does, with the terminal taken over as a full
     // screen of 80 x 24 for a view instead of the verb's keyboard. Throws
-    // Error when the terminal cannot be used.
-    virtual Machine connect_full_screen() = 0;
+    // Error when the terminal cannot be used. With PortUse::if_found a
+    // missing port is no failure: has_midi_port() then says so, and every
+    // exchange through the machine fails.
+    virtual Machine connect_full_screen(PortUse use) = 0;
+    // Whether the machine connected last has a MIDI port.
+    virtual bool has_midi_port() const { return true; }
     // Gives the terminal back as it was, so that what the verb says next is
     // seen; the Machine of connect_full_screen is then no longer to be used.
     virtual void leave_full_screen() {}
