@@ -93,9 +93,13 @@ int main(int argc, char** argv) {
         std::printf("patch bank of %d records, %zu bytes, in %s; %d repeats each\n", most_records_offered, bank.size(),
                     directory.path().c_str(), repeats);
         const double cp = measure("cp CZPATCH.DAT copy.dat", repeats, {"cp", patch_file, "copy.dat"}, "copy.dat");
+        // The same copy flushed to the disk, as czlib flushes what it writes.
+        const double flushed_cp = measure("cp, then sync copy.dat", repeats,
+                                          {"sh", "-c", std::string("cp ") + patch_file + " copy.dat && sync copy.dat", "copy.dat"},
+                                          "copy.dat");
         const double all = measure("czlib export all.syx all", repeats, {CZLIB_BINARY, "export", "all.syx", "all"}, "all.syx");
-        std::printf("export / cp = %.2f (limit 3.00); all.syx holds %ju bytes\n", all / cp,
-                    static_cast<std::uintmax_t>(std::filesystem::file_size("all.syx")));
+        std::printf("export / cp = %.2f (limit 3.00), export / (cp, then sync) = %.2f; all.syx holds %ju bytes\n", all / cp,
+                    all / flushed_cp, static_cast<std::uintmax_t>(std::filesystem::file_size("all.syx")));
         const double family =
             measure("czlib export --model=cz101 all.syx all", repeats, {CZLIB_BINARY, "export", "--model=cz101", "all.syx", "all"}, "all.syx");
         std::printf("export --model=cz101 / cp = %.2f\n", family / cp);
