@@ -278,7 +278,7 @@ TEST_F(Verbs, TonesWithoutANameAreNamedAfterTheirFile) {
     const Case cases[] = {
         {"BRASS.SYX", 3, "BRASS 01        ", "BRASS 03        "},
         {"sounds/my_Strings v2.syx", 2, "MY-STRINGS V2 01", "MY-STRINGS V2 02"},
-        {"a.very.long.file.name.syx", 1, "A.VERY.LONG.F 01", "A.VERY.LONG.F 01"},
+        {"a.very.long.file.name.syx", 1, "A.VERY.LON-.NAME", "A.VERY.LON-.NAME"},
         {"many", 100, "MANY 001        ", "MANY 100        "},
     };
     int first = 1;

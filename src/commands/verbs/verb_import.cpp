@@ -1,9 +1,10 @@
-// czlib import [--keep-duplicates] FILE...
+// czlib import [--keep-duplicates] [--raw] FILE...
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <unordered_map>
+#include <unordered_set>
 #include <ostream>
 
 #include "commands/verbs/verb_call.h"
@@ -12,10 +13,12 @@
 #include "commands/verbs/verb_text.h"
 #include "core/cz_models.h"
 #include "params/cz101_tone.h"
+#include "params/text.h"
 #include "core/exit_status.h"
 #include "core/shown_name.h"
 #include "platform/files/files.h"
 #include "store/patch_bank.h"
+#include "store/raw_dump.h"
 #include "store/syx.h"
 
 namespace czlib::verbs {
@@ -38,36 +41,75 @@ constexpr std::array<std::array<const char*, 2>, skipped_kinds> skipped_names{{
     {"message of another kind", "messages of other kinds"},
 }};
 
-// "BRASS 03" for the third tone of BRASS.SYX: the file's name without its
-// folder and extension, in the characters the panel offers, cut so that the
-// number fits in 16.
-std::array<std::uint8_t, name_length> name_after_file(const std::string& file, std::size_t number, std::size_t tones) {
-    std::string base = file.substr(file.find_last_of('/') + 1);
-    if (std::size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0) base.erase(dot);
-    for (char& c : base) {
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (!cz::is_panel_name_character(static_cast<std::uint8_t>(c))) c = '-';
+// Names for the tones that came without one, made from their files' names:
+// "BRASS 03" for the third tone of BRASS.SYX, "BRASS" for the only one. The
+// file's name without its folder and extension, in the characters the
+// panel offers; one too long keeps its first characters and its last five,
+// a '-' between them, so that names of files that differ at the end stay
+// apart. Within one import no two tones get the same name: a name already
+// made gets "-2", "-3" after the file's part.
+class FileNames {
+public:
+    std::array<std::uint8_t, name_length> make(const std::string& file, std::size_t number, std::size_t tones) {
+        std::string base = file.substr(file.find_last_of('/') + 1);
+        if (std::size_t dot = base.find_last_of('.'); dot != std::string::npos && dot > 0) base.erase(dot);
+        for (char& c : base) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (!cz::is_panel_name_character(static_cast<std::uint8_t>(c))) c = '-';
+        }
+        std::string digits;
+        if (tones > 1) {
+            digits = std::to_string(number);
+            const std::size_t width = std::max<std::size_t>(2, std::to_string(tones).size());
+            digits.insert(0, width > digits.size() ? width - digits.size() : 0, '0');
+            digits.insert(0, " ");
+        }
+        std::string name;
+        for (std::size_t repeat = 1;; ++repeat) {
+            const std::string again = repeat == 1 ? "" : "-" + std::to_string(repeat);
+            name = cut(base, name_length - digits.size() - again.size()) + again + digits;
+            if (made_.insert(name).second) break;
+        }
+        name.resize(name_length, ' ');
+        std::array<std::uint8_t, name_length> bytes{};
+        std::copy(name.begin(), name.end(), bytes.begin());
+        return bytes;
     }
-    std::string digits = std::to_string(number);
-    const std::size_t width = std::max<std::size_t>(2, std::to_string(tones).size());
-    digits.insert(0, width > digits.size() ? width - digits.size() : 0, '0');
-    base.resize(std::min(base.size(), name_length - 1 - digits.size()));
-    std::string name = base + " " + digits;
-    name.resize(name_length, ' ');
-    std::array<std::uint8_t, name_length> bytes{};
-    std::copy(name.begin(), name.end(), bytes.begin());
-    return bytes;
-}
+
+private:
+    static std::string cut(const std::string& base, std::size_t room) {
+        constexpr std::size_t end_kept = 5;
+        if (base.size() <= room) return base;
+        if (room <= end_kept + 1) return base.substr(0, room);
+        return base.substr(0, room - end_kept - 1) + "-" + base.substr(base.size() - end_kept);
+    }
+
+    std::unordered_set<std::string> made_;
+};
 
 // The tones of every file in order; what could not be read is reported on
-// err, at most syx_reports_kept lines a file.
-std::vector<FileTones> read_files(const Arguments& files, std::ostream& err, std::size_t& broken,
+// err, at most syx_reports_kept lines a file. A file read with `raw` is a
+// raw dump; without it, a file that looks like one is refused.
+std::vector<FileTones> read_files(const Arguments& files, bool raw, std::ostream& err, std::size_t& broken,
                                   std::array<std::size_t, skipped_kinds>& skipped) {
     std::vector<FileTones> found;
+    FileNames names;
     for (const std::string& argument : files) {
         // "-" is standard input; pipes and FIFOs are read as they come.
-        SyxContents contents = read_tone_file(read_input(argument));
+        const std::vector<std::uint8_t> bytes = read_input(argument);
         const std::string file = input_name(argument);
+        SyxContents contents;
+        if (raw) {
+            std::optional<std::vector<SyxTone>> tones = read_raw_dump(bytes);
+            if (!tones)
+                throw Error(file + ": " + std::to_string(bytes.size()) +
+                            " bytes are no whole number of 128-byte tones or 144-byte records; nothing was changed");
+            contents.tones = std::move(*tones);
+        } else if (std::optional<RawDumpShape> shape = looks_like_raw_dump(bytes)) {
+            throw Error(file + ": looks like a raw dump of " + count_of(shape->tones, "tone") + "; import it with --raw");
+        } else {
+            contents = read_tone_file(bytes);
+        }
         for (const SyxReport& report : contents.reports)
             err << "czlib import: " << file << ": offset " << report.offset << ": " << report.reason << "; skipped\n";
         if (contents.reports_left_out > 0)
@@ -79,12 +121,28 @@ std::vector<FileTones> read_files(const Arguments& files, std::ostream& err, std
             SyxTone& tone = contents.tones[i];
             if (!tone.named)
                 tone.tone = cz::tone_from_cz101(std::span<const std::uint8_t, cz::cz101_tone_size>(tone.tone.data(), cz::cz101_tone_size),
-                                                name_after_file(argument == "-" ? "stdin" : argument, i + 1, contents.tones.size()));
+                                                names.make(argument == "-" ? "stdin" : argument, i + 1, contents.tones.size()));
         }
         std::optional<std::vector<Tone>> image = memory_image(contents.tones);
         found.push_back({file, std::move(contents.tones), std::move(image)});
     }
     return found;
+}
+
+// The records `records` name, sorted, each once, runs as ranges: "record 2",
+// "records 2, 4-6".
+std::string numbers_text(std::vector<RecordIndex> records) {
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    std::string text = records.size() == 1 ? "record " : "records ";
+    for (std::size_t at = 0; at < records.size();) {
+        std::size_t last = at;
+        while (last + 1 < records.size() && records[last + 1].index() == records[last].index() + 1) ++last;
+        text += (at == 0 ? "" : ", ") + std::to_string(records[at].number());
+        if (last > at) text += "-" + std::to_string(records[last].number());
+        at = last + 1;
+    }
+    return text;
 }
 
 std::string joined(const Arguments& files) {
@@ -119,7 +177,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
 
     std::size_t broken = 0;
     std::array<std::size_t, skipped_kinds> skipped{};
-    std::vector<FileTones> found = read_files(files, surroundings.err(), broken, skipped);
+    std::vector<FileTones> found = read_files(files, options.raw, surroundings.err(), broken, skipped);
     std::size_t tones_found = 0;
     for (const FileTones& file : found) tones_found += file.tones.size();
     if (tones_found == 0) {
@@ -137,25 +195,45 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     for (const FileTones& file : found)
         if (!file.image)
             for (const SyxTone& tone : file.tones) loose_tones.push_back(tone.tone);
+    // A tone with a name is the record that holds all its 144 bytes; one
+    // without is the first record that plays its 128, whatever its name.
     RecordsByTone in_bank = records_by_tone(bank_records, loose_tones);
+    RecordsBySound by_sound = records_by_sound(bank_records, loose_tones);
 
     // Loose tones first, one line each: the number it gets, or the record it
     // already is. Then each memory image into a whole bank of its own.
     std::vector<Tone> records;  // after the last record, emptied slots included
     auto next = [&] { return RecordIndex(count + records.size()); };  // the record the next one becomes
+    auto held_at = [&](RecordIndex record) -> const Tone& {
+        const auto index = static_cast<std::uint64_t>(record.index());
+        return index < count ? bank_records[index] : records[index - count];
+    };
     std::vector<std::string> lines;
+    std::vector<RecordIndex> merged_into;
     std::size_t added = 0;
     for (const FileTones& file : found) {
         if (file.image) continue;
         for (const SyxTone& tone : file.tones) {
-            auto [place, fresh] = in_bank.emplace(tone.tone, next());
-            if (fresh || keep_duplicates) {
-                lines.push_back(record_column(next()) + "  " + padded_name(tone.tone) + "  from " + file.file);
-                records.push_back(tone.tone);
-            } else {
+            const RecordIndex record = next();
+            auto [exact, fresh] = in_bank.emplace(tone.tone, record);
+            auto [same_sound, new_sound] = by_sound.emplace(sound_of(tone.tone), record);
+            const std::optional<RecordIndex> already =
+                !fresh ? std::optional(exact->second) : !tone.named && !new_sound ? std::optional(same_sound->second) : std::nullopt;
+            if (already && !keep_duplicates) {
+                if (fresh) in_bank.erase(exact);
+                if (new_sound) by_sound.erase(same_sound);
                 lines.push_back("    =  " + padded_name(tone.tone) + "  from " + file.file + ", already record " +
-                                std::to_string(place->second.number()));
+                                std::to_string(already->number()));
+                merged_into.push_back(*already);
+                continue;
             }
+            std::string line = record_column(record) + "  " + padded_name(tone.tone) + "  from " + file.file;
+            if (!new_sound && !already) {
+                const RecordIndex like = same_sound->second;
+                line += "; same sound as " + std::to_string(like.number()) + " " + printable_name(tone_name(held_at(like)));
+            }
+            lines.push_back(line);
+            records.push_back(tone.tone);
         }
     }
     const std::size_t loose = records.size();
@@ -185,6 +263,10 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
 
     std::ostream& out = surroundings.out();
     for (const std::string& line : lines) out << line << "\n";
+    // Kept as they came, but said: values beyond what any panel sets.
+    for (std::size_t at = 0; at < records.size(); ++at)
+        for (const BeyondPanel& beyond : beyond_panel(records[at]))
+            out << "record " << RecordIndex(count + at).number() << ": " << beyond_panel_text(beyond) << "\n";
     if (added == 0)
         out << "No tone added to " << patch_file;
     else
@@ -193,7 +275,9 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     for (std::size_t i = 0; i < banks.size(); ++i) out << (i == 0 && loose == 0 ? ": " : "; ") << banks[i];
     const std::size_t duplicates = tones_found - added;
     if (duplicates > 0)
-        out << "; " << duplicates << (duplicates == 1 ? " was" : " were") << " already there (--keep-duplicates adds "
+        out << "; " << duplicates << (duplicates == 1 ? " was" : " were") << " already there"
+            << (merged_into.empty() ? "" : ", as " + numbers_text(merged_into))
+            << " (--keep-duplicates adds "
             << (duplicates == 1 ? "it" : "them") << " anyway)";
     if (std::string what = skipped_text(broken, skipped); !what.empty()) out << "; skipped: " << what;
     out << ".\n";

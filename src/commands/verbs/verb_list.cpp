@@ -1,4 +1,4 @@
-// czlib list [bank:B]
+// czlib list [--check] [bank:B]
 
 #include <algorithm>
 #include <ostream>
@@ -7,11 +7,12 @@
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
+#include "params/text.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
 
-int list_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
+int list_verb(const ListOptions& options, const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() > 1) throw UsageError("too many arguments");
     std::optional<std::int32_t> bank;
     if (!arguments.empty()) {
@@ -30,6 +31,22 @@ int list_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
         end = std::min<std::uint64_t>(count, first + records_per_bank);
     }
     std::string listing;
+    if (options.check) {
+        std::uint64_t beyond_any = 0;
+        for (std::uint64_t index = first; index < end; ++index) {
+            if (is_emptied_slot(records[index])) continue;
+            const std::vector<BeyondPanel> found = beyond_panel(records[index]);
+            if (!found.empty()) ++beyond_any;
+            for (const BeyondPanel& beyond : found)
+                listing += "record " + std::to_string(RecordIndex(index).number()) + ": " + beyond_panel_text(beyond) + "\n";
+        }
+        surroundings.out() << listing
+                           << (beyond_any == 0 ? "Every record holds only values a panel sets.\n"
+                                               : count_of(beyond_any, "record") + " of " + std::to_string(end - first) +
+                                                     " hold values beyond what any panel sets.\n")
+                           << std::flush;
+        return exit_status::done;
+    }
     listing.reserve((end - first) * 32);
     for (std::uint64_t index = first; index < end; ++index) {
         const Tone& tone = records[index];

@@ -1,5 +1,6 @@
 #include "commands/verbs/verb_records.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "commands/pickers.h"
@@ -36,6 +37,25 @@ RecordsByTone records_by_tone(const std::vector<Tone>& records, const std::vecto
     first.reserve(looked_for.size());
     for (std::size_t index = 0; index < records.size(); ++index)
         if (looked_for.contains(records[index])) first.emplace(records[index], RecordIndex(index));  // keeps the first
+    return first;
+}
+
+Sound sound_of(const Tone& tone) {
+    Sound sound{};
+    std::copy_n(tone.begin(), sound.size(), sound.begin());
+    return sound;
+}
+
+RecordsBySound records_by_sound(const std::vector<Tone>& records, const std::vector<Tone>& wanted) {
+    std::unordered_set<Sound, SoundHash> looked_for;
+    for (const Tone& tone : wanted) looked_for.insert(sound_of(tone));
+    RecordsBySound first;
+    first.reserve(looked_for.size());
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        if (is_emptied_slot(records[index])) continue;
+        Sound sound = sound_of(records[index]);
+        if (looked_for.contains(sound)) first.emplace(sound, RecordIndex(index));  // keeps the first
+    }
     return first;
 }
 

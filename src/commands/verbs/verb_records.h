@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/cz_models.h"
 #include "core/numbering.h"
 #include "core/tone.h"
 
@@ -37,5 +38,22 @@ RecordsByTone records_by_tone(const std::vector<Tone>& records);
 // The same for the tones of `wanted` only: the bank is gone through once and
 // nothing is kept of the records that are none of them.
 RecordsByTone records_by_tone(const std::vector<Tone>& records, const std::vector<Tone>& wanted);
+
+// What a tone plays by: its 128 parameter bytes, the name left out.
+using Sound = cz::Cz101Tone;
+Sound sound_of(const Tone& tone);
+
+struct SoundHash {
+    std::size_t operator()(const Sound& sound) const {
+        return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(sound.data()), sound.size()));
+    }
+};
+
+// The first record that plays each sound.
+using RecordsBySound = std::unordered_map<Sound, RecordIndex, SoundHash>;
+
+// The first of `records` that plays each of the sounds of `wanted`; emptied
+// slots play nothing and are left out.
+RecordsBySound records_by_sound(const std::vector<Tone>& records, const std::vector<Tone>& wanted);
 
 }  // namespace czlib::verbs

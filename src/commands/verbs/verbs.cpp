@@ -41,10 +41,12 @@ int with_operands(const VerbCall& call, VerbSurroundings& surroundings) {
 }
 
 constexpr VerbOption import_options[] = {
-    {"keep-duplicates", false, [](VerbOptions& o, std::string_view) { given<ImportOptions>(o).keep_duplicates = true; }}};
+    {"keep-duplicates", false, [](VerbOptions& o, std::string_view) { given<ImportOptions>(o).keep_duplicates = true; }},
+    {"raw", false, [](VerbOptions& o, std::string_view) { given<ImportOptions>(o).raw = true; }}};
 constexpr VerbOption export_options[] = {
     {"model", true, [](VerbOptions& o, std::string_view model) { given<ExportOptions>(o).model = verbs::export_model(model); }},
     {"convert", false, [](VerbOptions& o, std::string_view) { given<ExportOptions>(o).convert = true; }}};
+constexpr VerbOption list_options[] = {{"check", false, [](VerbOptions& o, std::string_view) { given<ListOptions>(o).check = true; }}};
 constexpr VerbOption set_options[] = {{"list", false, [](VerbOptions& o, std::string_view) { given<SetOptions>(o).list = true; }}};
 constexpr VerbOption edit_options[] = {
     {"memory", true,
@@ -53,13 +55,18 @@ constexpr VerbOption edit_options[] = {
 constexpr VerbOption restore_options[] = {{"yes", false, [](VerbOptions& o, std::string_view) { given<RestoreOptions>(o).yes = true; }}};
 
 constexpr Verb verb_table[] = {
-    {"import", "import [--keep-duplicates] FILE...", "append the tones of .syx and MIDI files to CZPATCH.DAT", with_options<ImportOptions, verbs::import_verb>,
+    {"import", "import [--keep-duplicates] [--raw] FILE...",
+     "append the tones of .syx and MIDI files to CZPATCH.DAT; --raw\n"
+     "                   takes files of whole 128-byte tones or 144-byte records",
+     with_options<ImportOptions, verbs::import_verb>,
      import_options},
     {"export", "export [--model=cz1|cz101 [--convert]] FILE.syx WHAT",
      "write records as tone messages for the CZ-1 or the CZ-101 family;\n"
      "                   WHAT is a record N, a range FIRST-LAST, all, bank:B or lib:L",
      with_options<ExportOptions, verbs::export_verb>, export_options},
-    {"list", "list [bank:B]", "list the records of CZPATCH.DAT, number and name", with_operands<verbs::list_verb>},
+    {"list", "list [--check] [bank:B]", "list the records of CZPATCH.DAT, number and name, or with\n"
+                                        "                   --check the values in them beyond what any panel sets",
+     with_options<ListOptions, verbs::list_verb>, list_options},
     {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", with_operands<verbs::pull_verb>},
     {"send", "send N [MEMORY]", "send record N to memory MEMORY (1-64) of the CZ-1, or to its\n"
                                 "                   edit buffer to be heard, changing no memory", with_operands<verbs::send_verb>},

@@ -30,6 +30,7 @@ enum class ExportModel { cz1, cz101 };
 // Each verb's own options as the command line gave them, read and checked.
 struct ImportOptions {
     bool keep_duplicates = false;  // --keep-duplicates
+    bool raw = false;              // --raw: the files are raw dumps of tones
 };
 struct ExportOptions {
     ExportModel model = ExportModel::cz1;  // --model=cz1|cz101
@@ -42,11 +43,14 @@ struct EditOptions {
     std::optional<MemoryIndex> memory;  // --memory=M: that memory instead of a record
     bool no_send = false;               // --no-send
 };
+struct ListOptions {
+    bool check = false;  // --check: the values beyond any panel instead of the names
+};
 struct SetOptions {
     bool list = false;  // --list
 };
 // None: no option given, each at its default.
-using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions>;
+using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions, ListOptions>;
 
 // An option a verb takes after its word, in its long form only.
 struct VerbOption {
