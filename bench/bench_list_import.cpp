@@ -26,12 +26,15 @@
 #include "platform/files/files.h"
 #include "shell/command_line.h"
 #include "store/patch_bank.h"
+#include "bench_surroundings.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using namespace czlib;
 using Clock = std::chrono::steady_clock;
+using bench::BenchSurroundings;
+using bench::run_verb_quietly;
 
 constexpr int full_bank = most_records_offered;
 
@@ -53,17 +56,6 @@ std::vector<std::uint8_t> records_bytes(int records) {
     return bytes;
 }
 
-// Output into memory, as a pipe to a pager would take it; no port.
-struct BenchSurroundings : VerbSurroundings {
-    std::ostream& out() override { return out_text; }
-    std::ostream& err() override { return err_text; }
-    bool err_is_terminal() override { return false; }
-    bool input_is_terminal() override { return false; }
-    Machine connect() override { throw Error("the benchmark has no MIDI port"); }
-    Machine connect_full_screen(PortUse) override { return connect(); }
-    std::ostringstream out_text, err_text;
-};
-
 // Runs `operation` `repeats` times; prints and returns the median in ms.
 double measure(const char* what, int repeats, const std::function<void()>& prepare, const std::function<void()>& operation) {
     std::vector<double> ms;
@@ -78,12 +70,6 @@ double measure(const char* what, int repeats, const std::function<void()>& prepa
     return ms[ms.size() / 2];
 }
 
-int run_verb_quietly(const std::vector<std::string>& arguments) {
-    BenchSurroundings surroundings;
-    int status = run_verb(arguments, surroundings);
-    if (status != exit_status::done) throw Error(arguments[0] + " failed: " + surroundings.err_text.str());
-    return status;
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@ using Arguments = std::vector<std::string>;
 
 int import_verb(const ImportOptions& options, const Arguments& files, VerbSurroundings& surroundings);
 int export_verb(const ExportOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
+int duplicates_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int list_verb(const ListOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int pull_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int send_verb(const Arguments& operands, VerbSurroundings& surroundings);

@@ -6,6 +6,7 @@
 #include "commands/pickers.h"
 #include "commands/verbs/verb_text.h"
 #include "core/errors.h"
+#include "params/played.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
@@ -57,6 +58,39 @@ RecordsBySound records_by_sound(const std::vector<Tone>& records, const std::vec
         if (looked_for.contains(sound)) first.emplace(sound, RecordIndex(index));  // keeps the first
     }
     return first;
+}
+
+std::vector<DuplicateGroup> duplicate_groups(const std::vector<Tone>& records) {
+    struct Entry {
+        cz::Cz101Tone played;
+        std::uint32_t index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(records.size());
+    for (std::size_t index = 0; index < records.size(); ++index)
+        if (!is_emptied_slot(records[index])) entries.push_back({played_bytes(records[index]), static_cast<std::uint32_t>(index)});
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.played != b.played ? a.played < b.played : a.index < b.index;
+    });
+    std::vector<DuplicateGroup> groups;
+    for (std::size_t first = 0; first < entries.size();) {
+        std::size_t end = first + 1;
+        while (end < entries.size() && entries[end].played == entries[first].played) ++end;
+        if (end - first > 1) {
+            DuplicateGroup group;
+            const Tone& head = records[entries[first].index];
+            for (std::size_t at = first; at < end; ++at) {
+                const Tone& tone = records[entries[at].index];
+                group.exact = group.exact && std::equal(tone.begin(), tone.begin() + cz::cz101_tone_size, head.begin());
+                group.records.push_back(RecordIndex(entries[at].index));
+            }
+            groups.push_back(std::move(group));
+        }
+        first = end;
+    }
+    std::sort(groups.begin(), groups.end(),
+              [](const DuplicateGroup& a, const DuplicateGroup& b) { return a.records.front() < b.records.front(); });
+    return groups;
 }
 
 }  // namespace czlib::verbs

@@ -56,4 +56,17 @@ using RecordsBySound = std::unordered_map<Sound, RecordIndex, SoundHash>;
 // slots play nothing and are left out.
 RecordsBySound records_by_sound(const std::vector<Tone>& records, const std::vector<Tone>& wanted);
 
+// Records of the bank that play the same. An exact group holds the same 128
+// bytes; a same-sound group differs only in bytes the instrument does not
+// play (params/played.h), and may hold exact copies among its records.
+struct DuplicateGroup {
+    bool exact = true;
+    std::vector<RecordIndex> records;  // in order, two or more
+};
+
+// Every such group of `records` (the whole bank file; emptied slots left
+// out), ordered by its first record: for each sound one group, exact when
+// all its records hold the same 128 bytes. One sort: n log n.
+std::vector<DuplicateGroup> duplicate_groups(const std::vector<Tone>& records);
+
 }  // namespace czlib::verbs

@@ -67,6 +67,9 @@ constexpr Verb verb_table[] = {
     {"list", "list [--check] [bank:B]", "list the records of CZPATCH.DAT, number and name, or with\n"
                                         "                   --check the values in them beyond what any panel sets",
      with_options<ListOptions, verbs::list_verb>, list_options},
+    {"duplicates", "duplicates", "list the groups of records that play the same, the same 128\n"
+                                 "                   bytes or differing only in bytes not played; deletes nothing",
+     with_operands<verbs::duplicates_verb>},
     {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", with_operands<verbs::pull_verb>},
     {"send", "send N [MEMORY]", "send record N to memory MEMORY (1-64) of the CZ-1, or to its\n"
                                 "                   edit buffer to be heard, changing no memory", with_operands<verbs::send_verb>},

@@ -1,0 +1,54 @@
+// czlib duplicates
+
+#include <algorithm>
+#include <ostream>
+
+#include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_records.h"
+#include "commands/verbs/verb_text.h"
+#include "core/errors.h"
+#include "core/exit_status.h"
+#include "store/patch_bank.h"
+
+namespace czlib::verbs {
+
+namespace {
+
+std::string numbers(const std::vector<RecordIndex>& records) {
+    std::string text;
+    for (RecordIndex record : records) text += (text.empty() ? "" : ", ") + std::to_string(record.number());
+    return text;
+}
+
+}  // namespace
+
+int duplicates_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
+    if (!arguments.empty()) throw UsageError("duplicates takes no arguments");
+    // One read of the whole file; nothing is changed.
+    const std::vector<Tone> records = read_all_records();
+    const std::vector<DuplicateGroup> groups = duplicate_groups(records);
+    std::ostream& out = surroundings.out();
+    if (groups.empty()) {
+        out << "No two records of " << patch_file << " play the same.\n";
+        return exit_status::done;
+    }
+    std::string listing;
+    std::vector<RecordIndex> kept, surplus;
+    std::size_t exact = 0;
+    for (const DuplicateGroup& group : groups) {
+        exact += group.exact ? 1 : 0;
+        listing += std::string(group.exact ? "same bytes  " : "same sound  ") + padded_name(records[group.records.front().index()]) +
+                   "  " + numbers(group.records) + "\n";
+        kept.push_back(group.records.front());
+        surplus.insert(surplus.end(), group.records.begin() + 1, group.records.end());
+    }
+    std::sort(surplus.begin(), surplus.end());
+    out << listing << count_of(groups.size(), "group") << " of records that play the same: " << exact
+        << " of the same 128 bytes, " << groups.size() - exact
+        << " of the same sound (differing only in bytes the instrument does not play).\n"
+        << "To keep the first of each, delete with menu choice 4: " << numbers(surplus) << "\n"
+        << "or build a library (menu choice 6) of: " << numbers(kept) << "\n";
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs
