@@ -61,8 +61,9 @@ constexpr Verb verb_table[] = {
      with_options<ImportOptions, verbs::import_verb>,
      import_options},
     {"export", "export [--model=cz1|cz101 [--convert]] FILE.syx WHAT",
-     "write records as tone messages for the CZ-1 or the CZ-101 family;\n"
-     "                   WHAT is a record N, a range FIRST-LAST, all, bank:B or lib:L",
+     "write records as tone messages for the CZ-1 or the CZ-101\n"
+     "                   family; WHAT is a record N, a range FIRST-LAST, all, bank:B\n"
+     "                   or lib:L",
      with_options<ExportOptions, verbs::export_verb>, export_options},
     {"list", "list [--check] [bank:B]", "list the records of CZPATCH.DAT, number and name, or with\n"
                                         "                   --check the values in them beyond what any panel sets",
@@ -74,8 +75,8 @@ constexpr Verb verb_table[] = {
     {"send", "send N [MEMORY]", "send record N to memory MEMORY (1-64) of the CZ-1, or to its\n"
                                 "                   edit buffer to be heard, changing no memory", with_operands<verbs::send_verb>},
     {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", with_operands<verbs::get_verb>},
-    {"browse", "browse [bank:B]", "a full-screen list of CZPATCH.DAT; the tone the cursor rests on\n"
-                                  "                   plays on the CZ-1, Enter stores it into a memory", with_operands<verbs::browse_verb>},
+    {"browse", "browse [bank:B]", "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
+                                  "                   on plays on the CZ-1, Enter stores it into a memory", with_operands<verbs::browse_verb>},
     {"listen", "listen", "append every tone the CZ-1 sends on its own to CZPATCH.DAT,\n"
                          "                   until Ctrl-C or q", with_operands<verbs::listen_verb>},
     {"backup", "backup FILE.syx", "the whole CZ-1, 64 tones and 64 operation memories, into its\n"
@@ -88,10 +89,11 @@ constexpr Verb verb_table[] = {
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
                                    "                   'set --list [N]' lists the items, ranges and values", with_options<SetOptions, verbs::set_verb>,
      set_options},
-    {"names", "names", "the names of the CZ-1's 64 memories as CZPATCH.NAM keeps them,\n"
-                       "                   with their labels A1-H8 and numbers 1-64", with_operands<verbs::names_verb>},
+    {"names", "names", "the names of the CZ-1's 64 memories as CZPATCH.NAM keeps\n"
+                       "                   them, with their labels A1-H8 and numbers 1-64", with_operands<verbs::names_verb>},
     {"show", "show N", "the analysis of record N (menu choice 3) as plain text", with_operands<verbs::show_verb>},
-    {"diff", "diff A B", "the items in which records A and B differ, in the values choice 3 shows", with_operands<verbs::diff_verb>},
+    {"diff", "diff A B", "the items in which records A and B differ, in the values\n"
+                         "                   choice 3 shows", with_operands<verbs::diff_verb>},
 };
 
 const Verb* find_verb(std::string_view word) {
