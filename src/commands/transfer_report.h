@@ -8,9 +8,27 @@
 #include "core/machine.h"
 
 namespace czlib {
+class Console;
+}
+
+namespace czlib {
 
 // "the CZ-1 answered on channel 3", the first time it is asked for after the
 // link noted an answer on another channel than czlib's; nothing otherwise.
 std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note);
+
+// What to check while the instrument keeps silent, in the prompt area of
+// `console` (rows 23-25, lines of at most 79 characters), cleared when the
+// silence is over; `port_name` is the port czlib talks through.
+class PromptAreaSilenceHint : public SilenceWatch {
+public:
+    PromptAreaSilenceHint(Console& console, std::string port_name) : console_(console), port_name_(std::move(port_name)) {}
+    void silent(std::int16_t channel) override;
+    void over() override;
+
+private:
+    Console& console_;
+    std::string port_name_;
+};
 
 }  // namespace czlib

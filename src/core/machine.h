@@ -16,7 +16,7 @@ struct AnswerWait {
     // This long without a byte from the instrument cuts the exchange short;
     // none: only a key ends the wait.
     std::optional<std::chrono::milliseconds> limit{};
-    // This long without a byte shows what to check in the prompt area; none: never.
+    // This long without a byte tells the machine's silence_watch; none: never.
     std::optional<std::chrono::milliseconds> hint_after{};
 };
 
@@ -35,11 +35,24 @@ struct AnswerChannelNote {
     }
 };
 
+// Told by the link when the instrument has kept silent for
+// answer_wait.hint_after, and when that silence is over (it was heard again,
+// or the exchange ended), so that whoever owns the screen can say what to
+// check while a key can still end the wait.
+class SilenceWatch {
+public:
+    virtual ~SilenceWatch() = default;
+    // The instrument on channel index `channel` keeps silent.
+    virtual void silent(std::int16_t channel) = 0;
+    virtual void over() = 0;
+};
+
 struct Machine {
     Console& console;
     MpuPort& port;
     AnswerWait answer_wait{};
     AnswerChannelNote* answer_channel = nullptr;  // none: not noted
+    SilenceWatch* silence_watch = nullptr;        // none: the silence is not shown
 };
 
 }  // namespace czlib

@@ -22,10 +22,6 @@ constexpr auto quiet_after_cut = std::chrono::milliseconds(30);
 constexpr auto settle_limit = std::chrono::seconds(1);
 // While bytes keep coming the keyboard is looked at once in so many of them.
 constexpr int bytes_between_key_checks = 64;
-// The rows of the prompt area the silence checklist takes.
-constexpr int hint_first_row = 23;
-constexpr int hint_last_row = 25;
-constexpr std::size_t screen_line = 79;
 
 constexpr char cancelled_message[] = "Transfer cancelled by a key press. Nothing was changed.";
 // The whole tone went out, but a key came before the instrument's answer.
@@ -158,7 +154,7 @@ public:
 
     void clear_hint() {
         if (!hint_shown_) return;
-        machine_.console.clear_rows(hint_first_row, hint_last_row);
+        machine_.silence_watch->over();
         hint_shown_ = false;
     }
 
@@ -189,18 +185,12 @@ private:
         }
     }
 
-    // What to check, in the prompt area, while a key can still cut the wait short.
+    // The silence has lasted hint_after: whoever owns the screen says what to check.
     void show_hint() {
-        hint_given_ = hint_shown_ = true;
-        Console& console = machine_.console;
-        std::vector<std::string> lines = silence_checklist(channel_, machine_.port.name());
-        lines.front() = "No answer from the CZ-1 yet. " + lines.front();
-        lines.back() += " A key stops the wait.";
-        console.clear_rows(hint_first_row, hint_last_row);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            console.move_to(1, hint_first_row + static_cast<int>(i));
-            console.print(lines[i].substr(0, screen_line));
-        }
+        hint_given_ = true;
+        if (!machine_.silence_watch) return;
+        machine_.silence_watch->silent(channel_);
+        hint_shown_ = true;
     }
 
     Machine& machine_;

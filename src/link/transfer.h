@@ -1,4 +1,5 @@
 #pragma once
+// Errors: an exchange cut short throws TransferCut, its cause typed (a port failure becomes one); a lost offer is a result.
 // The CZ-1's system exclusive exchanges, in either direction, in a form that
 // crosses every interface: czlib never waits for the instrument while part of
 // a three-byte group of an open message is on its way (a USB MIDI interface
@@ -36,9 +37,8 @@ struct TransferCut : Error {
     Cause cause;
 };
 
-// What to check when the instrument keeps silent, as three lines of at most
-// 79 characters for the prompt area: czlib's channel index `channel` and
-// port, then the CZ-1's settings.
+// What to check when the instrument keeps silent, as three lines: czlib's
+// channel index `channel` and port, then the CZ-1's settings.
 std::vector<std::string> silence_checklist(std::int16_t channel, const std::string& port_name);
 
 // Downloads the tone in memory `location` (0-63, or cz::edit_buffer for the

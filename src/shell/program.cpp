@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "commands/transfer_report.h"
 #include "commands/verbs/verbs.h"
 #include "core/errors.h"
 #include "core/exit_status.h"
@@ -47,7 +48,8 @@ int run_menu_program(const CommandLine& line) {
     TerminalConsole console;
     // After a few seconds of silence the prompt area says what to check; a
     // key, or --timeout when given, ends the wait.
-    Machine machine{console, *port, AnswerWait{.limit = line.timeout, .hint_after = silence_hint_after}};
+    PromptAreaSilenceHint hint(console, port->name());
+    Machine machine{console, *port, AnswerWait{.limit = line.timeout, .hint_after = silence_hint_after}, nullptr, &hint};
     run_menu(machine, startup);
     return exit_status::done;
 }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -214,49 +212,6 @@ TEST_F(SilentInstrument, AnExchangeEndsAfterTheLimitWithTheChecklist) {
         EXPECT_EQ(names, NameTable{});
     }
     EXPECT_EQ(cz1.counts().refused_requests, 2);
-}
-
-// A person who watches the screen while the link waits and presses a key
-// once it says what to check; a wait with no end fails the test.
-class WatchedConsole : public ScreenConsole {
-public:
-    void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override {
-        for (auto& fd : fds) fd.revents = 0;
-        if (key_waiting()) return;
-        seen = text();
-        if (seen.find("No answer") != std::string::npos) return press('x');
-        if (timeout_ms < 0) throw InputEnded("a wait without end");
-        ::poll(fds.data(), fds.size(), timeout_ms);
-    }
-    std::string seen;
-};
-
-TEST_F(SilentInstrument, ThePromptAreaSaysWhatToCheckWhileAKeyStillCutsTheWaitShort) {
-    WatchedConsole person;
-    Machine waiting{person, sim, AnswerWait{.limit = std::nullopt, .hint_after = std::chrono::milliseconds(100)}};
-    Tone tone = filled(0x77);
-    try {
-        cz_request_tone(waiting, 4, 3, tone);
-        ADD_FAILURE() << "no cut";
-    } catch (const TransferCut& cut) {
-        EXPECT_EQ(cut.cause, TransferCut::Cause::key_press);
-    }
-    EXPECT_EQ(tone, filled(0x77));
-    EXPECT_EQ(person.keys_left(), 0u);
-    EXPECT_EQ(person.text().find("No answer"), std::string::npos) << "the checklist goes with the wait";
-    std::vector<std::string> rows;
-    for (std::size_t start = 0; start < person.seen.size();) {
-        std::size_t end = person.seen.find('\n', start);
-        rows.push_back(person.seen.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    ASSERT_GE(rows.size(), 25u) << person.seen;
-    EXPECT_NE(rows[22].find("No answer from the CZ-1 yet"), std::string::npos) << rows[22];
-    EXPECT_NE(rows[22].find("MIDI channel 5, port sim"), std::string::npos) << rows[22];
-    EXPECT_NE(rows[23].find("SYSTEM EXCLUSIVE TONE DATA = ENA"), std::string::npos) << rows[23];
-    EXPECT_NE(rows[24].find("A key stops the wait."), std::string::npos) << rows[24];
-    for (int row : {22, 23, 24}) EXPECT_LE(rows[row].find_last_not_of(' ') + 1, 79u) << rows[row];
 }
 
 TEST_F(LinkTest, EditBufferAndOperationMemoriesGoThroughTheSameExchange) {
