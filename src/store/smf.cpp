@@ -23,19 +23,19 @@ std::uint32_t big_endian(std::span<const std::uint8_t> bytes, std::size_t at, in
 }
 
 // Keeps a report while fewer than `kept` are kept, else counts it.
-void report(SmfStream& stream, std::size_t kept, std::size_t offset, std::string reason) {
-    if (stream.reports.size() < kept)
-        stream.reports.push_back({offset, std::move(reason)});
+void report(SmfReports& reports, std::size_t kept, std::size_t offset, std::string reason) {
+    if (reports.reports.size() < kept)
+        reports.reports.push_back({offset, std::move(reason)});
     else
-        ++stream.reports_left_out;
+        ++reports.reports_left_out;
 }
 
 // Reads the events of one track chunk, bytes [begin, end) of the file.
 class TrackReader {
 public:
-    TrackReader(std::span<const std::uint8_t> file, std::size_t begin, std::size_t end, int track, SmfStream& stream,
-                std::size_t reports_kept)
-        : file_(file), at_(begin), end_(end), track_(track), stream_(stream), reports_kept_(reports_kept) {}
+    TrackReader(std::span<const std::uint8_t> file, std::size_t begin, std::size_t end, int track, SmfReports& reports,
+                std::size_t reports_kept, const SmfRun& pass_on)
+        : file_(file), at_(begin), end_(end), track_(track), reports_(reports), reports_kept_(reports_kept), pass_on_(pass_on) {}
 
     void read() {
         std::uint8_t running = 0;  // the status a data byte runs on; 0: none
@@ -86,7 +86,7 @@ private:
     }
 
     void fault(std::size_t offset, const std::string& reason) {
-        report(stream_, reports_kept_, offset, "track " + std::to_string(track_) + ": " + reason + "; the rest of the track is skipped");
+        report(reports_, reports_kept_, offset, "track " + std::to_string(track_) + ": " + reason + "; the rest of the track is skipped");
     }
 
     // A variable-length quantity: at most four bytes, the last one below 0x80.
@@ -116,18 +116,16 @@ private:
     }
 
     void pass_on(std::size_t from, std::size_t count) {
-        if (count == 0) return;
-        stream_.pieces.push_back({stream_.bytes.size(), from});
-        stream_.bytes.insert(stream_.bytes.end(), file_.begin() + static_cast<std::ptrdiff_t>(from),
-                             file_.begin() + static_cast<std::ptrdiff_t>(from + count));
+        if (count != 0) pass_on_(file_.subspan(from, count), from);
     }
 
     std::span<const std::uint8_t> file_;
     std::size_t at_;
     std::size_t end_;
     int track_;
-    SmfStream& stream_;
+    SmfReports& reports_;
     std::size_t reports_kept_;
+    const SmfRun& pass_on_;
 };
 
 }  // namespace
@@ -142,22 +140,22 @@ std::size_t SmfStream::file_offset(std::size_t stream_offset) const {
 
 bool is_standard_midi_file(std::span<const std::uint8_t> file) { return has_letters(file, 0, "MThd"); }
 
-SmfStream read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept) {
-    SmfStream stream;
+SmfReports read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept, const SmfRun& pass_on) {
+    SmfReports reports;
     if (file.size() < chunk_header + midi_header_length) {
-        report(stream, reports_kept, 0, "MIDI file header cut short: " + std::to_string(file.size()) + " bytes");
-        return stream;
+        report(reports, reports_kept, 0, "MIDI file header cut short: " + std::to_string(file.size()) + " bytes");
+        return reports;
     }
     const std::uint32_t header_length = big_endian(file, 4, 4);
     if (header_length < midi_header_length) {
-        report(stream, reports_kept, 4, "MIDI file header of " + std::to_string(header_length) + " bytes, fewer than 6");
-        return stream;
+        report(reports, reports_kept, 4, "MIDI file header of " + std::to_string(header_length) + " bytes, fewer than 6");
+        return reports;
     }
     const std::uint32_t format = big_endian(file, 8, 2);
     const std::uint32_t tracks_declared = big_endian(file, 10, 2);
     if (format > 2) {
-        report(stream, reports_kept, 8, "MIDI file of format " + std::to_string(format) + ", not 0, 1 or 2");
-        return stream;
+        report(reports, reports_kept, 8, "MIDI file of format " + std::to_string(format) + ", not 0, 1 or 2");
+        return reports;
     }
 
     // Chunks of other kinds are stepped over, as the format allows.
@@ -165,7 +163,7 @@ SmfStream read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept)
     std::uint32_t tracks = 0;
     while (at < file.size()) {
         if (file.size() - at < chunk_header) {
-            report(stream, reports_kept, at, "chunk header cut short by the end of the file");
+            report(reports, reports_kept, at, "chunk header cut short by the end of the file");
             break;
         }
         const std::size_t declared = big_endian(file, at + 4, 4);
@@ -174,15 +172,24 @@ SmfStream read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept)
         if (has_letters(file, at, "MTrk")) {
             ++tracks;
             if (end - begin < declared)
-                report(stream, reports_kept, at, "track " + std::to_string(tracks) + " declares " + std::to_string(declared) +
+                report(reports, reports_kept, at, "track " + std::to_string(tracks) + " declares " + std::to_string(declared) +
                                                   " bytes, but the file holds " + std::to_string(end - begin) + " more");
-            TrackReader(file, begin, end, static_cast<int>(tracks), stream, reports_kept).read();
+            TrackReader(file, begin, end, static_cast<int>(tracks), reports, reports_kept, pass_on).read();
         }
         at = end;
     }
     if (tracks != tracks_declared)
-        report(stream, reports_kept, 10, "the header declares " + std::to_string(tracks_declared) + " tracks, the file holds " +
+        report(reports, reports_kept, 10, "the header declares " + std::to_string(tracks_declared) + " tracks, the file holds " +
                                           std::to_string(tracks));
+    return reports;
+}
+
+SmfStream read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept) {
+    SmfStream stream;
+    static_cast<SmfReports&>(stream) = read_smf(file, reports_kept, [&stream](std::span<const std::uint8_t> run, std::size_t file_offset) {
+        stream.pieces.push_back({stream.bytes.size(), file_offset});
+        stream.bytes.insert(stream.bytes.end(), run.begin(), run.end());
+    });
     return stream;
 }
 

@@ -4,12 +4,14 @@
 // byte stream a .syx file of the same messages would hold. Events of the
 // F0 form open a message, those of the F7 form carry a message's later
 // packets or escaped bytes, and both are passed on as they stand; meta and
-// channel events (running status included) are stepped over. Memory grows
-// with the file only: nothing is reserved from counts or lengths the file
-// declares.
+// channel events (running status included) are stepped over. The stream is
+// passed on as it is read, each run of bytes with its place in the file, so
+// that the reader holds nothing of it; nothing is reserved from counts or
+// lengths the file declares.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,10 +25,14 @@ struct SmfReport {
     std::string reason;
 };
 
-struct SmfStream {
-    std::vector<std::uint8_t> bytes;  // the system exclusive bytes, F0 and F7 included
-    std::vector<SmfReport> reports;   // the first ones, up to the number asked for
+struct SmfReports {
+    std::vector<SmfReport> reports;    // the first ones, up to the number asked for
     std::size_t reports_left_out = 0;  // the faults after those, only counted
+};
+
+// The whole stream at once, for a reader that wants it kept.
+struct SmfStream : SmfReports {
+    std::vector<std::uint8_t> bytes;  // the system exclusive bytes, F0 and F7 included
 
     // Where byte `stream_offset` of `bytes` stands in the file.
     std::size_t file_offset(std::size_t stream_offset) const;
@@ -47,7 +53,13 @@ bool is_standard_midi_file(std::span<const std::uint8_t> file);
 // its chunk, a data byte with no status to run on, a status no file may hold.
 // A track is read up to its first fault; the others are read all the same.
 // At most `reports_kept` reports are kept, so that a file of many broken
-// tracks cannot fill the memory with them; the others are counted.
+// tracks cannot fill the memory with them; the others are counted. Each run
+// of stream bytes goes to `pass_on` as it is read, with the file offset of
+// its first byte; a run is never empty.
+using SmfRun = std::function<void(std::span<const std::uint8_t> run, std::size_t file_offset)>;
+SmfReports read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept, const SmfRun& pass_on);
+
+// The same, with the stream kept whole.
 SmfStream read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept);
 
 }  // namespace czlib

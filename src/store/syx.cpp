@@ -11,15 +11,6 @@ namespace czlib {
 
 namespace {
 
-using Place = std::function<std::size_t(std::size_t)>;
-
-std::string cut_short_reason(const MessageReader& reader, const std::string& where_cut, const Place& file_offset) {
-    std::string cause = reader.cut_cause() != MessageReader::Cut::end_of_input
-                            ? "a new message begins at offset " + std::to_string(file_offset(reader.at()))
-                            : std::string("the file ends");
-    return "tone message cut short " + where_cut + ": " + cause;
-}
-
 // The kind of a message that holds no tone; nothing for one that begins as a tone message does.
 // `length` counts its bytes after F0, of which `data` holds the first.
 std::optional<Skipped> skipped_kind(std::span<const std::uint8_t> data, std::size_t length) {
@@ -32,6 +23,81 @@ std::optional<Skipped> skipped_kind(std::span<const std::uint8_t> data, std::siz
     if (code == cz::mode_message) return Skipped::mode;
     return Skipped::other_cz;
 }
+
+// Reads the tone messages of a byte stream fed a byte at a time, each with
+// the file offset it stands at. Of the offsets it keeps only those of the
+// message under way: where its F0 stands and where each of its kept bytes
+// does, so that what it holds is bounded by the longest message it keeps.
+class ToneMessageScanner {
+public:
+    void push(std::uint8_t byte, std::size_t offset) {
+        take(reader_.push(byte), offset);
+        if (byte == cz::sysex_start) {
+            // Whether it opens a message or cuts one, an F0 begins the next.
+            start_ = offset;
+            data_offsets_.clear();
+        } else if (reader_.in_message() && data_offsets_.size() < reader_.data().size()) {
+            data_offsets_.push_back(offset);
+        }
+    }
+
+    SyxContents finish() {
+        take(reader_.finish(), 0);  // a message cut by the end of the input names no offset of the cut
+        return std::move(contents_);
+    }
+
+private:
+    void report(std::size_t offset, std::string reason) {
+        if (contents_.reports.size() < syx_reports_kept)
+            contents_.reports.push_back({offset, std::move(reason)});
+        else
+            ++contents_.reports_left_out;
+    }
+
+    std::string cut_short_reason(const std::string& where_cut, std::size_t cut_offset) const {
+        std::string cause = reader_.cut_cause() != MessageReader::Cut::end_of_input
+                                ? "a new message begins at offset " + std::to_string(cut_offset)
+                                : std::string("the file ends");
+        return "tone message cut short " + where_cut + ": " + cause;
+    }
+
+    // What the reader's event brought; `offset` is where the byte that brought it stands.
+    void take(MessageReader::Event event, std::size_t offset) {
+        if (event != MessageReader::Event::message && event != MessageReader::Event::cut) return;
+        std::span<const std::uint8_t> data = reader_.data();
+        if (auto kind = skipped_kind(data, reader_.length())) {
+            ++contents_.skipped[static_cast<std::size_t>(*kind)];
+            return;
+        }
+        if (event == MessageReader::Event::cut) {
+            const std::size_t header = data.size() < 5 ? 5 : cz::tone_header_length(data[4]);
+            const bool in_header = reader_.length() < header;
+            report(start_, cut_short_reason(in_header ? "in its header"
+                                                      : "after " + std::to_string(reader_.length() - header) + " nibble bytes",
+                                            offset));
+            return;
+        }
+        if (!reader_.kept_whole()) {
+            // Longer than any tone message: only its length is known, and that fits no form.
+            report(start_, cz::nibble_count_fault(reader_.length() - cz::tone_header_length(data[4])).reason);
+            return;
+        }
+        auto decoded = cz::decode_tone_message(data);
+        if (!decoded) return;  // a message of the family too short to carry a code
+        if (auto* fault = std::get_if<cz::ToneMessageFault>(&*decoded)) {
+            report(start_, fault->at ? fault->reason + " at offset " + std::to_string(data_offsets_[*fault->at]) : fault->reason);
+            return;
+        }
+        const auto& tone = std::get<cz::DecodedTone>(*decoded);
+        contents_.tones.push_back({tone.tone, start_, tone.location, tone.named});
+    }
+
+    // Bytes between messages, and messages of other kinds, are passed over.
+    MessageReader reader_{cz::longest_message_data};
+    SyxContents contents_;
+    std::size_t start_ = 0;                  // where the F0 of the message under way stands
+    std::vector<std::size_t> data_offsets_;  // where each of its kept bytes stands
+};
 
 }  // namespace
 
@@ -47,65 +113,27 @@ std::optional<std::vector<Tone>> memory_image(const std::vector<SyxTone>& tones)
     return image;
 }
 
+SyxContents read_syx(std::span<const std::uint8_t> bytes) {
+    ToneMessageScanner scanner;
+    for (std::size_t at = 0; at < bytes.size(); ++at) scanner.push(bytes[at], at);
+    return scanner.finish();
+}
+
 SyxContents read_tone_file(std::span<const std::uint8_t> file) {
     if (!is_standard_midi_file(file)) return read_syx(file);
-    SmfStream stream = read_smf(file, syx_reports_kept);
-    SyxContents contents = read_syx(stream.bytes, [&stream](std::size_t at) { return stream.file_offset(at); });
+    ToneMessageScanner scanner;
+    SmfReports structure = read_smf(file, syx_reports_kept, [&scanner](std::span<const std::uint8_t> run, std::size_t file_offset) {
+        for (std::size_t i = 0; i < run.size(); ++i) scanner.push(run[i], file_offset + i);
+    });
+    SyxContents contents = scanner.finish();
     std::vector<SyxReport> reports;
-    for (const SmfReport& report : stream.reports) reports.push_back({report.offset, report.reason});
+    for (const SmfReport& report : structure.reports) reports.push_back({report.offset, report.reason});
     contents.reports.insert(contents.reports.begin(), reports.begin(), reports.end());
-    contents.reports_left_out += stream.reports_left_out;
+    contents.reports_left_out += structure.reports_left_out;
     if (contents.reports.size() > syx_reports_kept) {
         contents.reports_left_out += contents.reports.size() - syx_reports_kept;
         contents.reports.resize(syx_reports_kept);
     }
-    return contents;
-}
-
-SyxContents read_syx(std::span<const std::uint8_t> bytes, const Place& file_offset) {
-    SyxContents contents;
-    auto report = [&](std::size_t offset, std::string reason) {
-        if (contents.reports.size() < syx_reports_kept)
-            contents.reports.push_back({offset, std::move(reason)});
-        else
-            ++contents.reports_left_out;
-    };
-    // Bytes between messages, and messages of other kinds, are passed over.
-    MessageReader reader(cz::longest_message_data);
-    auto take = [&](MessageReader::Event event) {
-        if (event != MessageReader::Event::message && event != MessageReader::Event::cut) return;
-        std::span<const std::uint8_t> data = reader.data();
-        const std::size_t offset = file_offset(reader.start());
-        if (auto kind = skipped_kind(data, reader.length())) {
-            ++contents.skipped[static_cast<std::size_t>(*kind)];
-            return;
-        }
-        if (event == MessageReader::Event::cut) {
-            const std::size_t header = data.size() < 5 ? 5 : cz::tone_header_length(data[4]);
-            const bool in_header = reader.length() < header;
-            report(offset, cut_short_reason(reader, in_header ? "in its header"
-                                                              : "after " + std::to_string(reader.length() - header) +
-                                                                    " nibble bytes",
-                                            file_offset));
-            return;
-        }
-        if (!reader.kept_whole()) {
-            // Longer than any tone message: only its length is known, and that fits no form.
-            report(offset, cz::nibble_count_fault(reader.length() - cz::tone_header_length(data[4])).reason);
-            return;
-        }
-        auto decoded = cz::decode_tone_message(data);
-        if (!decoded) return;  // a message of the family too short to carry a code
-        if (auto* fault = std::get_if<cz::ToneMessageFault>(&*decoded)) {
-            report(offset, fault->at ? fault->reason + " at offset " + std::to_string(file_offset(reader.position_of(*fault->at)))
-                                     : fault->reason);
-            return;
-        }
-        const auto& tone = std::get<cz::DecodedTone>(*decoded);
-        contents.tones.push_back({tone.tone, offset, tone.location, tone.named});
-    };
-    for (std::uint8_t byte : bytes) take(reader.push(byte));
-    take(reader.finish());
     return contents;
 }
 

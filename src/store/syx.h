@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,10 +57,8 @@ struct SyxContents {
 // Every tone message in `bytes`, and a report for each message that begins
 // like one but is cut short, holds a nibble byte above 0x0F, or has a length
 // that fits no form. MIDI real-time bytes (F8-FF) inside a message are
-// ignored, as a receiver does. `file_offset` turns a position in `bytes` into
-// the offset the tones and reports name.
-SyxContents read_syx(std::span<const std::uint8_t> bytes,
-                     const std::function<std::size_t(std::size_t)>& file_offset = [](std::size_t at) { return at; });
+// ignored, as a receiver does.
+SyxContents read_syx(std::span<const std::uint8_t> bytes);
 
 // The 64 tones of a whole memory image, in the order of the memories: exactly
 // 64 tones, addressed to memories 1-64 (0x00-0x3F) once each, in any order.
