@@ -196,6 +196,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    // What the host wrote before the end still reaches the instrument, so
+    // that the report counts the exchange whose last byte was on the wire.
+    for (;;) {
+        std::uint8_t bytes[512];
+        ssize_t n = ::read(master, bytes, sizeof bytes);
+        if (n <= 0) break;
+        line.from_host(std::span(bytes, static_cast<std::size_t>(n)), Clock::now());
+    }
+    line.deliver(Clock::now() + std::chrono::seconds(1));
+
     const auto& counts = cz1.counts();
     std::fprintf(stderr,
                  "czlib_sim_cz1: %d downloads, %d uploads, %d requests for another channel, %d broken messages, "
