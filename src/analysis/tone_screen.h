@@ -1,4 +1,5 @@
 #pragma once
+// Errors: none; any 144 bytes draw, within 80 columns.
 // The analysis screen: a tone's parameters on one screen.
 
 #include <array>

@@ -1,4 +1,5 @@
 #pragma once
+// Errors: none of its own; the model touches no file or port, and its caller reports their failures.
 // The tone editor's logic without a screen: the tone being edited and the
 // tone as it was, the cursor on the items of the layout, the whole session's
 // undo history, the questions it asks, and when each change goes to the

@@ -1,4 +1,5 @@
 #pragma once
+// Errors: the one place every failure ends: shown on the screen or as one line on stderr, with an exit status.
 // The whole program from its arguments to its exit status.
 
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// Errors: platform/midi throws PortError naming the port and the system's reason.
 // A MIDI port reached through a device path (/dev/snd/midiC1D0, /dev/midi1,
 // a serial port, a pty), moved as a raw byte stream.
 

@@ -1,4 +1,5 @@
 #pragma once
+// Errors: platform/terminal throws InputEnded or Interrupted for the keyboard, Error for a terminal it cannot use.
 // The real terminal as the console: its screen and keyboard through ncurses,
 // and the signals both watch.
 
