@@ -12,7 +12,7 @@
 // --SETTING    each setting of --midi=sim:SETTING,..., read by the same code and
 //              carried out by the same instrument and cables: --channel=N, --paced,
 //              --usb, --sensing[=N|=Nms], --clock[=N|=Nms], --panel,
-//              --offer[=N|=Nms], --protect, --disabled
+//              --offer[=N|=Nms], --protect, --disabled, --model=NAME, --cartridge, --hang
 // --report-edit-buffer  each upload that changes the edit buffer, on standard error as
 //              "edit buffer at MS: HEX", MS the steady clock in milliseconds, HEX the 144 bytes
 //
@@ -66,6 +66,7 @@ struct Options {
                  "czlib_sim_cz1: %s\n"
                  "usage: czlib_sim_cz1 [--channel=N] [--paced] [--usb] [--sensing[=N|=Nms]] [--clock[=N|=Nms]]\n"
                  "                     [--panel] [--offer[=N|=Nms]] [--protect] [--disabled]\n"
+                 "                     [--model=NAME] [--cartridge] [--hang]\n"
                  "                     [--report-edit-buffer] [--path-file=FILE]\n",
                  problem.c_str());
     std::exit(2);

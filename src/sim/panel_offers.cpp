@@ -11,6 +11,7 @@ std::string PanelOffers::description() const {
 }
 
 void PanelOffers::act(Clock::time_point now, std::vector<std::uint8_t>& sent) {
+    cz1_.act(now, sent);
     if (!next_offer_) next_offer_ = now + every_;
     if (*next_offer_ <= now) {
         if (cz1_.offer_panel_tone(sent)) give_up_at_ = now + patience;

@@ -3,6 +3,7 @@
 // operation memories, with the values drawn from a small deterministic
 // generator so that every run holds the same.
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <stdexcept>
@@ -113,6 +114,12 @@ Tone SimCz1::generated_tone(int location) {
                   static_cast<unsigned>(location % memory_locations + 1) % 100u);
     if (!encode(tone, item_of({.field = Field::name}), Value{0, std::string(name, name_length)}).ok)
         throw std::logic_error("the panel refuses a generated name");
+    return tone;
+}
+
+Tone SimCz1::generated_tone(const cz::ModelInfo& model, int location) {
+    Tone tone = generated_tone(location);
+    if (!model.names) std::fill(tone.begin() + name_offset, tone.end(), ' ');
     return tone;
 }
 

@@ -8,19 +8,28 @@
 namespace czlib {
 
 SimCz1::SimCz1(Settings settings) : settings_(settings) {
-    for (int location = 0; location < memory_locations; ++location) {
-        memories_[static_cast<std::size_t>(location)] = generated_tone(location);
-        operation_memories_[static_cast<std::size_t>(location)] = generated_operation_memory(location);
+    const cz::ModelInfo& info = model();
+    for (std::size_t location = 0; location < locations_.size(); ++location) {
+        const cz::LocationUse use = cz::location_use(info, static_cast<std::uint8_t>(location));
+        if (use != cz::LocationUse::none && use != cz::LocationUse::edit_buffer)
+            locations_[location] = generated_tone(info, static_cast<int>(location));
     }
-    edit_buffer_ = memories_[0];
+    for (int location = 0; location < memory_locations; ++location)
+        operation_memories_[static_cast<std::size_t>(location)] = generated_operation_memory(location);
+    // At power-on it plays its first memory.
+    if (info.edit_buffer) locations_[*info.edit_buffer] = locations_[info.memories.first];
 }
 
 std::string SimCz1::description() const {
-    std::string text = "a simulated CZ-1 on channel " + std::to_string(settings_.channel);
+    std::string text = "a simulated " + std::string(model().name) + " on channel " + std::to_string(settings_.channel);
     if (!settings_.tone_data) text += ", tone data disabled";
     if (settings_.memory_protect) text += ", memory protect on";
+    if (settings_.cartridge) text += ", a cartridge in";
+    if (settings_.hang_on_combined) text += ", hanging on the combined form";
     return text;
 }
+
+void SimCz1::act(Clock::time_point /*now*/, std::vector<std::uint8_t>& /*sent*/) { answer_unheard_ = false; }
 
 namespace {
 
@@ -42,6 +51,7 @@ std::size_t data_bytes(std::uint8_t code) {
 }  // namespace
 
 void SimCz1::receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
+    if (state_ == State::hung) return;
     // The host's bytes as a receiver splits them into messages.
     const MessageReader::Event event = host_.push(byte);
     const bool grew = host_.in_message() && host_.length() > heard_;
@@ -60,7 +70,14 @@ void SimCz1::receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
     case State::go_ahead:
         // The host answers with its channel byte, then the go-ahead.
         if (ended) return abandon();
-        if (data.size() == 7 && data[6] == data[3]) return;
+        if (data.size() == 7 && data[6] == data[3]) {
+            // The go-ahead on its way with the request, before the answer can have been heard.
+            if (settings_.hang_on_combined && model().hangs_on_combined && answer_unheard_) {
+                state_ = State::hung;
+                ++counts_.hangs;
+            }
+            return;
+        }
         if (data.size() != 8 || data[7] != cz::go_ahead) return abandon();
         cz::append_nibbles(reply, data_of(data[4], data[5]));
         reply.push_back(cz::sysex_end);
@@ -85,6 +102,7 @@ void SimCz1::receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
         finish_exchange();
         break;
     case State::offering:
+    case State::hung:
         break;  // taken above
     case State::offer_close:
         if (event != MessageReader::Event::message) return abandon();
@@ -101,25 +119,35 @@ void SimCz1::finish_exchange() {
     ignoring_ = host_.in_message();
 }
 
-bool SimCz1::refuses(std::uint8_t code) const {
+bool SimCz1::has_location(std::uint8_t code, std::uint8_t location) const {
+    const cz::LocationUse use = cz::location_use(model(), reached(location));
+    return is_operation_code(code) ? use == cz::LocationUse::memory : use != cz::LocationUse::none;
+}
+
+bool SimCz1::refuses(std::uint8_t code, std::uint8_t location) const {
     if (!settings_.tone_data) return true;
-    // Memory protect keeps every tone out, the edit buffer's too.
-    return settings_.memory_protect && is_take_code(code);
+    const cz::LocationUse use = cz::location_use(model(), reached(location));
+    if (use == cz::LocationUse::cartridge && !settings_.cartridge) return true;
+    // Presets and cartridge only play and are read; memory protect keeps every tone out, the edit buffer's too.
+    return is_take_code(code) &&
+           (settings_.memory_protect || use == cz::LocationUse::preset || use == cz::LocationUse::cartridge);
 }
 
 void SimCz1::take_request_header(std::vector<std::uint8_t>& reply) {
     if (ignoring_) return;  // not a message of ours
     const std::span<const std::uint8_t> data = host_.data();
     const std::size_t heard = data.size();
-    const bool fits = cz::begins_like_family_message(data) && (heard < 5 || is_send_code(data[4]) || is_take_code(data[4])) &&
-                      (heard < 6 || data[5] < memory_locations || (data[5] == cz::edit_buffer && !is_operation_code(data[4])));
+    // A code the model does not answer, or a location it does not have, is none of its messages.
+    const bool fits = cz::begins_like_family_message(data) &&
+                      (heard < 5 || ((is_send_code(data[4]) || is_take_code(data[4])) && cz::answers_code(model(), data[4]))) &&
+                      (heard < 6 || has_location(data[4], data[5]));
     if (!fits) {
         ++counts_.broken_messages;
         ignoring_ = true;
         return;
     }
     if (heard < 6) return;
-    if (data[3] != channel_byte() || refuses(data[4])) {
+    if (data[3] != channel_byte() || refuses(data[4], data[5])) {
         ++(data[3] != channel_byte() ? counts_.ignored_requests : counts_.refused_requests);
         ignoring_ = true;
         return;
@@ -137,6 +165,7 @@ void SimCz1::answer_request(std::uint8_t code, std::vector<std::uint8_t>& reply)
     }
     std::vector<std::uint8_t> answer = cz::message_header(transmit_channel(), cz::ready, 0);
     reply.insert(reply.end(), answer.begin(), answer.end() - 1);  // F0 44 00 00 7n 30: no location
+    answer_unheard_ = true;
     if (is_send_code(code)) {
         state_ = State::go_ahead;
     } else {
@@ -150,7 +179,7 @@ std::vector<std::uint8_t> SimCz1::data_of(std::uint8_t code, std::uint8_t locati
         const OperationMemory& memory = operation_memories_[location];
         return {memory.begin(), memory.end()};
     }
-    const Tone& tone = location == cz::edit_buffer ? edit_buffer_ : memories_[location];
+    const Tone& tone = locations_[reached(location)];
     return {tone.begin(), tone.begin() + static_cast<long>(data_bytes(code))};
 }
 
@@ -167,7 +196,7 @@ void SimCz1::store(std::span<const std::uint8_t> message) {
     auto decoded = cz::decode_tone_message(message);
     if (!decoded || !std::holds_alternative<cz::DecodedTone>(*decoded)) return;
     const cz::DecodedTone& tone = std::get<cz::DecodedTone>(*decoded);
-    Tone& target = location == cz::edit_buffer ? edit_buffer_ : memories_[location];
+    Tone& target = locations_[reached(location)];
     // A tone without a name keeps the name stored there.
     std::copy_n(tone.tone.begin(), tone.named ? tone_size : name_offset, target.begin());
     ++counts_.uploads;
@@ -194,7 +223,7 @@ bool SimCz1::take_offer_answer(MessageReader::Event event, std::vector<std::uint
         const cz::HeaderFit fit = cz::fit_header(host_.data(), cz::ready);
         if (fit == cz::HeaderFit::so_far) return true;
         if (fit == cz::HeaderFit::whole && host_.data()[3] == channel_byte()) {
-            cz::append_nibbles(reply, edit_buffer_);
+            cz::append_nibbles(reply, edit_buffer());
             if (!settings_.offer_end_after_receivers) reply.push_back(cz::sysex_end);
             state_ = State::offer_close;
             return true;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/message_reader.h"
+#include "core/models.h"
 #include "core/tone.h"
 #include "core/wire.h"
 #include "sim/sim_mpu.h"
@@ -38,6 +39,13 @@ public:
         // Before answering each request, offer the panel's tone unasked and
         // give the offer up at once: F0 44 00 00 7n 21 60 F7 before the answer.
         bool offer_before_answers = false;
+        // The model it plays: the codes it answers, the locations it has and
+        // what each holds, as the table of models gives them.
+        cz::Model model = cz::Model::cz1;
+        bool cartridge = false;  // a cartridge in the slot of a model that has one
+        // A model that hangs on the combined form stops answering at all when
+        // the go-ahead comes before the host can have heard its answer.
+        bool hang_on_combined = false;
     };
 
     explicit SimCz1(Settings settings);
@@ -51,12 +59,13 @@ public:
     // The panel settings, which may change part way through a run.
     Settings& settings() { return settings_; }
 
-    // The tone in memory `location` (0-63).
-    const Tone& memory(int location) const { return memories_.at(static_cast<std::size_t>(location)); }
-    void set_memory(int location, const Tone& tone) { memories_.at(static_cast<std::size_t>(location)) = tone; }
+    const cz::ModelInfo& model() const { return cz::model_info(settings_.model); }
+    // The tone at location pp `location` (on the CZ-1 memories 0-63).
+    const Tone& memory(int location) const { return locations_.at(static_cast<std::size_t>(location)); }
+    void set_memory(int location, const Tone& tone) { locations_.at(static_cast<std::size_t>(location)) = tone; }
     // The sound being played: location 0x60 of the exchanges.
-    const Tone& edit_buffer() const { return edit_buffer_; }
-    void set_edit_buffer(const Tone& tone) { edit_buffer_ = tone; }
+    const Tone& edit_buffer() const { return locations_[cz::edit_buffer]; }
+    void set_edit_buffer(const Tone& tone) { locations_[cz::edit_buffer] = tone; }
     // Operation memory `location` (0-63).
     const OperationMemory& operation_memory(int location) const {
         return operation_memories_.at(static_cast<std::size_t>(location));
@@ -82,21 +91,32 @@ public:
         int broken_messages = 0;   // messages abandoned part way
         int offers_taken = 0;      // panel tones offered, sent and closed by the receiver
         int offers_given_up = 0;   // panel tones offered that nobody took
+        int hangs = 0;             // combined forms it hung on
     };
     const Counts& counts() const { return counts_; }
     // Whether the instrument is between exchanges, waiting for a request.
     bool idle() const { return state_ == State::header && (!host_.in_message() || ignoring_); }
 
+    // Whether it has hung and answers nothing any more.
+    bool hung() const { return state_ == State::hung; }
+    // The host has looked at the line: what the instrument sent has reached it.
+    void act(Clock::time_point now, std::vector<std::uint8_t>& sent) override;
+
     // The tone the instrument holds in `location` at power-on.
     static Tone generated_tone(int location);
+    // The tone `model` holds at `location` at power-on: the 128 bytes alone, the name blank, where it has no names.
+    static Tone generated_tone(const cz::ModelInfo& model, int location);
     // The operation memory `location` holds at power-on.
     static OperationMemory generated_operation_memory(int location);
 
 private:
-    enum class State { header, go_ahead, download_close, upload_data, upload_close, offering, offer_close };
+    enum class State { header, go_ahead, download_close, upload_data, upload_close, offering, offer_close, hung };
 
     void take_request_header(std::vector<std::uint8_t>& reply);
-    bool refuses(std::uint8_t code) const;
+    // Whether the model has the location `location` (as asked) for `code`.
+    bool has_location(std::uint8_t code, std::uint8_t location) const;
+    bool refuses(std::uint8_t code, std::uint8_t location) const;
+    std::uint8_t reached(std::uint8_t location) const { return cz::reached_location(model(), location); }
     void answer_request(std::uint8_t code, std::vector<std::uint8_t>& reply);
     std::vector<std::uint8_t> data_of(std::uint8_t code, std::uint8_t location) const;
     // Stores the upload `message` (its bytes after F0) carries.
@@ -110,14 +130,14 @@ private:
     std::uint8_t channel_byte() const { return cz::channel_byte(settings_.channel - 1); }
 
     Settings settings_;
-    std::array<Tone, memory_locations> memories_;
-    Tone edit_buffer_;
+    std::array<Tone, 0x80> locations_{};  // by location pp, of which the model has some
     std::array<OperationMemory, memory_locations> operation_memories_;
     State state_ = State::header;
     MessageReader host_{cz::longest_message_data};  // the host's messages, as far as heard
     std::size_t heard_ = 0;                         // of the host's message under way, when last looked at
     bool ignoring_ = false;                         // the host's message under way is none of ours
     std::size_t expected_nibbles_ = 0;
+    bool answer_unheard_ = false;  // its answer to a request, not yet looked for by the host
     Counts counts_;
 };
 

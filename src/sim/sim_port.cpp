@@ -30,6 +30,8 @@ constexpr Switch switches[] = {
     {"panel", &SimPortSettings::panel, true},
     {"protect", &SimPortSettings::memory_protect, true},
     {"disabled", &SimPortSettings::tone_data, false},
+    {"cartridge", &SimPortSettings::cartridge, true},
+    {"hang", &SimPortSettings::hang_on_combined, true},
 };
 
 // "WORD=N", N from `low` to `high`.
@@ -134,6 +136,11 @@ bool read_setting(std::string_view setting, SimPortSettings& settings) {
         if (read_beat(setting, beat, settings)) return true;
     for (const Period& period : periods)
         if (read_period(setting, period, settings)) return true;
+    if (auto value = value_of(setting, "model")) {
+        auto model = cz::model_named(*value);
+        if (model) settings.model = *model;
+        return model.has_value();
+    }
     for (const Number& number : numbers)
         if (auto value = value_of(setting, number.word)) return read_number(*value, number, settings);
     // The channel may stand alone: "5".
@@ -149,8 +156,19 @@ SimMpu::Options interface_options(const SimPortSettings& settings) {
             .clock_period = settings.clock_period};
 }
 
-constexpr std::string_view the_settings =
-    "a channel 1-16, paced, usb, sensing[=N[ms]], clock[=N[ms]], panel, offer[=N[ms]], protect or disabled";
+std::string the_settings() {
+    return "a channel 1-16, paced, usb, sensing[=N[ms]], clock[=N[ms]], panel, offer[=N[ms]], protect, disabled, "
+           "model=NAME (" + cz::model_script_names() + "), cartridge or hang";
+}
+
+// Why the settings ask the model for what it does not have; nothing when they do not.
+std::optional<std::string> model_misfit(const SimPortSettings& settings) {
+    const cz::ModelInfo& model = cz::model_info(settings.model);
+    if (settings.cartridge && !model.cartridge) return "the " + std::string(model.name) + " has no cartridge slot";
+    if (settings.hang_on_combined && !model.hangs_on_combined)
+        return "the " + std::string(model.name) + " takes the combined form (only a CZ-1000 is reported to hang on it)";
+    return std::nullopt;
+}
 
 // The instrument is built before the interface that is handed a pointer to it.
 struct OwnedInstrument {
@@ -184,10 +202,11 @@ SimPortSettings parse_sim_port_name(std::string_view name) {
         std::string_view setting = rest.substr(0, comma);
         if (!read_setting(setting, settings))
             throw PortError("MIDI port " + std::string(name) + ": unknown simulated port setting \"" +
-                            std::string(setting) + "\" (" + std::string(the_settings) + ")");
+                            std::string(setting) + "\" (" + the_settings() + ")");
         if (comma == std::string_view::npos) break;
         rest = rest.substr(comma + 1);
     }
+    if (auto misfit = model_misfit(settings)) throw PortError("MIDI port " + std::string(name) + ": " + *misfit);
     return settings;
 }
 
@@ -196,7 +215,8 @@ SimPortSettings parse_sim_arguments(std::span<const std::string_view> arguments)
     for (std::string_view argument : arguments)
         if (!argument.starts_with("--") || !read_setting(argument.substr(2), settings))
             throw PortError("unknown argument " + std::string(argument) + " (--SETTING, a setting: " +
-                            std::string(the_settings) + ")");
+                            the_settings() + ")");
+    if (auto misfit = model_misfit(settings)) throw PortError(*misfit);
     return settings;
 }
 
@@ -204,7 +224,10 @@ SimInstrument::SimInstrument(const SimPortSettings& settings)
     : cz1_(std::make_unique<SimCz1>(SimCz1::Settings{.channel = settings.channel,
                                                      .tone_data = settings.tone_data,
                                                      .memory_protect = settings.memory_protect,
-                                                     .offer_before_answers = settings.panel})) {
+                                                     .offer_before_answers = settings.panel,
+                                                     .model = settings.model,
+                                                     .cartridge = settings.cartridge,
+                                                     .hang_on_combined = settings.hang_on_combined})) {
     if (settings.offer_period.count() > 0) offers_ = std::make_unique<PanelOffers>(*cz1_, settings.offer_period);
 }
 

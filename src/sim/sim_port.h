@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/models.h"
 #include "core/mpu_port.h"
 #include "sim/panel_offers.h"
 #include "sim/sim_cz1.h"
@@ -31,7 +32,10 @@ bool is_sim_port_name(std::string_view name);
 // panel tone message before each answer; "offer", "offer=N" or "offer=Nms"
 // the tone of the panel offered every second (N seconds, N milliseconds)
 // between exchanges, given up after 2 seconds without an answer; "protect"
-// memory protect on; "disabled" tone data disabled (DIS).
+// memory protect on; "disabled" tone data disabled (DIS); "model=NAME" the
+// model it plays (cz1, cz101, cz1000, cz3000, cz5000, cz230s; the CZ-1 by
+// default); "cartridge" a cartridge in (a model with a slot); "hang" hangs
+// on the combined form (a model that owners report does).
 struct SimPortSettings {
     int channel = 1;
     bool paced = false;
@@ -44,6 +48,9 @@ struct SimPortSettings {
     std::chrono::milliseconds active_sensing_period{0};
     std::chrono::milliseconds clock_period{0};
     std::chrono::milliseconds offer_period{0};
+    cz::Model model = cz::Model::cz1;
+    bool cartridge = false;
+    bool hang_on_combined = false;
 
     bool operator==(const SimPortSettings&) const = default;
 };
