@@ -41,9 +41,11 @@ struct TestSurroundings : VerbSurroundings {
         return Machine{keyboard ? *other_console : screen_keyboard, sim, {}, &answer_channel};
     }
     Machine connect_full_screen(PortUse) override { return connect(); }
+    bool has_midi_port() const override { return port_found; }
 
     SimCz1 cz1;
     ProbedSimMpu sim;
+    bool port_found = true;  // false: the full-screen verbs are told there is no MIDI port
     ScreenConsole screen_keyboard{20};
     KeySource* keyboard = nullptr;  // another keyboard instead of screen_keyboard's
     std::optional<Console> other_console;  // screen_keyboard's screen with `keyboard`

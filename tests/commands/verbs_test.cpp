@@ -122,6 +122,31 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
 
 // --- import -----------------------------------------------------------------
 
+// Without a MIDI port edit and browse work on the bank: nothing goes to the
+// instrument, and the status row says why nothing is heard.
+TEST_F(Verbs, EditAndBrowseWithoutAMidiPortSendNothingAndSaySo) {
+    put_file(patch_file, bank_file_bytes(3));
+    struct Case {
+        std::vector<std::string> line;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"edit", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
+        {{"browse"}, "No MIDI port: nothing is heard; the bank is browsed as it is on disk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.front());
+        std::string screen;
+        prepare = [&](TestSurroundings& s) {
+            s.port_found = false;
+            s.screen_keyboard.press_when_idle("q");
+        };
+        EXPECT_EQ(run(c.line), exit_status::done) << err();
+        EXPECT_NE(surroundings->screen_keyboard.text().find(c.said), std::string::npos) << surroundings->screen_keyboard.text();
+        EXPECT_EQ(surroundings->cz1.counts().uploads, 0);
+    }
+}
+
 TEST_F(Verbs, ImportAppendsEveryToneAfterOneBackup) {
     put_file(patch_file, bank_file_bytes(3));
     Bytes first = syx_of({numbered_tone(10), numbered_tone(11)});
