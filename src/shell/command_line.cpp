@@ -221,6 +221,14 @@ CommandLine parse(const std::vector<std::string>& args, bool own_options) {
 
 CommandLine parse_command_line(const std::vector<std::string>& args) { return parse(args, true); }
 
+std::optional<std::string> help_request(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments[0] != "help") return std::nullopt;
+    if (arguments.size() == 1) return usage_text();
+    if (arguments.size() > 2) throw UsageError("help takes at most one verb");
+    if (std::optional<std::string> help = verb_help(arguments[1])) return help;
+    throw UsageError("'" + arguments[1] + "' is not a verb; did you mean '" + nearest_verb(arguments[1]) + "'?");
+}
+
 int run_verb(const std::vector<std::string>& words, VerbSurroundings& surroundings) {
     if (!words.empty() && is_verb(words.front())) return run_verb(*parse(words, false).verb, surroundings);
     VerbCall none;  // run_verb says there is no such verb
@@ -235,6 +243,9 @@ StartupRequest interpret_startup_arguments(const std::vector<std::string>& argum
         request.scan_names = true;
         return request;
     }
+    // A word, not a number: a verb mistyped.
+    if (!arguments[0].empty() && std::isalpha(static_cast<unsigned char>(arguments[0].front())))
+        throw UsageError("'" + arguments[0] + "' is not a verb; did you mean '" + nearest_verb(arguments[0]) + "'?");
     auto channel = channel_number(arguments[0]);
     if (!channel) throw UsageError(channel_refusal(arguments[0]));
     request.channel = static_cast<std::int16_t>(*channel - 1);
@@ -253,12 +264,12 @@ std::string usage_text() {
            "       czlib [OPTIONS] VERB [ARGUMENTS]\n"
            "Keeps the tones of a Casio CZ-1 over MIDI system exclusive.\n"
            "\n"
-           "  CHANNEL              the instrument's MIDI channel, 1-16; stored in CZMIDICH.DAT\n"
+           "  CHANNEL              the CZ-1's MIDI channel, 1-16; stored in CZMIDICH.DAT\n"
            "  /load                read the names of the instrument's 64 tones at start-up\n"
            "  -m, --midi=PORT      the MIDI port: sim, hw:C,D[,S] or a device path\n"
-           "      --pace=MS        a pause of MS milliseconds (fractions allowed) after each byte sent\n"
+           "      --pace=MS        a pause of MS ms (fractions allowed) after each byte sent\n"
            "      --message-pause=MS  a pause of MS milliseconds after each message sent\n"
-           "      --timeout=SECONDS   the longest wait for the CZ-1 to answer (verbs: 10, menu: none)\n"
+           "      --timeout=SECONDS   the longest wait for the CZ-1 (verbs: 10, menu: none)\n"
            "      --list-midi      list the raw MIDI ports found and exit\n"
            "  -h, --help           show this text and exit\n"
            "  -V, --version        show the version and exit\n"

@@ -49,8 +49,14 @@ struct StartupRequest {
 };
 
 // Reads the DOS forms. A channel that is not a whole number 1-16 is refused
-// with UsageError.
+// with UsageError, and so is a first word that is not a verb, naming the
+// verb nearest to it.
 StartupRequest interpret_startup_arguments(const std::vector<std::string>& arguments);
+
+// "help" and "help VERB": the text to show, all of --help or the verb's
+// lines; none when the arguments ask for no help. A word after "help" that
+// names no verb is refused with UsageError.
+std::optional<std::string> help_request(const std::vector<std::string>& arguments);
 
 // The text of --help.
 std::string usage_text();

@@ -72,6 +72,10 @@ int run_program(const std::vector<std::string>& args) {
         }
         if (line.list_midi) return list_ports();
         if (line.verb) return run_verb(*line.verb, *process_surroundings(line));
+        if (std::optional<std::string> help = help_request(line.arguments)) {
+            std::cout << *help;
+            return exit_status::done;
+        }
         return run_menu_program(line);
     } catch (const UsageError& usage) {
         return usage_failure(usage.what());

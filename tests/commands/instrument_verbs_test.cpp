@@ -19,6 +19,7 @@
 #include "store/names_file.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
+#include "support/line_width.h"
 #include "support/redirected.h"
 #include "support/test_writer.h"
 
@@ -26,6 +27,7 @@ namespace czlib::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using ::testing::Not;
 using Bytes = std::vector<std::uint8_t>;
 
@@ -127,6 +129,7 @@ TEST_F(InstrumentVerbs, ListenAppendsEachOfferedToneAndNamesDuplicates) {
                      "2 tones added to CZPATCH.DAT as records 4-5; 2 were already there.\n");
     EXPECT_EQ(cz1().counts().offers_taken, 4);
     EXPECT_THAT(err(), HasSubstr("Listening for the tones the CZ-1 sends on MIDI channel 1 through sim"));
+    EXPECT_THAT(testing::lines_wider_than(err()), IsEmpty());
 }
 
 // The CZ-1 listens on channel 1 and sends on channel 3.
@@ -246,8 +249,10 @@ TEST_F(InstrumentVerbs, BackupThenRestoreLeavesTheInstrumentAsItWasBackedUp) {
     EXPECT_EQ(contents_of(cz1()), backed_up);
     EXPECT_EQ(out(), "Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from whole.syx; "
                      "CZPATCH.NAM names the tones.\n");
-    EXPECT_THAT(err(), HasSubstr("overwrites, on the CZ-1 on MIDI channel 1 through sim, 64 tone memories and "
+    // The banner, broken between words to fit 80 columns.
+    EXPECT_THAT(err(), HasSubstr("overwrites, on the CZ-1 on MIDI channel 1 through sim, 64\ntone memories and "
                                  "64 operation memories with those of whole.syx"));
+    EXPECT_THAT(testing::lines_wider_than(err()), IsEmpty());
     Bytes names = file_bytes(names_file);
     ASSERT_EQ(names.size(), 1024u);
     EXPECT_EQ(std::string(names.begin(), names.begin() + 16), tone_name_text(numbered_tone(1)));

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "core/exit_status.h"
 #include "shell/program.h"
+#include "support/line_width.h"
 
 namespace czlib {
 namespace {
@@ -42,7 +43,7 @@ TEST(StartupArguments, TheDosForms) {
 }
 
 TEST(StartupArguments, RefusesAChannelThatIsNotOneToSixteen) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"0"}, {"17"}, {"abc"}, {"-1"}, {"5x"}, {""},
+    for (std::vector<std::string> args : {std::vector<std::string>{"0"}, {"17"}, {"-1"}, {"5x"}, {""},
                                           {"/load", "5"}, {"+3"}, {"007"}}) {
         auto result = startup(args);
         ASSERT_TRUE(std::holds_alternative<std::string>(result)) << args[0];
@@ -146,6 +147,60 @@ TEST(CommandLine, AFlagGivenAValueIsAUsageError) {
     std::cerr.rdbuf(previous);
     EXPECT_EQ(status, exit_status::usage_error);
     EXPECT_THAT(captured.str(), ::testing::StartsWith("czlib import: option '--keep-duplicates' takes no value\n"));
+}
+
+// What run_program printed, and its exit status.
+struct Printed {
+    int status;
+    std::string out, err;
+};
+
+Printed printed_by(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    std::streambuf* previous_out = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* previous_err = std::cerr.rdbuf(err.rdbuf());
+    const int status = run_program(args);
+    std::cout.rdbuf(previous_out);
+    std::cerr.rdbuf(previous_err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(CommandLine, AWordThatIsNoVerbNamesTheNearestVerb) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"lsit"}, "list"}, {{"hlep"}, "help"}, {{"exprot", "a.syx"}, "export"}, {{"Show", "3"}, "show"},
+        {{"abc"}, "get"}, {{"browze"}, "browse"}, {{"help", "lsit"}, "list"}, {{"--midi=sim", "restor"}, "restore"},
+    };
+    for (const auto& [args, nearest] : cases) {
+        const Printed result = printed_by(args);
+        const std::string& word = args[0] == "help" || args[0] == "--midi=sim" ? args[1] : args[0];
+        EXPECT_EQ(result.status, exit_status::usage_error) << word;
+        EXPECT_EQ(result.err, "czlib: '" + word + "' is not a verb; did you mean '" + nearest + "'?\n" + usage_hint());
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(CommandLine, HelpShowsTheHelpOrTheLinesOfOneVerb) {
+    const Printed all = printed_by({"help"});
+    EXPECT_EQ(all.status, exit_status::done);
+    EXPECT_EQ(all.out, usage_text());
+    EXPECT_THAT(usage_text(), ::testing::HasSubstr("  help [VERB]      this text"));
+    const Printed one = printed_by({"help", "diff"});
+    EXPECT_EQ(one.status, exit_status::done);
+    EXPECT_THAT(one.out, ::testing::StartsWith("Usage: czlib [OPTIONS] diff A B\n  diff A B         the items"));
+    EXPECT_EQ(printed_by({"help", "diff", "show"}).status, exit_status::usage_error);
+}
+
+// Every text of the command line fits a window of 80 columns.
+TEST(CommandLine, EveryUsageAndHelpTextFitsEightyColumns) {
+    std::vector<std::string> texts{usage_text(), usage_hint()};
+    for (const char* verb : {"import", "export", "list", "pull", "send", "get", "browse", "listen", "backup", "restore", "edit",
+                             "set", "names", "show", "diff"}) {
+        ASSERT_TRUE(verb_help(verb)) << verb;
+        texts.push_back(*verb_help(verb));
+        texts.push_back(printed_by({verb, "--frobnicate"}).err);  // the verb's usage error
+    }
+    texts.push_back(printed_by({"lsit"}).err);
+    for (const std::string& text : texts) EXPECT_THAT(testing::lines_wider_than(text), ::testing::IsEmpty()) << text;
 }
 
 TEST(CommandLine, AUsageErrorEndsWithTheShortFormsAndWhereHelpIs) {

@@ -97,10 +97,10 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     Machine machine = surroundings.connect();
     std::ostream& err = surroundings.err();
     std::ostream& out = surroundings.out();
-    err << "czlib restore: this overwrites, on the CZ-1 on MIDI channel " << channel + 1 << " through " << machine.port.name()
-        << ", " << count_of(static_cast<std::uint64_t>(tone_count), "tone memory", "tone memories") << " and "
-        << count_of(items.size() - static_cast<std::uint64_t>(tone_count), "operation memory", "operation memories")
-        << " with those of " << file << ".\n";
+    err << wrapped("czlib restore: this overwrites, on the CZ-1 on MIDI channel " + std::to_string(channel + 1) + " through " +
+                   machine.port.name() + ", " + count_of(static_cast<std::uint64_t>(tone_count), "tone memory", "tone memories") +
+                   " and " + count_of(items.size() - static_cast<std::uint64_t>(tone_count), "operation memory", "operation memories") +
+                   " with those of " + file + ".");
     if (!asked_already) {
         err << "Overwrite them? (y/N) " << std::flush;
         int answer = machine.console.read_key().code;

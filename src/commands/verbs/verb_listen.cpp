@@ -27,8 +27,8 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     Machine machine = surroundings.connect();
     std::ostream& out = surroundings.out();
     std::ostream& err = surroundings.err();
-    err << "Listening for the tones the CZ-1 sends on MIDI channel " << channel + 1 << " through " << machine.port.name()
-        << " (tone data enabled on the CZ-1); Ctrl-C or q ends.\n";
+    err << wrapped("Listening for the tones the CZ-1 sends on MIDI channel " + std::to_string(channel + 1) + " through " +
+                   machine.port.name() + " (tone data enabled on the CZ-1); Ctrl-C or q ends.");
 
     auto summary = [&] {
         std::string added = !first ? std::string("No tone added to ") + patch_file

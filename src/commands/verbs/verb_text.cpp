@@ -1,5 +1,7 @@
 #include "commands/verbs/verb_text.h"
 
+#include "ui/console_routines.h"
+
 namespace czlib::verbs {
 
 std::string count_of(std::uint64_t count, std::string_view thing, std::string_view plural) {
@@ -25,6 +27,12 @@ std::string padded_name(const Tone& tone) {
 std::string records_text(RecordIndex first, RecordIndex last) {
     return first == last ? "record " + std::to_string(first.number())
                          : "records " + std::to_string(first.number()) + "-" + std::to_string(last.number());
+}
+
+std::string wrapped(std::string_view text) {
+    std::string lines;
+    for (const std::string& line : wrap_text(text, line_width)) lines += line + "\n";
+    return lines;
 }
 
 }  // namespace czlib::verbs

@@ -25,4 +25,11 @@ std::string padded_name(const Tone& tone);
 // "record 4" or "records 4-6".
 std::string records_text(RecordIndex first, RecordIndex last);
 
+// How wide a line of a verb may be: the narrowest terminal window.
+constexpr std::size_t line_width = 80;
+
+// `text` as lines of at most 80 columns broken between words, each ended
+// with a newline.
+std::string wrapped(std::string_view text);
+
 }  // namespace czlib::verbs

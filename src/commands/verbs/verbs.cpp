@@ -110,14 +110,56 @@ std::span<const VerbOption> verb_options(std::string_view word) {
     return verb ? verb->options : std::span<const VerbOption>{};
 }
 
+namespace {
+
+// A verb's lines in --help: its synopsis, and its summary from column 20.
+std::string help_lines(const char* synopsis, const char* summary) {
+    std::string text = std::string("  ") + synopsis;
+    text += text.size() < 19 ? std::string(19 - text.size(), ' ') : "\n" + std::string(19, ' ');
+    return text + summary + "\n";
+}
+
+constexpr const char help_synopsis[] = "help [VERB]";
+constexpr const char help_summary[] = "this text, or the lines of one verb";
+
+}  // namespace
+
 std::string verb_usage_text() {
     std::string text = "\nVerbs, for the shell and for scripts (exit status 0 done, 1 failed, 2 usage):\n";
-    for (const Verb& verb : verb_table) {
-        std::string synopsis = std::string("  ") + verb.synopsis;
-        text += synopsis.size() < 19 ? synopsis + std::string(19 - synopsis.size(), ' ') : synopsis + "\n" + std::string(19, ' ');
-        text += std::string(verb.summary) + "\n";
-    }
-    return text;
+    for (const Verb& verb : verb_table) text += help_lines(verb.synopsis, verb.summary);
+    return text + help_lines(help_synopsis, help_summary);
+}
+
+std::optional<std::string> verb_help(std::string_view word) {
+    const Verb* verb = find_verb(word);
+    if (!verb) return std::nullopt;
+    return "Usage: czlib [OPTIONS] " + std::string(verb->synopsis) + "\n" + help_lines(verb->synopsis, verb->summary);
+}
+
+std::string nearest_verb(std::string_view word) {
+    // Levenshtein distance, one row at a time.
+    auto distance = [&](std::string_view verb) {
+        std::vector<std::size_t> row(verb.size() + 1);
+        for (std::size_t j = 0; j < row.size(); ++j) row[j] = j;
+        for (std::size_t i = 1; i <= word.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= verb.size(); ++j) {
+                const std::size_t above = row[j];
+                row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (word[i - 1] == verb[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row.back();
+    };
+    std::string_view nearest = "help";
+    std::size_t best = distance(nearest);
+    for (const Verb& verb : verb_table)
+        if (const std::size_t d = distance(verb.word); d < best) {
+            best = d;
+            nearest = verb.word;
+        }
+    return std::string(nearest);
 }
 
 int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {

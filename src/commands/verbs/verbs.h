@@ -77,6 +77,14 @@ std::span<const VerbOption> verb_options(std::string_view word);
 // The lines of --help that describe the verbs.
 std::string verb_usage_text();
 
+// The lines of --help that describe verb `word` ("czlib help VERB"), or none
+// for a word that names no verb.
+std::optional<std::string> verb_help(std::string_view word);
+
+// The word of the verb nearest to `word` by edit distance, "help" among them:
+// what a mistyped verb was meant to be.
+std::string nearest_verb(std::string_view word);
+
 // What a full-screen verb needs of the MIDI port: one it cannot do without,
 // or one it uses when there is one (the bank is edited and browsed without).
 enum class PortUse { needed, if_found };
