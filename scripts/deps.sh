@@ -12,9 +12,11 @@ czlib_install_missing() {
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    echo "Installing: ${missing[*]}" >&2
+    echo "Installing with apt-get: ${missing[*]}" >&2
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "Updating the package lists (apt-get update)" >&2
     "${sudo[@]}" apt-get update -qq
+    echo "Installing the packages (apt-get install)" >&2
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
 }
