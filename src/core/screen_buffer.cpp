@@ -84,4 +84,10 @@ std::bitset<ScreenBuffer::rows> ScreenBuffer::take_changed_rows() {
     return changed;
 }
 
+int row_left_out(const ScreenBuffer& cells) {
+    for (int row = ScreenBuffer::rows - 2; row >= 1; --row)
+        if (cells.row_text(row).empty()) return row;
+    return cells.row_text(ScreenBuffer::rows - 1).empty() ? ScreenBuffer::rows - 1 : ScreenBuffer::rows;
+}
+
 }  // namespace czlib

@@ -113,22 +113,6 @@ void grid_label(Console& console, int i, int base) {
     console.printf("%d: ", base + i + 1);
 }
 
-std::vector<std::string> wrap_text(std::string_view text, std::size_t width) {
-    std::vector<std::string> lines;
-    while (text.size() > width) {
-        std::size_t cut = text.substr(0, width + 1).find_last_of(' ');
-        if (cut == std::string_view::npos || cut == 0) {
-            lines.emplace_back(text.substr(0, width));  // one word wider than a row
-            text.remove_prefix(width);
-        } else {
-            lines.emplace_back(text.substr(0, cut));
-            text.remove_prefix(cut + 1);
-        }
-    }
-    lines.emplace_back(text);
-    return lines;
-}
-
 namespace {
 
 // Clears the prompt area (and the rows above it that a long message needs,

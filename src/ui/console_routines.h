@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/wrap_text.h"
+
 namespace czlib {
 
 class Console;
@@ -43,10 +45,6 @@ void clear_prompt_with_note(Console& console, std::string_view note);
 
 // Cursor to list cell i (0-63) and its label "#nn: ", numbered base + i + 1.
 void grid_label(Console& console, int i, int base);
-
-// `text` in lines of at most `width` columns, broken at spaces; a word wider
-// than a line is split.
-std::vector<std::string> wrap_text(std::string_view text, std::size_t width);
 
 // A message in the prompt area, wrapped onto the next rows (and onto rows
 // above the prompt area when it needs more than two) rather than cut.

@@ -188,8 +188,8 @@ TEST_F(MenuEndToEnd, ATerminalItCannotDrawOnIsRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {79, 25, "xterm-256color", "czlib needs at least 80 x 25"},
-        {80, 24, "xterm-256color", "czlib needs at least 80 x 25"},
+        {79, 25, "xterm-256color", "czlib needs at least 80 x 24"},
+        {80, 23, "xterm-256color", "czlib needs at least 80 x 24"},
         {80, 25, "dumb", "cannot place the cursor"},
         {80, 25, "no-such-terminal", "cannot use the terminal (TERM=no-such-terminal)"},
     };

@@ -12,7 +12,7 @@ namespace czlib {
 
 // The parts, made before the Console that works on them.
 struct TerminalParts {
-    explicit TerminalParts(int rows) : terminal_screen(signals, rows), terminal_keys(terminal_screen, signals) {}
+    explicit TerminalParts(int rows) : terminal_screen(rows), terminal_keys(terminal_screen, signals) {}
 
     // SIGINT, SIGTERM and SIGHUP end the run, SIGWINCH is a resize; all are
     // taken in the waits, so that they are handled in the program's own flow

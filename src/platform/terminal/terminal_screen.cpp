@@ -5,13 +5,10 @@
 #endif
 #include <curses.h>
 #include <langinfo.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -20,9 +17,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "core/clock.h"
 #include "core/errors.h"
+#include "core/wrap_text.h"
 #include "platform/terminal/code_page_437.h"
 
 namespace czlib {
@@ -37,9 +35,6 @@ bool locale_is_utf8() {
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// How long a terminal asked to grow is given to do it.
-constexpr auto grow_wait = std::chrono::milliseconds(500);
-
 // The size of the terminal on standard output, or nothing when it cannot be told.
 std::optional<winsize> terminal_size() {
     winsize size{};
@@ -47,28 +42,30 @@ std::optional<winsize> terminal_size() {
     return size;
 }
 
-bool big_enough(const winsize& size, int rows) { return size.ws_row >= rows && size.ws_col >= ScreenBuffer::columns; }
+// The fewest rows that show a screen of `rows`: the full screen's 25 fit in
+// 24, one blank row left out (row_left_out).
+int fewest_rows(int rows) { return rows == ScreenBuffer::rows ? rows - 1 : rows; }
+
+bool big_enough(const winsize& size, int rows) {
+    return size.ws_row >= fewest_rows(rows) && size.ws_col >= ScreenBuffer::columns;
+}
 
 // Asks a terminal with fewer than `rows` rows to grow to them with the xterm
-// window-size request (keeping a width over 80), and waits briefly for the
-// resize; terminals without window operations ignore the request.
-void ask_to_grow(SignalWatch& signals, int rows) {
+// window-size request (keeping a width over 80). Nothing waits for it: most
+// terminals ignore the request, and one that grows reports it as a resize.
+void ask_to_grow(int rows) {
     std::optional<winsize> size = terminal_size();
-    if (!size || big_enough(*size, rows)) return;
+    if (!size || (size->ws_row >= rows && size->ws_col >= ScreenBuffer::columns)) return;
     char request[32];
     int length = std::snprintf(request, sizeof request, "\033[8;%d;%dt", rows,
                                std::max<int>(size->ws_col, ScreenBuffer::columns));
-    if (::write(STDOUT_FILENO, request, static_cast<std::size_t>(length)) != length) return;
-    auto deadline = Clock::now() + grow_wait;
-    for (;;) {
-        pollfd resized{signals.fd(), POLLIN, 0};
-        int ready = ::poll(&resized, 1, poll_timeout_until(deadline));
-        if (ready == 0) return;
-        if (ready < 0 && errno != EINTR) return;
-        while (std::optional<int> signal_number = signals.take())
-            if (*signal_number != SIGWINCH) throw Interrupted(*signal_number);
-        if ((size = terminal_size()) && big_enough(*size, rows)) return;
-    }
+    (void)!::write(STDOUT_FILENO, request, static_cast<std::size_t>(length));  // a request only: its loss changes nothing
+}
+
+// How to make the window larger, for a screen of `rows`.
+std::string how_to_resize(int rows) {
+    const std::string fewest = std::to_string(fewest_rows(rows));
+    return "make the window larger (drag its edge, or run 'resize -s " + fewest + " 80' in an xterm)";
 }
 
 }  // namespace
@@ -79,6 +76,9 @@ struct TerminalScreen::State {
     int rows = ScreenBuffer::rows;  // shown, from the top
     bool utf8 = false;
     bool too_small = false;
+    // A terminal one row short of the screen: the screen row left out, 0 when all are shown.
+    bool one_row_short = false;
+    int left_out = 0;
     bool repaint_all = false;
     // A view larger than the screen buffer, as last drawn, and its cursor.
     std::optional<Canvas> view;
@@ -120,10 +120,10 @@ struct TerminalScreen::State {
     }
 };
 
-TerminalScreen::TerminalScreen(SignalWatch& signals, int rows) : state_(std::make_unique<State>()) {
+TerminalScreen::TerminalScreen(int rows) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.rows = rows;
-    ask_to_grow(signals, rows);
+    ask_to_grow(rows);
     std::setlocale(LC_CTYPE, "");
     s.utf8 = locale_is_utf8();
     s.screen = newterm(nullptr, stdout, stdin);
@@ -136,11 +136,19 @@ TerminalScreen::TerminalScreen(SignalWatch& signals, int rows) : state_(std::mak
         const char* term = std::getenv("TERM");
         throw Error(std::string("the terminal (TERM=") + (term ? term : "unset") + ") cannot place the cursor");
     }
-    if (LINES < rows || COLS < ScreenBuffer::columns)
-        throw Error("the terminal has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) +
-                    " rows; czlib needs at least 80 x " + std::to_string(rows) +
-                    ": make the window larger (drag its edge, or run 'resize -s " + std::to_string(rows) +
-                    " 80' in an xterm) and start again");
+    if (LINES < fewest_rows(rows) || COLS < ScreenBuffer::columns) {
+        // Broken between words for the window it is printed in, after the "czlib: " every failure starts with.
+        const std::string said = "czlib: ";
+        std::string message;
+        for (const std::string& line :
+             wrap_text(said + "the terminal has " + std::to_string(COLS) + " columns and " + std::to_string(LINES) +
+                           " rows; czlib needs at least 80 x " + std::to_string(fewest_rows(rows)) + ": " +
+                           how_to_resize(rows) + " and start again",
+                       static_cast<std::size_t>(std::max(COLS, 20))))
+            message += (message.empty() ? "" : "\n") + line;
+        throw Error(message.substr(said.size()));
+    }
+    s.one_row_short = LINES < rows;
     curs_set(1);
     erase();
     buffer().take_changed_rows();
@@ -157,11 +165,16 @@ void TerminalScreen::show() {
     if (s.too_small) return;
     if (s.repaint_all) changed.set();
     s.repaint_all = false;
+    const int left_out = s.one_row_short ? row_left_out(cells()) : 0;
+    if (left_out != s.left_out) changed.set();  // the rows below the one left out move
+    s.left_out = left_out;
+    // The terminal row of screen row r: one up below the row left out.
+    auto shown_at = [&](int r) { return left_out != 0 && r > left_out ? r - 1 : std::min(r, LINES); };
     for (int r = 1; r <= s.rows; ++r) {
-        if (!changed.test(r - 1)) continue;
-        for (int c = 1; c <= ScreenBuffer::columns; ++c) s.draw_cell(c, r, cells().at(c, r));
+        if (!changed.test(r - 1) || r == left_out) continue;
+        for (int c = 1; c <= ScreenBuffer::columns; ++c) s.draw_cell(c, shown_at(r), cells().at(c, r));
     }
-    move(cursor().row - 1, cursor().column - 1);
+    move(shown_at(cursor().row) - 1, cursor().column - 1);
     refresh();
 }
 
@@ -171,12 +184,16 @@ void TerminalScreen::handle_resize() {
     if (!size) return;
     resizeterm(size->ws_row, size->ws_col);
     s.too_small = !big_enough(*size, s.rows);
+    s.one_row_short = size->ws_row < s.rows;
+    s.left_out = 0;
     erase();
     clearok(curscr, TRUE);
     if (s.too_small) {
-        std::string message = "The terminal is too small for czlib: make it at least 80 columns by " +
-                              std::to_string(s.rows) + " rows.";
-        mvaddstr(0, 0, message.c_str());
+        std::vector<std::string> lines =
+            wrap_text("The terminal is too small for czlib: make it at least 80 columns by " +
+                          std::to_string(fewest_rows(s.rows)) + " rows: " + how_to_resize(s.rows) + ".",
+                      static_cast<std::size_t>(std::max(COLS, 1)));
+        for (int row = 0; row < std::min(static_cast<int>(lines.size()), LINES); ++row) mvaddstr(row, 0, lines[row].c_str());
         refresh();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The real terminal's display through ncurses: an 80 x 25 area at the top
-// left that mirrors the screen (80 x 24 for a view that never uses row 25),
+// left that mirrors the screen (80 x 24 for a view that never uses row 25,
+// and for the whole screen in a window of 24 rows, a blank row left out),
 // or all of a larger terminal for a view built for it. Restores the terminal
 // when destroyed.
 
@@ -14,10 +15,11 @@ namespace czlib {
 class TerminalScreen : public Screen {
 public:
     // Takes over the terminal on standard input and output, showing the
-    // first `rows` rows. A terminal with fewer is asked to grow first,
-    // `signals` telling when it has. Throws Error with a clear message when
-    // it cannot be used (too small, not a terminal).
-    TerminalScreen(SignalWatch& signals, int rows);
+    // first `rows` rows. A terminal with fewer is asked to grow, without
+    // waiting; all 25 rows show in 24, one blank row left out
+    // (row_left_out). Throws Error with a clear message, broken to the
+    // window's width, when it cannot be used (too small, not a terminal).
+    explicit TerminalScreen(int rows);
     ~TerminalScreen() override;
     TerminalScreen(const TerminalScreen&) = delete;
     TerminalScreen& operator=(const TerminalScreen&) = delete;
