@@ -194,7 +194,7 @@ TEST(CommandLine, HelpShowsTheHelpOrTheLinesOfOneVerb) {
 TEST(CommandLine, EveryUsageAndHelpTextFitsEightyColumns) {
     std::vector<std::string> texts{usage_text(), usage_hint()};
     for (const char* verb : {"import", "export", "list", "pull", "send", "get", "browse", "listen", "backup", "restore", "edit",
-                             "set", "names", "show", "diff"}) {
+                             "set", "names", "show", "diff", "duplicates"}) {
         ASSERT_TRUE(verb_help(verb)) << verb;
         texts.push_back(*verb_help(verb));
         texts.push_back(printed_by({verb, "--frobnicate"}).err);  // the verb's usage error
