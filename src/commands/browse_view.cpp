@@ -102,10 +102,11 @@ private:
         console_.move_to(1, status_row);
         console_.print(model_.last_search().empty() ? "Search for names holding: "
                                                     : "Search for names holding (Enter: again): ");
-        const std::string typed = console_.read_line(name_length);
+        const std::optional<std::string> typed = console_.read_line(name_length);
         draw_bottom();
+        if (!typed) return;  // Esc: no search
         const Sight before = sight();
-        model_.search(typed, Clock::now());
+        model_.search(*typed, Clock::now());
         draw_changes(before);
     }
 

@@ -13,6 +13,6 @@ void Console::printf(const char* format, ...) {
     va_end(args);
 }
 
-std::string Console::read_line(std::size_t max_characters) { return czlib::read_line(screen_, keys_, max_characters); }
+std::optional<std::string> Console::read_line(std::size_t max_characters) { return czlib::read_line(screen_, keys_, max_characters); }
 
 }  // namespace czlib

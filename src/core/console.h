@@ -5,6 +5,7 @@
 // the in-memory test screen each bring their own screen and keyboard.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,8 +40,9 @@ public:
     void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override { keys_.wait_for_key_or(fds, timeout_ms); }
 
     // Reads a line typed at the cursor with echo and backspace editing (see
-    // LineEditor); at most `max_characters` are taken.
-    std::string read_line(std::size_t max_characters);
+    // LineEditor); at most `max_characters` are taken. None when Esc
+    // cancelled it.
+    std::optional<std::string> read_line(std::size_t max_characters);
 
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }

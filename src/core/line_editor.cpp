@@ -2,10 +2,33 @@
 
 namespace czlib {
 
+namespace {
+
+constexpr int escape = 27;
+constexpr int control_u = 21;  // the terminal's "kill": the whole line taken back
+
+}  // namespace
+
+void LineEditor::take_back_all() {
+    while (!echoed_at_.empty()) {
+        screen_.erase_cell(echoed_at_.back());
+        echoed_at_.pop_back();
+    }
+    line_.clear();
+}
+
 bool LineEditor::take(Key key) {
-    if (key.code == Key::enter || key.code == '\r') {
+    if (key.code == escape) {
+        take_back_all();
+        cancelled_ = true;
+    }
+    if (key.code == Key::enter || key.code == '\r' || key.code == escape) {
         screen_.print("\n");
         return true;
+    }
+    if (key.code == control_u) {
+        take_back_all();
+        return false;
     }
     if (key.code == Key::backspace || key.code == 127) {
         if (line_.empty()) return false;
@@ -22,10 +45,11 @@ bool LineEditor::take(Key key) {
     return false;
 }
 
-std::string read_line(Screen& screen, KeySource& keys, std::size_t max_characters) {
+std::optional<std::string> read_line(Screen& screen, KeySource& keys, std::size_t max_characters) {
     LineEditor editor(screen, max_characters);
     while (!editor.take(keys.read_key())) {
     }
+    if (editor.cancelled()) return std::nullopt;
     return editor.line();
 }
 

@@ -3,6 +3,7 @@
 // same on every screen and keyboard.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,15 @@ public:
     LineEditor(Screen& screen, std::size_t max_characters) : screen_(screen), max_characters_(max_characters) {}
 
     // Takes one key: a printable character is echoed and added (refused once
-    // the line is full), backspace takes the last one back, Enter (or CR)
-    // ends the line and moves the cursor to the start of the next row; other
-    // keys are refused. Returns whether the line has ended.
+    // the line is full), backspace takes the last one back, Ctrl-U all of
+    // them, Enter (or CR) ends the line and moves the cursor to the start of
+    // the next row, Esc does the same with the line taken back, cancelled;
+    // other keys are refused. Returns whether the line has ended.
     bool take(Key key);
     // The line so far, its end not stored.
     const std::string& line() const { return line_; }
+    // Whether Esc ended the line.
+    bool cancelled() const { return cancelled_; }
 
 private:
     Screen& screen_;
@@ -31,9 +35,13 @@ private:
     // Where each typed character was echoed, so backspace also steps back
     // across a wrap at column 80.
     std::vector<Position> echoed_at_;
+    bool cancelled_ = false;
+
+    void take_back_all();
 };
 
-// Reads a line from `keys` with a LineEditor on `screen`.
-std::string read_line(Screen& screen, KeySource& keys, std::size_t max_characters);
+// Reads a line from `keys` with a LineEditor on `screen`; none when Esc
+// cancelled it.
+std::optional<std::string> read_line(Screen& screen, KeySource& keys, std::size_t max_characters);
 
 }  // namespace czlib

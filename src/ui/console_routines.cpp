@@ -53,7 +53,9 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int
         console.move_to(at.column, at.row);
         console.print(std::string(81 - at.column, ' '));
         console.move_to(at.column, at.row);
-        std::string line = console.read_line(number_line_length);
+        const std::optional<std::string> answer = console.read_line(number_line_length);
+        if (!answer && lo <= 0 && hi >= 0) return 0;  // Esc: back, as 0 is
+        const std::string line = answer.value_or("");
         const Position after = console.cursor();
         std::int16_t n = line_to_number(line);
         bool zero_typed = !line.empty() && line[0] == '0';

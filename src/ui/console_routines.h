@@ -23,7 +23,8 @@ inline constexpr std::size_t number_line_length = 79;
 // the value wraps to a signed 16-bit number.
 std::int16_t line_to_number(std::string_view line);
 
-// A number lo..hi typed at the cursor; 0 only from a line starting with '0'. A refused
+// A number lo..hi typed at the cursor; 0 only from a line starting with '0',
+// or from Esc where lo..hi holds 0 (Esc goes back as 0 does). A refused
 // answer is said with the range on the row below, when that row is free.
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi);
 // The same, the refusal said on `note_row` whatever it holds (0: not said).

@@ -700,7 +700,8 @@ TEST_F(Verbs, DiffListsTheItemsTwoRecordsDifferInWithTheirValues) {
     for (const Tone& tone : {plain, other, companion_only}) bank.insert(bank.end(), tone.begin(), tone.end());
     put_file(patch_file, bank);
 
-    ASSERT_EQ(run({"diff", "1", "2"}), exit_status::done) << err();
+    // The statuses of diff(1): 0 the same, 1 different, 2 trouble.
+    ASSERT_EQ(run({"diff", "1", "2"}), exit_status::different) << err();
     EXPECT_EQ(out(), "Record 1 (PLAIN) and record 2 (OTHER) differ in 3 items:\n"
                      "  item                                    record 1  record 2\n"
                      "  line            Line Select             1         1+1'\n"
@@ -710,14 +711,15 @@ TEST_F(Verbs, DiffListsTheItemsTwoRecordsDifferInWithTheirValues) {
         const char* a;
         const char* b;
         const char* says;
+        int status;
     };
-    for (const Case& c : {Case{"1", "1", "Records 1 and 1 hold the same value in every item.\n"},
+    for (const Case& c : {Case{"1", "1", "Records 1 and 1 hold the same value in every item.\n", exit_status::same},
                           Case{"1", "3", "Records 1 and 3 hold the same value in every item; they differ only in bytes no item "
-                                         "shows: 19.\n"}}) {
-        ASSERT_EQ(run({"diff", c.a, c.b}), exit_status::done) << err();
+                                         "shows: 19.\n", exit_status::different}}) {
+        ASSERT_EQ(run({"diff", c.a, c.b}), c.status) << err();
         EXPECT_EQ(out(), c.says);
     }
-    EXPECT_EQ(run({"diff", "1", "4"}), exit_status::failed);
+    EXPECT_EQ(run({"diff", "1", "4"}), exit_status::trouble);
     EXPECT_THAT(err(), HasSubstr("there is no record 4: CZPATCH.DAT holds 3 records"));
 }
 

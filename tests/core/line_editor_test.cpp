@@ -19,6 +19,7 @@ struct LineCase {
     std::string line;
     std::string start_row;  // the starting row as the keys leave it
     Position cursor;        // after the line has ended
+    bool cancelled = false;
 };
 
 class LineEditing : public ::testing::TestWithParam<LineCase> {};
@@ -34,6 +35,7 @@ TEST_P(LineEditing, TheLineAndItsEcho) {
     EXPECT_EQ(editor.line(), c.line);
     EXPECT_EQ(screen.cells().row_text(c.start.row), c.start_row);
     EXPECT_EQ(screen.cursor(), c.cursor);
+    EXPECT_EQ(editor.cancelled(), c.cancelled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,7 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"keys past the limit are refused", 3, {1, 3}, {'a', 'b', 'c', 'd', enter}, "abc", "abc", {1, 4}},
         LineCase{"keys without a printable character are refused", 10, {1, 3},
                  {'a', 0x07, Key::up, '\t', 'b', enter}, "ab", "ab", {1, 4}},
-        LineCase{"bytes above ASCII are characters", 10, {1, 3}, {0xE9, enter}, "\xE9", "\xE9", {1, 4}}),
+        LineCase{"bytes above ASCII are characters", 10, {1, 3}, {0xE9, enter}, "\xE9", "\xE9", {1, 4}},
+        LineCase{"Ctrl-U takes the whole line back", 10, {1, 3}, {'a', 'b', 21, 'c', enter}, "c", "c", {1, 4}},
+        LineCase{"Ctrl-U across the wrap", 10, {79, 3}, {'a', 'b', 'c', 21, 'd', enter}, "d", std::string(78, ' ') + "d", {1, 4}},
+        LineCase{"Esc ends the line cancelled, taken back", 10, {1, 3}, {'a', 'b', 27}, "", "", {1, 4}, true}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)

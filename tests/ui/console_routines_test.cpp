@@ -35,6 +35,23 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{0, 10, {"65541"}, 5},  // wraps modulo 65536
                       NumberCase{0, 10, {"-65531"}, 5}));
 
+// Esc answers as 0 does where 0 goes back, the line typed taken back;
+// where 0 is no answer, Esc asks again.
+TEST(ReadNumber, EscGoesBackAsZeroDoes) {
+    struct Case {
+        std::int16_t lo, hi;
+        std::string keys;
+        std::int16_t expected;
+    };
+    for (const Case& c : {Case{0, 64, "12\x1b", 0}, Case{0, 64, "\x1b", 0}, Case{1, 16, "\x1b" "5\n", 5}}) {
+        ScreenConsole console;
+        console.type(c.keys);
+        EXPECT_EQ(read_number(console, c.lo, c.hi), c.expected) << c.keys;
+        EXPECT_EQ(console.keys_left(), 0u) << c.keys;
+        EXPECT_EQ(console.row(1), c.expected == 5 ? "5" : "") << c.keys;
+    }
+}
+
 // A refused answer is not passed over in silence: the row below the prompt
 // says the range (and what was typed) until an answer is taken.
 TEST(ReadNumber, ARefusedAnswerSaysTheRangeOnceAndAsksAgain) {

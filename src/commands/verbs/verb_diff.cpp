@@ -33,7 +33,7 @@ int diff_verb(const Arguments& operands, VerbSurroundings& surroundings) {
             if (a[i] != b[i]) bytes += (bytes.empty() ? "" : ", ") + std::to_string(i);
         out << "Records " << first.number() << " and " << second.number() << " hold the same value in every item"
             << (bytes.empty() ? "" : "; they differ only in bytes no item shows: " + bytes) << ".\n";
-        return exit_status::done;
+        return bytes.empty() ? exit_status::same : exit_status::different;
     }
     const std::string heading_a = "record " + std::to_string(first.number()), heading_b = "record " + std::to_string(second.number());
     std::size_t width = heading_a.size();
@@ -46,7 +46,7 @@ int diff_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         out << "  " << padded(difference.item->script, 16) << padded(difference.item->label, 24)
             << padded(format_reading(*difference.item, difference.a), width + 2)
             << format_reading(*difference.item, difference.b) << "\n";
-    return exit_status::done;
+    return exit_status::different;
 }
 
 }  // namespace czlib::verbs

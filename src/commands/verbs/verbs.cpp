@@ -20,6 +20,7 @@ struct Verb {
     const char* summary;
     int (*run)(const VerbCall&, VerbSurroundings&);
     std::span<const VerbOption> options = {};
+    int failure_status = exit_status::failed;  // the status after a failure
 };
 
 // The verb's options as `Options`, from their defaults on at the first one given.
@@ -93,7 +94,8 @@ constexpr Verb verb_table[] = {
                        "                   them, with their labels A1-H8 and numbers 1-64", with_operands<verbs::names_verb>},
     {"show", "show N", "the analysis of record N (menu choice 3) as plain text", with_operands<verbs::show_verb>},
     {"diff", "diff A B", "the items in which records A and B differ, in the values\n"
-                         "                   choice 3 shows", with_operands<verbs::diff_verb>},
+                         "                   choice 3 shows; exit status 0 same, 1 different, 2 trouble",
+     with_operands<verbs::diff_verb>, {}, exit_status::trouble},
 };
 
 const Verb* find_verb(std::string_view word) {
@@ -183,7 +185,7 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
             return exit_status::after_signal(signal.signal_number);
         } catch (const std::exception& failure) {
             err << "czlib " << verb->word << ": " << failure.what() << "\n";
-            return exit_status::failed;
+            return verb->failure_status;
         }
     }();
     if (auto channel = unsaid_answer_channel(surroundings.answer_channel)) err << "czlib " << verb->word << ": " << *channel << "\n";
