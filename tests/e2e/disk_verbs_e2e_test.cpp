@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,33 @@ std::vector<std::string> lines_of(const std::string& file) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+std::string contents_of(const char* file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Output that cannot be written ends the verb as a failure, said with the
+// reason; standard input is named as such.
+TEST(DiskVerbsEndToEnd, AWriteToAFullDiskFailsAndStandardInputIsNamed) {
+    czlib::testing::TempDir dir;
+    {
+        std::ofstream bank("CZPATCH.DAT", std::ios::binary);
+        for (int i = 0; i < 3; ++i) {
+            const Tone tone = SimCz1::generated_tone(i);
+            bank.write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
+        }
+    }
+    for (const std::vector<std::string>& verb : {std::vector<std::string>{"list"}, {"show", "1"}, {"diff", "1", "2"}}) {
+        ShellRun run(verb, "/dev/full");
+        EXPECT_EQ(run.wait(std::chrono::seconds(10)), verb[0] == "diff" ? 2 : 1) << verb[0];
+        EXPECT_EQ(contents_of("czlib.err").rfind("czlib " + verb[0] + ": cannot write standard output", 0), 0u)
+            << contents_of("czlib.err");
+    }
+    ShellRun import({"import", "-"});  // standard input: /dev/null
+    EXPECT_EQ(import.wait(std::chrono::seconds(10)), 1);
+    EXPECT_EQ(contents_of("czlib.err"), "czlib import: no tone found in standard input; nothing was changed\n");
 }
 
 TEST(DiskVerbsEndToEnd, NamesShowDiffAndTheCz101FormThroughPipes) {

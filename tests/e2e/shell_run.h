@@ -24,9 +24,11 @@ namespace czlib::e2e {
 // czlib started from a shell with standard input from /dev/null.
 class ShellRun {
 public:
-    explicit ShellRun(std::vector<std::string> args) {
+    // `output`: where standard output goes; none: this process's own.
+    explicit ShellRun(std::vector<std::string> args, const char* output = nullptr) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        if (output) posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output, O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "czlib.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         args.insert(args.begin(), CZLIB_BINARY);

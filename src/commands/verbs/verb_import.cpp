@@ -147,7 +147,7 @@ std::string numbers_text(std::vector<RecordIndex> records) {
 
 std::string joined(const Arguments& files) {
     std::string text;
-    for (const std::string& file : files) text += (text.empty() ? "" : ", ") + shown_name(file);
+    for (const std::string& file : files) text += (text.empty() ? "" : ", ") + input_name(file);
     return text;
 }
 

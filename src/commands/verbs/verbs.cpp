@@ -1,6 +1,8 @@
 #include "commands/verbs/verbs.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "commands/verbs/verb_arguments.h"
@@ -188,6 +190,16 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
             return verb->failure_status;
         }
     }();
+    // What went to standard output has to reach it: a full disk or a closed
+    // pipe is a failure, said as one.
+    errno = 0;
+    std::ostream& out = surroundings.out();
+    out.flush();
+    if (!out) {
+        err << "czlib " << verb->word << ": cannot write standard output"
+            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
+        return status >= exit_status::after_signal(0) ? status : verb->failure_status;
+    }
     if (auto channel = unsaid_answer_channel(surroundings.answer_channel)) err << "czlib " << verb->word << ": " << *channel << "\n";
     return status;
 }
