@@ -46,9 +46,9 @@ void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
         // Memory protect keeps every tone out of the instrument, the edit
         // buffer's too, without a word: the first line, which a view shows
         // alone, names it.
-        std::string text = cut.what();
-        text.insert(std::min(text.find('\n'), text.size()), " Is memory protect on?");
-        throw TransferCut(cut.cause, text);
+        TransferCut asked = cut;
+        asked.question = "Is memory protect on?";
+        throw asked;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "commands/browse_model.h"
 #include "commands/change_lock.h"
+#include "commands/transfer_report.h"
 #include "core/clock.h"
 #include "core/console.h"
 #include "core/errors.h"
@@ -118,7 +119,7 @@ private:
             audition_(due.tone);
             model_.heard();
         } catch (const TransferCut& cut) {
-            model_.not_heard(cut.what());
+            model_.not_heard(transfer_cut_text(cut));
         }
         if (before) draw_entry(*before);
         draw_entry(due.record);
@@ -153,7 +154,7 @@ private:
         try {
             cz_send_tone(machine_, channel_, static_cast<std::int16_t>(location), tone, names_);
         } catch (const TransferCut& cut) {
-            return show_status("Not stored: " + first_line(cut.what()));
+            return show_status("Not stored: " + first_line(transfer_cut_text(cut)));
         }
         try {
             CollectionWriter writer = lock_for_change(console_, names_file);

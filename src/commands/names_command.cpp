@@ -41,8 +41,9 @@ void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& name
             store_refreshed(machine.console, scanned, refreshed);
             std::copy_n(scanned.begin(), static_cast<std::size_t>(refreshed) * name_length, names.begin());
         }
-        throw TransferCut(cut.cause, std::string(cut.what()) + " at memory " + std::to_string(refreshed + 1) + "; " +
-                                         refreshed_text(refreshed) + ".");
+        TransferCut told = cut;
+        told.afterword = " at memory " + std::to_string(refreshed + 1) + "; " + refreshed_text(refreshed) + ".";
+        throw told;
     }
     store_refreshed(machine.console, scanned, refreshed);
     names = scanned;

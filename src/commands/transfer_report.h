@@ -2,16 +2,28 @@
 // What people read about the exchanges with the instrument, beside what each
 // command says of its own work.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/machine.h"
+#include "link/transfer.h"
 
 namespace czlib {
 class Console;
 }
 
 namespace czlib {
+
+// What a person reads of a transfer cut short: its cause and what was cut
+// (lines apart by '\n': the first says what happened, those after it what to
+// check), with the question and the afterword its callers added.
+std::string transfer_cut_text(const TransferCut& cut);
+
+// What to check when the instrument keeps silent, as three lines: czlib's
+// channel index `channel` and port, then the CZ-1's settings.
+std::vector<std::string> silence_checklist(std::int16_t channel, const std::string& port_name);
 
 // "the CZ-1 answered on channel 3", the first time it is asked for after the
 // link noted an answer on another channel than czlib's; nothing otherwise.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <variant>
 
@@ -22,25 +21,6 @@ constexpr auto quiet_after_cut = std::chrono::milliseconds(30);
 constexpr auto settle_limit = std::chrono::seconds(1);
 // While bytes keep coming the keyboard is looked at once in so many of them.
 constexpr int bytes_between_key_checks = 64;
-
-constexpr char cancelled_message[] = "Transfer cancelled by a key press. Nothing was changed.";
-// The whole tone went out, but a key came before the instrument's answer.
-constexpr char unconfirmed_message[] = "Key pressed before the CZ-1 confirmed the tone. The name list was not changed.";
-
-std::string hex(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", byte);
-    return text;
-}
-
-std::string seconds_text(std::chrono::milliseconds time) {
-    char text[32];
-    if (time.count() % 1000 == 0)
-        std::snprintf(text, sizeof text, "%lld second%s", static_cast<long long>(time.count() / 1000), time.count() == 1000 ? "" : "s");
-    else
-        std::snprintf(text, sizeof text, "%.1f seconds", static_cast<double>(time.count()) / 1000.0);
-    return text;
-}
 
 // Throws away every byte waiting in the interface: what the instrument sent
 // outside an exchange would otherwise be taken for part of its answer.
@@ -65,6 +45,16 @@ void let_instrument_finish(MpuPort& port) {
     }
 }
 
+// A cut of the exchange `way`, `code`, `location` with the instrument on
+// channel index `channel`, for `cause`.
+TransferCut cut_of(const Machine& machine, std::int16_t channel, TransferCut::Cause cause, TransferCut::Way way, std::uint8_t code,
+                   std::uint8_t location) {
+    TransferCut cut(cause, way, code, location);
+    cut.channel = channel;
+    cut.port_name = machine.port.name();
+    return cut;
+}
+
 // Why an exchange stopped before its end; `at` counts the bytes of the
 // instrument's answer from its F0 (real-time bytes left out).
 struct Stop {
@@ -77,8 +67,9 @@ struct Stop {
 // byte, and how long it has kept silent.
 class Exchange {
 public:
-    Exchange(Machine& machine, std::int16_t channel)
-        : machine_(machine), channel_(channel), channel_byte_(cz::channel_byte(channel)) {
+    Exchange(Machine& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code, std::uint8_t location)
+        : machine_(machine), channel_(channel), channel_byte_(cz::channel_byte(channel)), way_(way), code_(code),
+          location_(location) {
         discard_waiting(machine.port);
     }
 
@@ -134,22 +125,21 @@ public:
 
     // Ends a stopped exchange: lets the instrument finish, takes the key that
     // cut it, and throws the TransferCut that says so.
-    [[noreturn]] void fail(const Stop& stop, const char* when_cut, const std::string& after_fault) {
+    [[noreturn]] void fail(const Stop& stop) {
         clear_hint();
         let_instrument_finish(machine_.port);
+        TransferCut cut = cut_of(machine_, channel_, stop.cause, way_, code_, location_);
         switch (stop.cause) {
         case TransferCut::Cause::key_press:
             (void)machine_.console.read_key();  // the key that cut it, kept from the next prompt
-            throw TransferCut(stop.cause, when_cut);
+            break;
         case TransferCut::Cause::bad_answer:
-            throw TransferCut(stop.cause, "The CZ-1's answer was garbled at byte " + std::to_string(stop.at) + " (" +
-                                              hex(stop.byte) + "); " + after_fault);
-        default: {
-            std::string text = "No answer from the CZ-1 within " + seconds_text(*machine_.answer_wait.limit) + ".";
-            for (const std::string& line : silence_checklist(channel_, machine_.port.name())) text += "\n" + line;
-            throw TransferCut(stop.cause, text);
+            cut.at = stop.at;
+            cut.byte = stop.byte;
+            break;
+        default: cut.waited = *machine_.answer_wait.limit; break;
         }
-        }
+        throw cut;
     }
 
     void clear_hint() {
@@ -196,6 +186,9 @@ private:
     Machine& machine_;
     std::int16_t channel_;
     std::uint8_t channel_byte_;
+    TransferCut::Way way_;
+    std::uint8_t code_;
+    std::uint8_t location_;
     Clock::time_point last_heard_ = Clock::now();
     MessageReader reader_{cz::longest_message_data};  // the instrument's messages
     int since_key_check_ = 0;
@@ -206,12 +199,14 @@ private:
 // Runs the steps of an exchange, turning a failure of the MIDI port into a
 // transfer cut short.
 template <typename Steps>
-auto guarded(Steps steps) {
+auto guarded(Machine& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code, std::uint8_t location,
+             Steps steps) {
     try {
         return steps();
     } catch (const PortError& failure) {
-        throw TransferCut(TransferCut::Cause::port_failure,
-                          std::string("Transfer failed, nothing was changed: ") + failure.what());
+        TransferCut cut = cut_of(machine, channel, TransferCut::Cause::port_failure, way, code, location);
+        cut.port_reason = failure.what();
+        throw cut;
     }
 }
 
@@ -219,8 +214,9 @@ auto guarded(Steps steps) {
 // 00 7n 30 and the nibble bytes.
 std::vector<std::uint8_t> download(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                    std::size_t data_bytes) {
-    return guarded([&] {
-        Exchange exchange(machine, channel);
+    constexpr auto way = TransferCut::Way::download;
+    return guarded(machine, channel, way, code, location, [&] {
+        Exchange exchange(machine, channel, way, code, location);
         // Request and go-ahead in one message: nine bytes, three whole groups.
         std::vector<std::uint8_t> request = cz::message_header(channel, code, location);
         request.push_back(exchange.channel_byte());
@@ -238,15 +234,16 @@ std::vector<std::uint8_t> download(Machine& machine, std::int16_t channel, std::
         const std::uint8_t end[] = {cz::sysex_end};
         exchange.send(end);
         if (!stopped && exchange.key_pressed()) stopped = Stop{TransferCut::Cause::key_press};
-        if (stopped) exchange.fail(*stopped, cancelled_message, "nothing was changed.");
+        if (stopped) exchange.fail(*stopped);
         exchange.clear_hint();
         return data;
     });
 }
 
 void upload(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location, std::span<const std::uint8_t> bytes) {
-    guarded([&] {
-        Exchange exchange(machine, channel);
+    constexpr auto way = TransferCut::Way::upload;
+    guarded(machine, channel, way, code, location, [&] {
+        Exchange exchange(machine, channel, way, code, location);
         // The whole message at once: the instrument buffers it while it answers.
         std::vector<std::uint8_t> message = cz::message_header(channel, code, location);
         cz::append_nibbles(message, bytes);
@@ -257,7 +254,7 @@ void upload(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint
             exchange.expect_end();  // the instrument has the tone
             if (exchange.key_pressed()) throw Stop{TransferCut::Cause::key_press};
         } catch (const Stop& stop) {
-            exchange.fail(stop, unconfirmed_message, "the name list was not changed.");
+            exchange.fail(stop);
         }
         exchange.clear_hint();
     });
@@ -271,14 +268,6 @@ std::vector<std::uint8_t> decoded_pairs(const std::vector<std::uint8_t>& data) {
 }
 
 }  // namespace
-
-std::vector<std::string> silence_checklist(std::int16_t channel, const std::string& port_name) {
-    return {
-        "Check czlib: MIDI channel " + std::to_string(channel + 1) + ", port " + port_name + ".",
-        "Check the CZ-1: MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),",
-        "memory protect off, not in operation-memory mode.",
-    };
-}
 
 std::vector<std::uint8_t> cz_request_data(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes) {
@@ -295,9 +284,10 @@ void cz_request_tone(Machine& machine, std::int16_t channel, std::int16_t locati
     auto decoded = cz::decode_tone_message(data);
     if (!decoded || !std::holds_alternative<cz::DecodedTone>(*decoded)) {
         // The checks of the exchange let no such answer through; kept as a guard.
-        std::size_t at = decoded ? std::get<cz::ToneMessageFault>(*decoded).at.value_or(0) + 1 : 0;
-        throw TransferCut(TransferCut::Cause::bad_answer,
-                          "The CZ-1's answer was garbled at byte " + std::to_string(at) + "; nothing was changed.");
+        TransferCut cut = cut_of(machine, channel, TransferCut::Cause::bad_answer, TransferCut::Way::download, cz::send_request,
+                                 static_cast<std::uint8_t>(location));
+        cut.at = decoded ? std::get<cz::ToneMessageFault>(*decoded).at.value_or(0) + 1 : 0;
+        throw cut;
     }
     tone = std::get<cz::DecodedTone>(*decoded).tone;
 }

@@ -16,7 +16,9 @@
 // messages before it, such as a tone the panel offers, are skipped), every
 // nibble must be 0x00-0x0F and the answer must end with F7.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,16 +32,31 @@ namespace czlib {
 // An exchange that did not complete: a key press cut it short, the MIDI port
 // failed, the instrument's answer was garbled, or the instrument kept silent
 // past the machine's answer_wait.limit. Whatever it carried is not to be
-// stored, shown or named.
+// stored, shown or named. It says what happened as data; what a person reads
+// of it is made by commands/transfer_report.h, and what() is no such text.
 struct TransferCut : Error {
     enum class Cause { key_press, port_failure, bad_answer, no_answer };
-    TransferCut(Cause cause, const std::string& message) : Error(message), cause(cause) {}
+    enum class Way { download, upload };
+    TransferCut(Cause cause, Way way, std::uint8_t code, std::uint8_t location)
+        : Error("transfer cut short"), cause(cause), way(way), code(code), location(location) {}
     Cause cause;
+    // What was asked: the request or message code and the byte pp.
+    Way way;
+    std::uint8_t code;
+    std::uint8_t location;
+    std::int16_t channel = 0;  // czlib's channel index
+    std::string port_name;     // the port it went through
+    // bad_answer: the answer's byte `at`, counted from its F0, and that byte
+    // when the exchange saw it (none: the tone's own check found the fault).
+    std::size_t at = 0;
+    std::optional<std::uint8_t> byte;
+    std::chrono::milliseconds waited{};  // no_answer: the silence that cut it
+    std::string port_reason;             // port_failure: the port's own report
+    // Added by the caller that knows more: a question at the end of the first
+    // line, and what it did with what had arrived, after the whole text.
+    std::string question;
+    std::string afterword;
 };
-
-// What to check when the instrument keeps silent, as three lines: czlib's
-// channel index `channel` and port, then the CZ-1's settings.
-std::vector<std::string> silence_checklist(std::int16_t channel, const std::string& port_name);
 
 // Downloads the tone in memory `location` (0-63, or cz::edit_buffer for the
 // sound being played) into `tone`. Throws TransferCut, after the exchange has

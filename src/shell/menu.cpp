@@ -48,9 +48,11 @@ template <typename Step>
 void reporting_failures(Console& console, Step step, bool no_port = false) {
     try {
         step();
+    } catch (const TransferCut& cut) {
+        drop_typed_ahead(console);
+        show_notice(console, no_port ? no_midi_port_advice() : transfer_cut_text(cut));
     } catch (const Error& failure) {
-        if (dynamic_cast<const TransferCut*>(&failure)) drop_typed_ahead(console);
-        show_notice(console, no_port && dynamic_cast<const TransferCut*>(&failure) ? no_midi_port_advice() : failure.what());
+        show_notice(console, failure.what());
     }
 }
 

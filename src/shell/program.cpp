@@ -84,6 +84,9 @@ int run_program(const std::vector<std::string>& args) {
     } catch (const InputEnded& ended) {
         std::cerr << "czlib: the keyboard input has ended (" << ended.what() << ")\n";
         return exit_status::failed;
+    } catch (const TransferCut& cut) {
+        std::cerr << "czlib: " << transfer_cut_text(cut) << "\n";
+        return exit_status::failed;
     } catch (const std::exception& failure) {
         std::cerr << "czlib: " << failure.what() << "\n";
         return exit_status::failed;

@@ -1,6 +1,7 @@
 // An audition the instrument does not take: with memory protect on the CZ-1
 // takes no tone at all, not even into the edit buffer, and says nothing.
 
+#include "commands/transfer_report.h"
 #include "commands/audition.h"
 
 #include <gmock/gmock.h>
@@ -27,7 +28,7 @@ TEST_F(ProtectedInstrument, AnUnheardAuditionNamesMemoryProtectInItsFirstLine) {
         ADD_FAILURE() << "the audition went through";
     } catch (const TransferCut& cut) {
         EXPECT_EQ(cut.cause, TransferCut::Cause::no_answer);
-        const std::string text = cut.what();
+        const std::string text = transfer_cut_text(cut);
         const std::string first_line = text.substr(0, text.find('\n'));
         EXPECT_EQ(first_line, "No answer from the CZ-1 within 0.3 seconds. Is memory protect on?");
         EXPECT_LE(first_line.size() + std::string("Not heard: ").size(), 79u);

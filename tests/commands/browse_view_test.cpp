@@ -3,6 +3,7 @@
 // and storing into a memory.
 
 #include "commands/browse_view.h"
+#include "commands/transfer_report.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,7 +42,11 @@ struct BrowseView : CommandTest {
         Audition audition = [&](const Tone& tone) {
             heard.push_back(record_of(tone));
             screens.push_back(console.text());
-            if (instrument_silent) throw TransferCut(TransferCut::Cause::no_answer, "No answer from the CZ-1 within 2 seconds.");
+            if (instrument_silent) {
+                TransferCut cut(TransferCut::Cause::no_answer, TransferCut::Way::upload, 0x21, 0x60);
+                cut.waited = std::chrono::seconds(2);
+                throw cut;
+            }
             type_next();
         };
         // No rest to wait for: the keys typed ahead are the held key, and

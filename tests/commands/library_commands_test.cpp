@@ -1,3 +1,4 @@
+#include "commands/transfer_report.h"
 #include "support/probed_sim_mpu.h"
 #include "commands/library_commands.h"
 
@@ -244,7 +245,7 @@ TEST_F(LibraryCommandTest, APortFailureStopsTheSendAndIsShownWithItsReason) {
         ADD_FAILURE() << "the port failure was not passed on";
     } catch (const TransferCut& failure) {
         EXPECT_EQ(failure.cause, TransferCut::Cause::port_failure);
-        EXPECT_NE(std::string(failure.what()).find("No such device"), std::string::npos) << failure.what();
+        EXPECT_NE(transfer_cut_text(failure).find("No such device"), std::string::npos) << transfer_cut_text(failure);
     }
     EXPECT_EQ(console.row(24), "Sent 1 tone. MIDI port failed at memory 2; not sent: memories 2-3.");
     EXPECT_EQ(cz1.counts().uploads, 1);

@@ -1,3 +1,4 @@
+#include "commands/transfer_report.h"
 #include "support/probed_sim_mpu.h"
 #include "store/names_file.h"
 #include "link/name_scan.h"
@@ -131,7 +132,7 @@ TEST_F(Scan, CutShortStoresOnlyTheNamesItRead) {
         scan_and_save_names(machine, 0, names);
         ADD_FAILURE() << "no cut";
     } catch (const TransferCut& cut) {
-        EXPECT_THAT(cut.what(), ::testing::EndsWith(" at memory 11; the names of memories 1-10 were read and stored in "
+        EXPECT_THAT(transfer_cut_text(cut), ::testing::EndsWith(" at memory 11; the names of memories 1-10 were read and stored in "
                                                     "CZPATCH.NAM; the others are as they were."));
     }
     Bytes expected(1024, 'f');
@@ -156,7 +157,7 @@ TEST_F(Scan, OnAnotherChannelAKeyEndsItWithTheTableAndTheFileUnchanged) {
         scan_and_save_names(machine2, 0, names);
         ADD_FAILURE() << "no cut";
     } catch (const TransferCut& cut) {
-        EXPECT_THAT(cut.what(), ::testing::EndsWith(" at memory 1; no name was read; the names and CZPATCH.NAM are as they were."));
+        EXPECT_THAT(transfer_cut_text(cut), ::testing::EndsWith(" at memory 1; no name was read; the names and CZPATCH.NAM are as they were."));
     }
     EXPECT_EQ(names, table_of('o'));
     EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'f')) << "not 1024 bytes of what no scan read";

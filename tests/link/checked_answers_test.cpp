@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/transfer_report.h"
 #include "link/link_fixture.h"
 #include "link/name_scan.h"
 #include "link/transfer.h"
@@ -161,9 +162,9 @@ TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
             ADD_FAILURE() << "taken as good";
         } catch (const TransferCut& cut) {
             EXPECT_EQ(cut.cause, c.cause);
-            EXPECT_NE(std::string(cut.what()).find(c.says), std::string::npos) << cut.what();
+            EXPECT_NE(transfer_cut_text(cut).find(c.says), std::string::npos) << transfer_cut_text(cut);
             if (c.cause == Cause::bad_answer) {
-                EXPECT_LE(std::string(cut.what()).size(), 80u) << cut.what();
+                EXPECT_LE(transfer_cut_text(cut).size(), 80u) << transfer_cut_text(cut);
             }
         }
         EXPECT_EQ(tone, filled(0x77)) << "nothing stored";
@@ -201,7 +202,7 @@ TEST_F(SilentInstrument, AnExchangeEndsAfterTheLimitWithTheChecklist) {
             ADD_FAILURE() << "no cut";
         } catch (const TransferCut& cut) {
             EXPECT_EQ(cut.cause, TransferCut::Cause::no_answer);
-            std::string text = cut.what();
+            std::string text = transfer_cut_text(cut);
             for (const char* item : {"within 0.3 seconds", "MIDI channel 1", "port sim", "SYSTEM EXCLUSIVE TONE DATA = ENA",
                                      "DIS after power-on", "MIDI on", "memory protect off", "operation-memory mode"})
                 EXPECT_NE(text.find(item), std::string::npos) << item << " in " << text;

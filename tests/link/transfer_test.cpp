@@ -1,3 +1,4 @@
+#include "commands/transfer_report.h"
 #include "support/probed_sim_mpu.h"
 #include "link/transfer.h"
 
@@ -188,7 +189,7 @@ TEST_F(OtherChannel, ExchangeStallsUntilAKeyCutsItShort) {
             ADD_FAILURE() << "no cut";
         } catch (const TransferCut& cut) {
             EXPECT_EQ(cut.cause, TransferCut::Cause::key_press);
-            EXPECT_STREQ(cut.what(), c.says);
+            EXPECT_EQ(transfer_cut_text(cut), c.says);
         }
         EXPECT_EQ(console.keys_left(), 0u) << "the key that cut it has been taken";
         EXPECT_EQ(sim.record().sent.size() - sent_before, c.sends);
@@ -258,8 +259,8 @@ TEST_F(PacedLink, KeyBeforeTheUploadIsConfirmedLeavesTheNameAsItWas) {
         ADD_FAILURE() << "no cut";
     } catch (const TransferCut& cut) {
         EXPECT_EQ(cut.cause, TransferCut::Cause::key_press);
-        EXPECT_LE(std::string(cut.what()).size(), 80u);
-        EXPECT_NE(std::string(cut.what()).find("not changed"), std::string::npos) << cut.what();
+        EXPECT_LE(transfer_cut_text(cut).size(), 80u);
+        EXPECT_NE(transfer_cut_text(cut).find("not changed"), std::string::npos) << transfer_cut_text(cut);
     }
     EXPECT_EQ(names, NameTable{});
     EXPECT_EQ(console.keys_left(), 0u);
@@ -294,8 +295,8 @@ TEST_F(LinkTest, PortFailureEndsTheExchangeWithTheReason) {
             ADD_FAILURE() << "no failure";
         } catch (const TransferCut& cut) {
             EXPECT_EQ(cut.cause, TransferCut::Cause::port_failure);
-            EXPECT_NE(std::string(cut.what()).find(c.reason), std::string::npos) << cut.what();
-            EXPECT_NE(std::string(cut.what()).find("nothing was changed"), std::string::npos) << cut.what();
+            EXPECT_NE(transfer_cut_text(cut).find(c.reason), std::string::npos) << transfer_cut_text(cut);
+            EXPECT_NE(transfer_cut_text(cut).find("nothing was changed"), std::string::npos) << transfer_cut_text(cut);
         }
         EXPECT_EQ(names, NameTable{});
         EXPECT_EQ(tone, filled(0x77));

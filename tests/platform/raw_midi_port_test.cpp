@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "commands/transfer_report.h"
 #include "link/mpu.h"
 #include "link/transfer.h"
 #include "core/console.h"
@@ -268,7 +269,7 @@ TEST_F(RawMidiPortTest, ADeviceUnpluggedMidTransferCutsItShortNamingThePort) {
         ADD_FAILURE() << "no failure";
     } catch (const TransferCut& cut) {
         EXPECT_EQ(cut.cause, TransferCut::Cause::port_failure);
-        EXPECT_NE(std::string(cut.what()).find(path_), std::string::npos) << cut.what();
+        EXPECT_NE(transfer_cut_text(cut).find(path_), std::string::npos) << transfer_cut_text(cut);
     }
     instrument.join();
     master_ = -1;
@@ -371,7 +372,7 @@ TEST(MidiPorts, WithoutARawMidiPortTheDefaultSaysSoAtEveryExchangeAndMakesNothin
         ADD_FAILURE() << "a tone came from nowhere";
     } catch (const TransferCut& cut) {
         EXPECT_EQ(cut.cause, TransferCut::Cause::port_failure);
-        EXPECT_NE(std::string(cut.what()).find(no_midi_port_advice()), std::string::npos) << cut.what();
+        EXPECT_NE(transfer_cut_text(cut).find(no_midi_port_advice()), std::string::npos) << transfer_cut_text(cut);
     }
     EXPECT_EQ(tone, Tone{});
     const std::string advice = no_midi_port_advice();

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/exit_status.h"
+#include "commands/transfer_report.h"
 #include "link/transfer.h"
 
 namespace czlib::verbs {
@@ -35,7 +36,7 @@ std::optional<TransferStop> transfer_each(VerbSurroundings& surroundings, std::s
         show_progress(surroundings, doing, count, count);
         return std::nullopt;
     } catch (const TransferCut& cut) {
-        stop = TransferStop{item, std::string(cut.what()), exit_status::failed};
+        stop = TransferStop{item, transfer_cut_text(cut), exit_status::failed};
     } catch (const Interrupted& signal) {
         stop = TransferStop{item, std::nullopt, exit_status::after_signal(signal.signal_number)};
     }

@@ -2,6 +2,7 @@
 // record of the patch bank or a fresh download of a memory.
 
 #include "commands/audition.h"
+#include "commands/transfer_report.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
@@ -37,6 +38,17 @@ RecordIndex write_record(const Tone& tone, std::optional<RecordIndex> record, co
     return written;
 }
 
+// Runs `exchange`; a transfer cut short becomes the failure the editor shows,
+// worded as every other place words it.
+template <typename Exchange>
+void worded_for_editor(Exchange exchange) {
+    try {
+        exchange();
+    } catch (const TransferCut& cut) {
+        throw Error(transfer_cut_text(cut));
+    }
+}
+
 // Runs the editor on the machine's screen, the tone first downloaded from
 // memory `location` when one is given.
 void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<MemoryIndex> location, EditorSetup setup,
@@ -49,11 +61,11 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<Memory
     EditorModel model(setup);
     if (!first_message.empty()) model.say(std::string(first_message));
     EditorActions actions{
-        .hear = [&](const Tone& tone) { audition_tone(machine, channel, tone); },
+        .hear = [&](const Tone& tone) { worded_for_editor([&] { audition_tone(machine, channel, tone); }); },
         .write = write_record,
         .send_to_memory =
             [&](const Tone& tone, int memory) {
-                cz_send_tone(machine, channel, static_cast<std::int16_t>(memory), tone, names);
+                worded_for_editor([&] { cz_send_tone(machine, channel, static_cast<std::int16_t>(memory), tone, names); });
                 CollectionWriter writer = lock_collection(names_file, give_up);
                 const MemoryIndex changed[] = {MemoryIndex(memory)};
                 save_name_entries(writer, names, changed);

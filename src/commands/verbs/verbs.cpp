@@ -5,8 +5,8 @@
 #include <cstring>
 #include <ostream>
 
-#include "commands/verbs/verb_arguments.h"
 #include "commands/transfer_report.h"
+#include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "core/exit_status.h"
 
@@ -185,6 +185,9 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
         } catch (const Interrupted& signal) {
             err << "czlib " << verb->word << ": " << signal.what() << "\n";
             return exit_status::after_signal(signal.signal_number);
+        } catch (const TransferCut& cut) {
+            err << "czlib " << verb->word << ": " << transfer_cut_text(cut) << "\n";
+            return exit_status::failed;
         } catch (const std::exception& failure) {
             err << "czlib " << verb->word << ": " << failure.what() << "\n";
             return verb->failure_status;
