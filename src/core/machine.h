@@ -1,14 +1,16 @@
 #pragma once
 // What stands in for the DOS machine: its console and its MIDI interface.
-// Commands and the link layer reach the outside world only through these.
+// Commands reach the outside world only through a Machine, the link layer
+// only through the part of it that is an InstrumentLink.
 
 #include <chrono>
 #include <cstdint>
 #include <optional>
 
+#include "core/console.h"
+
 namespace czlib {
 
-class Console;
 class MpuPort;
 
 // How long the link waits for the instrument before it says or does something.
@@ -47,12 +49,24 @@ public:
     virtual void over() = 0;
 };
 
-struct Machine {
-    Console& console;
+// What the link is given for an exchange: the port, a way to learn that a
+// key was pressed (and to take that key), and how long to wait; its clock is
+// core/clock.h. It never sees the screen.
+struct InstrumentLink {
     MpuPort& port;
+    KeySource& keys;
     AnswerWait answer_wait{};
     AnswerChannelNote* answer_channel = nullptr;  // none: not noted
     SilenceWatch* silence_watch = nullptr;        // none: the silence is not shown
+};
+
+// What a command is given: the link, and the console whose keyboard the
+// link watches.
+struct Machine : InstrumentLink {
+    Machine(Console& console, MpuPort& port, AnswerWait answer_wait = {}, AnswerChannelNote* answer_channel = nullptr,
+            SilenceWatch* silence_watch = nullptr)
+        : InstrumentLink{port, console, answer_wait, answer_channel, silence_watch}, console(console) {}
+    Console& console;
 };
 
 }  // namespace czlib

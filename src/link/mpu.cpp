@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "core/console.h"
+#include "core/key_source.h"
 #include "core/errors.h"
 #include "core/mpu_port.h"
 #include "core/wire.h"
@@ -44,7 +44,7 @@ void mpu_reset(MpuPort& port) {
     }
 }
 
-void mpu_put(Machine& machine, std::int16_t byte) {
+void mpu_put(InstrumentLink& machine, std::int16_t byte) {
     MpuPort& port = machine.port;
     std::optional<Clock::time_point> deadline;
     for (;;) {
@@ -59,9 +59,9 @@ void mpu_put(Machine& machine, std::int16_t byte) {
     port.write_data(static_cast<std::uint8_t>(byte & 0xFF));
 }
 
-void mpu_get(Machine& machine, std::int16_t& value) {
+void mpu_get(InstrumentLink& machine, std::int16_t& value) {
     MpuPort& port = machine.port;
-    Console& keyboard = machine.console;
+    KeySource& keyboard = machine.keys;
     for (;;) {
         bool key = keyboard.key_waiting();
         if ((port.read_status() & mpu::receive_empty) && !key) {
@@ -75,9 +75,9 @@ void mpu_get(Machine& machine, std::int16_t& value) {
     }
 }
 
-void mpu_put_message(Machine& machine, std::span<const std::uint8_t> bytes) { machine.port.write_message(bytes); }
+void mpu_put_message(InstrumentLink& machine, std::span<const std::uint8_t> bytes) { machine.port.write_message(bytes); }
 
-Reception mpu_receive(Machine& machine, std::optional<Clock::time_point> deadline) {
+Reception mpu_receive(InstrumentLink& machine, std::optional<Clock::time_point> deadline) {
     MpuPort& port = machine.port;
     bool waited = false;
     for (;;) {
@@ -88,9 +88,9 @@ Reception mpu_receive(Machine& machine, std::optional<Clock::time_point> deadlin
         }
         // The wait returns at once for a key already waiting, so the keyboard
         // is asked only once a wait has brought no byte.
-        if (waited && machine.console.key_waiting()) return {Reception::Kind::key};
+        if (waited && machine.keys.key_waiting()) return {Reception::Kind::key};
         if (deadline && Clock::now() >= *deadline) return {Reception::Kind::silence};
-        port.wait(WaitFor::received, &machine.console, deadline);
+        port.wait(WaitFor::received, &machine.keys, deadline);
         waited = true;
     }
 }

@@ -6,7 +6,7 @@
 
 namespace czlib {
 
-void scan_cz_names(Machine& machine, std::int16_t channel, NameTable& names, int* arrived) {
+void scan_cz_names(InstrumentLink& machine, std::int16_t channel, NameTable& names, int* arrived) {
     Tone tone;
     for (std::int16_t location = 0; location < memory_locations; ++location) {
         if (arrived) *arrived = location;

@@ -13,6 +13,6 @@ namespace czlib {
 // memory; `arrived` (when given) counts the memories whose names are in, also
 // when the scan is cut short. Cut short, it has kept the names that arrived
 // whole and throws TransferCut.
-void scan_cz_names(Machine& machine, std::int16_t channel, NameTable& names, int* arrived = nullptr);
+void scan_cz_names(InstrumentLink& machine, std::int16_t channel, NameTable& names, int* arrived = nullptr);
 
 }  // namespace czlib

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/console.h"
+#include "core/key_source.h"
 #include "core/message_reader.h"
 #include "core/wire.h"
 #include "link/mpu.h"
@@ -18,7 +18,7 @@ constexpr auto byte_gap_limit = std::chrono::seconds(2);
 
 }  // namespace
 
-Offer take_offered_tone(Machine& machine, std::int16_t channel, const std::function<bool(Key)>& on_key) {
+Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std::function<bool(Key)>& on_key) {
     // The offer F0 44 00 00 7n 21 60 on any channel: which one the
     // instrument sends on is its own setting. Other messages are passed over.
     MessageReader reader(cz::longest_message_data);
@@ -26,7 +26,7 @@ Offer take_offered_tone(Machine& machine, std::int16_t channel, const std::funct
     for (;;) {
         Reception got = mpu_receive(machine, std::nullopt);
         if (got.kind == Reception::Kind::key) {
-            if (!on_key(machine.console.read_key())) return {};
+            if (!on_key(machine.keys.read_key())) return {};
             continue;
         }
         if (got.kind != Reception::Kind::byte) continue;
@@ -47,7 +47,7 @@ Offer take_offered_tone(Machine& machine, std::int16_t channel, const std::funct
         Reception got = mpu_receive(machine, Clock::now() + byte_gap_limit);
         if (got.kind == Reception::Kind::key) {
             // Keys wait until the tone is in; this one is read on, so the wait can go on.
-            (void)on_key(machine.console.read_key());
+            (void)on_key(machine.keys.read_key());
             continue;
         }
         if (got.kind == Reception::Kind::silence) return {std::nullopt, "the CZ-1 stopped sending part way", offered_on};

@@ -29,6 +29,6 @@ struct Offer {
 // which returns false to stop the wait (the Offer then holds neither tone
 // nor fault). Throws Interrupted from the key read on a termination signal,
 // PortError when the port fails.
-Offer take_offered_tone(Machine& machine, std::int16_t channel, const std::function<bool(Key)>& on_key);
+Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std::function<bool(Key)>& on_key);
 
 }  // namespace czlib

@@ -5,7 +5,7 @@
 #include <optional>
 #include <variant>
 
-#include "core/console.h"
+#include "core/key_source.h"
 #include "core/message_reader.h"
 #include "core/mpu_port.h"
 #include "core/wire.h"
@@ -47,7 +47,7 @@ void let_instrument_finish(MpuPort& port) {
 
 // A cut of the exchange `way`, `code`, `location` with the instrument on
 // channel index `channel`, for `cause`.
-TransferCut cut_of(const Machine& machine, std::int16_t channel, TransferCut::Cause cause, TransferCut::Way way, std::uint8_t code,
+TransferCut cut_of(const InstrumentLink& machine, std::int16_t channel, TransferCut::Cause cause, TransferCut::Way way, std::uint8_t code,
                    std::uint8_t location) {
     TransferCut cut(cause, way, code, location);
     cut.channel = channel;
@@ -67,7 +67,7 @@ struct Stop {
 // byte, and how long it has kept silent.
 class Exchange {
 public:
-    Exchange(Machine& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code, std::uint8_t location)
+    Exchange(InstrumentLink& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code, std::uint8_t location)
         : machine_(machine), channel_(channel), channel_byte_(cz::channel_byte(channel)), way_(way), code_(code),
           location_(location) {
         discard_waiting(machine.port);
@@ -77,7 +77,7 @@ public:
 
     // Whether a key has come since the keyboard was last looked at: a key
     // pressed during the exchange cuts it short even when its bytes kept coming.
-    bool key_pressed() { return machine_.console.key_waiting(); }
+    bool key_pressed() { return machine_.keys.key_waiting(); }
 
     void send(std::span<const std::uint8_t> bytes) {
         mpu_put_message(machine_, bytes);
@@ -131,7 +131,7 @@ public:
         TransferCut cut = cut_of(machine_, channel_, stop.cause, way_, code_, location_);
         switch (stop.cause) {
         case TransferCut::Cause::key_press:
-            (void)machine_.console.read_key();  // the key that cut it, kept from the next prompt
+            (void)machine_.keys.read_key();  // the key that cut it, kept from the next prompt
             break;
         case TransferCut::Cause::bad_answer:
             cut.at = stop.at;
@@ -154,7 +154,7 @@ private:
         const AnswerWait& patience = machine_.answer_wait;
         if (++since_key_check_ >= bytes_between_key_checks) {
             since_key_check_ = 0;
-            if (machine_.console.key_waiting()) throw Stop{TransferCut::Cause::key_press};
+            if (machine_.keys.key_waiting()) throw Stop{TransferCut::Cause::key_press};
         }
         for (;;) {
             std::optional<Clock::time_point> give_up, hint_at, deadline;
@@ -183,7 +183,7 @@ private:
         hint_shown_ = true;
     }
 
-    Machine& machine_;
+    InstrumentLink& machine_;
     std::int16_t channel_;
     std::uint8_t channel_byte_;
     TransferCut::Way way_;
@@ -199,7 +199,7 @@ private:
 // Runs the steps of an exchange, turning a failure of the MIDI port into a
 // transfer cut short.
 template <typename Steps>
-auto guarded(Machine& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code, std::uint8_t location,
+auto guarded(InstrumentLink& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code, std::uint8_t location,
              Steps steps) {
     try {
         return steps();
@@ -212,7 +212,7 @@ auto guarded(Machine& machine, std::int16_t channel, TransferCut::Way way, std::
 
 // The bytes of the instrument's answer after F0 up to its F7: the header 44 00
 // 00 7n 30 and the nibble bytes.
-std::vector<std::uint8_t> download(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+std::vector<std::uint8_t> download(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                    std::size_t data_bytes) {
     constexpr auto way = TransferCut::Way::download;
     return guarded(machine, channel, way, code, location, [&] {
@@ -240,7 +240,7 @@ std::vector<std::uint8_t> download(Machine& machine, std::int16_t channel, std::
     });
 }
 
-void upload(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location, std::span<const std::uint8_t> bytes) {
+void upload(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location, std::span<const std::uint8_t> bytes) {
     constexpr auto way = TransferCut::Way::upload;
     guarded(machine, channel, way, code, location, [&] {
         Exchange exchange(machine, channel, way, code, location);
@@ -269,17 +269,17 @@ std::vector<std::uint8_t> decoded_pairs(const std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-std::vector<std::uint8_t> cz_request_data(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes) {
     return decoded_pairs(download(machine, channel, code, location, data_bytes));
 }
 
-void cz_send_data(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+void cz_send_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                   std::span<const std::uint8_t> data) {
     upload(machine, channel, code, location, data);
 }
 
-void cz_request_tone(Machine& machine, std::int16_t channel, std::int16_t location, Tone& tone) {
+void cz_request_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t location, Tone& tone) {
     std::vector<std::uint8_t> data = download(machine, channel, cz::send_request, static_cast<std::uint8_t>(location), tone_size);
     auto decoded = cz::decode_tone_message(data);
     if (!decoded || !std::holds_alternative<cz::DecodedTone>(*decoded)) {
@@ -292,24 +292,24 @@ void cz_request_tone(Machine& machine, std::int16_t channel, std::int16_t locati
     tone = std::get<cz::DecodedTone>(*decoded).tone;
 }
 
-void cz_send_tone(Machine& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names) {
+void cz_send_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names) {
     upload(machine, channel, cz::take_request, static_cast<std::uint8_t>(location), tone);
     if (location < 0 || location >= memory_locations) return;  // the edit buffer has no entry
     auto name = tone_name(tone);
     std::copy(name.begin(), name.end(), name_entry(names, location).begin());
 }
 
-void cz_send_to_edit_buffer(Machine& machine, std::int16_t channel, const Tone& tone) {
+void cz_send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone) {
     upload(machine, channel, cz::take_request, cz::edit_buffer, tone);
 }
 
-void cz_request_operation_memory(Machine& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory) {
+void cz_request_operation_memory(InstrumentLink& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory) {
     std::vector<std::uint8_t> bytes =
         cz_request_data(machine, channel, cz::send_request_operation, static_cast<std::uint8_t>(location), memory.size());
     std::copy(bytes.begin(), bytes.end(), memory.begin());
 }
 
-void cz_send_operation_memory(Machine& machine, std::int16_t channel, std::int16_t location, const OperationMemory& memory) {
+void cz_send_operation_memory(InstrumentLink& machine, std::int16_t channel, std::int16_t location, const OperationMemory& memory) {
     upload(machine, channel, cz::take_request_operation, static_cast<std::uint8_t>(location), memory);
 }
 

@@ -62,30 +62,30 @@ struct TransferCut : Error {
 // sound being played) into `tone`. Throws TransferCut, after the exchange has
 // been closed, when it was cut short; a key that cut it has then been taken
 // from the keyboard, and `tone` is as it was.
-void cz_request_tone(Machine& machine, std::int16_t channel, std::int16_t location, Tone& tone);
+void cz_request_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t location, Tone& tone);
 
 // Uploads `tone` into memory `location` (0-63) and puts its name into entry
 // `location` of `names`; to cz::edit_buffer (the sound being played, no
 // memory changed) the name table is left alone. Throws TransferCut as
 // cz_request_tone does; the name table is then left as it was.
-void cz_send_tone(Machine& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names);
+void cz_send_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names);
 
 // Sends `tone` into the edit buffer, to be heard without changing a memory.
-void cz_send_to_edit_buffer(Machine& machine, std::int16_t channel, const Tone& tone);
+void cz_send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone);
 
 // Downloads operation memory `location` (0-63): request 0x12, 40 nibbles.
-void cz_request_operation_memory(Machine& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory);
+void cz_request_operation_memory(InstrumentLink& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory);
 
 // Uploads operation memory `location` (0-63): message 0x22, 40 nibbles.
-void cz_send_operation_memory(Machine& machine, std::int16_t channel, std::int16_t location, const OperationMemory& memory);
+void cz_send_operation_memory(InstrumentLink& machine, std::int16_t channel, std::int16_t location, const OperationMemory& memory);
 
 // The exchanges above in any form of the family: `code` the request code
 // (0x10, 0x11, 0x12 to download; 0x20, 0x21, 0x22 to upload), `location`
 // the byte pp, and the data as bytes (before nibble coding): 128 for the
 // CZ-101 tone forms, 144 for the CZ-1 tone, 20 for an operation memory.
-std::vector<std::uint8_t> cz_request_data(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes);
-void cz_send_data(Machine& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+void cz_send_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                   std::span<const std::uint8_t> data);
 
 }  // namespace czlib
