@@ -162,6 +162,10 @@ TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
             ADD_FAILURE() << "taken as good";
         } catch (const TransferCut& cut) {
             EXPECT_EQ(cut.cause, c.cause);
+            // What was asked travels with the cut as data.
+            EXPECT_EQ(cut.way, TransferCut::Way::download);
+            EXPECT_EQ(cut.code, c.operation_memory ? 0x12 : 0x11);
+            EXPECT_EQ(cut.location, c.operation_memory ? 4 : 7);
             EXPECT_NE(transfer_cut_text(cut).find(c.says), std::string::npos) << transfer_cut_text(cut);
             if (c.cause == Cause::bad_answer) {
                 EXPECT_LE(transfer_cut_text(cut).size(), 80u) << transfer_cut_text(cut);
