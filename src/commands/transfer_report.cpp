@@ -84,4 +84,15 @@ std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note) {
     return "the CZ-1 answered on channel " + std::to_string(*channel + 1);
 }
 
+std::string offer_loss_text(const Offer& offer) {
+    switch (offer.loss) {
+    case Offer::Loss::none: break;
+    case Offer::Loss::stopped_part_way: return "the CZ-1 stopped sending part way";
+    case Offer::Loss::broken_off: return "the CZ-1 broke the tone off";
+    case Offer::Loss::given_up: return "the CZ-1 gave the offer up before it was answered";
+    case Offer::Loss::not_a_tone: return offer.tone_fault.reason;
+    }
+    return {};
+}
+
 }  // namespace czlib

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "link/panel_offer.h"
 #include "link/transfer.h"
 
 namespace czlib {
@@ -20,6 +21,9 @@ namespace czlib {
 // (lines apart by '\n': the first says what happened, those after it what to
 // check), with the question and the afterword its callers added.
 std::string transfer_cut_text(const TransferCut& cut);
+
+// Why an offer from the panel brought no tone, as listen says it.
+std::string offer_loss_text(const Offer& offer);
 
 // What to check when the instrument keeps silent, as three lines: czlib's
 // channel index `channel` and port, then the CZ-1's settings.

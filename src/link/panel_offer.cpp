@@ -50,10 +50,10 @@ Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std
             (void)on_key(machine.keys.read_key());
             continue;
         }
-        if (got.kind == Reception::Kind::silence) return {std::nullopt, "the CZ-1 stopped sending part way", offered_on};
+        if (got.kind == Reception::Kind::silence) return {std::nullopt, Offer::Loss::stopped_part_way, {}, offered_on};
         const MessageReader::Event event = reader.push(got.byte);
         if (event == MessageReader::Event::message) break;
-        if (event == MessageReader::Event::cut) return {std::nullopt, "the CZ-1 broke the tone off", offered_on};
+        if (event == MessageReader::Event::cut) return {std::nullopt, Offer::Loss::broken_off, {}, offered_on};
         // The receiver's F7 as soon as the last nibble is in: an instrument
         // may wait for it before it sends its own.
         if (reader.length() == header + cz::named_nibbles) {
@@ -61,13 +61,15 @@ Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std
             ended = true;
         }
     }
-    if (reader.length() == header) return {std::nullopt, "the CZ-1 gave the offer up before it was answered", offered_on};
+    if (reader.length() == header) return {std::nullopt, Offer::Loss::given_up, {}, offered_on};
     if (!ended) mpu_put_message(machine, end);
-    if (!reader.kept_whole()) return {std::nullopt, cz::nibble_count_fault(reader.length() - header).reason, offered_on};
+    if (!reader.kept_whole()) return {std::nullopt, Offer::Loss::not_a_tone, cz::nibble_count_fault(reader.length() - header), offered_on};
     auto decoded = cz::decode_tone_message(reader.data());
     if (!decoded || !std::holds_alternative<cz::DecodedTone>(*decoded))
-        return {std::nullopt, decoded ? std::get<cz::ToneMessageFault>(*decoded).reason : "not a tone message", offered_on};
-    return {std::get<cz::DecodedTone>(*decoded).tone, {}, offered_on};
+        return {std::nullopt, Offer::Loss::not_a_tone,
+                decoded ? std::get<cz::ToneMessageFault>(*decoded) : cz::ToneMessageFault{"not a tone message", std::nullopt},
+                offered_on};
+    return {std::get<cz::DecodedTone>(*decoded).tone, Offer::Loss::none, {}, offered_on};
 }
 
 }  // namespace czlib

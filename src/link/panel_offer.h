@@ -12,14 +12,24 @@
 #include "core/key_source.h"
 #include "core/machine.h"
 #include "core/tone.h"
+#include "core/wire.h"
 
 namespace czlib {
 
 // What became of one offer.
 struct Offer {
-    std::optional<Tone> tone;  // none: given up by the instrument or broken off
-    std::string fault;         // why there is no tone; empty when the wait was stopped
-    std::int16_t channel = 0;  // the channel index the offer came on
+    // Why an offer brought no tone.
+    enum class Loss {
+        none,              // a tone came, or the wait was stopped
+        stopped_part_way,  // the instrument fell silent in the middle
+        broken_off,        // another status byte or message cut the tone
+        given_up,          // the instrument sent F7 before it was answered
+        not_a_tone,        // the message was whole but no tone: tone_fault says why
+    };
+    std::optional<Tone> tone;  // none: lost, or the wait was stopped
+    Loss loss = Loss::none;
+    cz::ToneMessageFault tone_fault{};  // the decoder's finding, for not_a_tone
+    std::int16_t channel = 0;           // the channel index the offer came on
 };
 
 // Waits, as long as it takes, for the instrument to offer a tone on any
@@ -27,7 +37,7 @@ struct Offer {
 // sending its F7 as soon as the last nibble is in and then taking the
 // instrument's; every other byte is passed over. A key read while nothing is on its way goes to `on_key`,
 // which returns false to stop the wait (the Offer then holds neither tone
-// nor fault). Throws Interrupted from the key read on a termination signal,
+// nor loss). Throws Interrupted from the key read on a termination signal,
 // PortError when the port fails.
 Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std::function<bool(Key)>& on_key);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/mpu_port.h"
+#include "core/wire.h"
 #include "link/link_fixture.h"
 #include "link/name_scan.h"
 #include "link/panel_offer.h"
@@ -35,7 +36,7 @@ TEST_P(OfferEnd, TheToneArrivesWhicheverSideEndsFirst) {
     const Tone tone = named_tone("FROM THE PANEL", 0x05);
     for (int offers = 1; offers <= 2; ++offers) {
         Offer offer = offer_and_take(*this, tone);
-        EXPECT_EQ(offer.fault, "");
+        EXPECT_EQ(offer.loss, Offer::Loss::none);
         ASSERT_TRUE(offer.tone);
         EXPECT_EQ(*offer.tone, tone);
         EXPECT_EQ(offer.channel, 0);
@@ -47,6 +48,61 @@ TEST_P(OfferEnd, TheToneArrivesWhicheverSideEndsFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Instruments, OfferEnd, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "waits_for_the_receiver" : "ends_at_once"; });
+
+// An offer that brings no tone says why, as data: the words are the listener's.
+struct LostOffer {
+    const char* name;
+    std::vector<std::uint8_t> (*bytes)();
+    Offer::Loss loss;
+};
+
+// The panel's offer, F0 44 00 00 70 21 60, then the nibbles of a tone, cut at `nibbles`.
+std::vector<std::uint8_t> offered(std::size_t nibbles) {
+    std::vector<std::uint8_t> bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x21, 0x60};
+    std::vector<std::uint8_t> all;
+    const Tone tone = named_tone("LOST", 0x05);
+    cz::append_nibbles(all, tone);
+    bytes.insert(bytes.end(), all.begin(), all.begin() + static_cast<std::ptrdiff_t>(nibbles));
+    return bytes;
+}
+
+class LostOffers : public LinkTest, public ::testing::WithParamInterface<LostOffer> {};
+
+TEST_P(LostOffers, SayWhyAsData) {
+    sim.arrive(GetParam().bytes());
+    Offer offer = take_offered_tone(machine, 0, [](Key) { return false; });
+    EXPECT_FALSE(offer.tone);
+    EXPECT_EQ(offer.loss, GetParam().loss);
+    if (offer.loss == Offer::Loss::not_a_tone) {
+        EXPECT_FALSE(offer.tone_fault.reason.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, LostOffers,
+    ::testing::Values(LostOffer{"given_up",
+                                [] {
+                                    std::vector<std::uint8_t> bytes = offered(0);
+                                    bytes.push_back(0xF7);
+                                    return bytes;
+                                },
+                                Offer::Loss::given_up},
+                      LostOffer{"broken_off",
+                                [] {
+                                    std::vector<std::uint8_t> bytes = offered(100);
+                                    for (std::uint8_t byte : {0xF0, 0x44, 0x00, 0x00, 0x70, 0x4D, 0x00, 0xF7}) bytes.push_back(byte);
+                                    return bytes;
+                                },
+                                Offer::Loss::broken_off},
+                      LostOffer{"not_a_tone",
+                                [] {
+                                    std::vector<std::uint8_t> bytes = offered(cz::named_nibbles);
+                                    bytes[10] = 0x1F;  // no nibble
+                                    bytes.push_back(0xF7);
+                                    return bytes;
+                                },
+                                Offer::Loss::not_a_tone}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Listening on channel 1, sending on channel 3.
 struct SendsOnAnotherChannel : LinkTest {
@@ -79,7 +135,7 @@ TEST_F(SendsOnAnotherChannel, EveryExchangeIsTakenAndTheChannelNoted) {
 TEST_F(SendsOnAnotherChannel, AnOfferIsTakenOnItsChannelAndAnsweredOnCzlibs) {
     const Tone tone = named_tone("CHANNEL 3 TONE");
     Offer offer = offer_and_take(*this, tone);
-    EXPECT_EQ(offer.fault, "");
+    EXPECT_EQ(offer.loss, Offer::Loss::none);
     ASSERT_TRUE(offer.tone);
     EXPECT_EQ(*offer.tone, tone);
     EXPECT_EQ(offer.channel, 2);

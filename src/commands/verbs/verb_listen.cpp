@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "link/panel_offer.h"
+#include "commands/transfer_report.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
 #include "commands/verbs/verb_records.h"
@@ -12,6 +12,7 @@
 #include "core/mpu_port.h"
 #include "store/channel_file.h"
 #include "store/collection.h"
+#include "link/panel_offer.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
@@ -41,13 +42,13 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     try {
         for (;;) {
             Offer offer = take_offered_tone(machine, channel, on_key);
-            if (!offer.tone && offer.fault.empty()) break;
+            if (!offer.tone && offer.loss == Offer::Loss::none) break;
             if (offer.channel != channel && !channel_told) {
                 err << "czlib listen: the CZ-1 offers its tones on channel " << offer.channel + 1 << "\n";
                 channel_told = true;
             }
             if (!offer.tone) {
-                err << "czlib listen: a tone was lost: " << offer.fault << "\n";
+                err << "czlib listen: a tone was lost: " << offer_loss_text(offer) << "\n";
                 continue;
             }
             const Tone& tone = *offer.tone;
