@@ -12,6 +12,8 @@ namespace czlib {
 inline constexpr std::size_t tone_size = 144;
 inline constexpr std::size_t name_offset = 128;
 inline constexpr std::size_t name_length = 16;
+// What a name field says when a letter is typed into it full.
+inline constexpr char full_name_text[] = "A name has at most 16 characters";
 inline constexpr int memory_locations = 64;
 
 // Bytes 0-127 the parameters, 128-143 the name (16 characters, no terminator).

@@ -170,8 +170,11 @@ EditorRequest EditorModel::press_entry(Key key) {
         return {};
     }
     if (entry == Entry::name) {
-        if (key.has_character() && key.code >= 0x20 && key.code < 0x7F && typed_.size() < name_length)
+        if (!key.has_character() || key.code < 0x20 || key.code >= 0x7F) return {};
+        if (typed_.size() < name_length)
             typed_ += static_cast<char>(std::toupper(key.code));
+        else
+            message_ = full_name_text;  // said, so a full name does not swallow letters unseen
         return {};
     }
     if (is_digit(key)) {

@@ -81,10 +81,12 @@ EditorFrame draw_editor(const EditorModel& model, int columns, int rows, bool gl
         draw_fields(canvas, model);
         draw_graphs(canvas, model, layout_last_row + 2, status_row - 1, glyphs);
     }
-    canvas.put(1, status_row, status_text(model));
-    if (const std::string sound = model.sender().status(); !sound.empty())
-        canvas.put(columns - 6 - static_cast<int>(sound.size()), status_row, "Sound: " + sound);
     const std::string prompt = model.prompt();
+    // A notice given while a question holds the message row stands on the status row for that key.
+    const bool notice_over_status = !prompt.empty() && !model.message().empty();
+    canvas.put(1, status_row, notice_over_status ? model.message() : status_text(model));
+    if (const std::string sound = model.sender().status(); !sound.empty() && !notice_over_status)
+        canvas.put(columns - 6 - static_cast<int>(sound.size()), status_row, "Sound: " + sound);
     canvas.put(1, message_row, prompt.empty() ? model.message() : prompt);
     canvas.put(1, help_row, editor_help_text);
     const FieldPlace& field = model.current();

@@ -106,6 +106,19 @@ TEST(EditorModel, ANameIsTypedAfterEnterInUpperCase) {
     EXPECT_TRUE(session.model.dirty());
 }
 
+// A letter past the sixteenth is refused, and the refusal is said, not swallowed.
+TEST(EditorModel, AFullNameSaysALetterIsRefused) {
+    Session session;
+    session.keys({Key::enter});
+    session.typed("abcd");
+    EXPECT_EQ(session.model.message(), "");
+    session.typed("e");
+    EXPECT_EQ(session.model.prompt(), "New name (Enter sets it, Esc keeps the old): INITIAL TONEABCD");
+    EXPECT_EQ(session.model.message(), "A name has at most 16 characters");
+    session.keys({Key::backspace});
+    EXPECT_EQ(session.model.message(), "");
+}
+
 TEST(EditorModel, RefusedValuesLeaveTheToneAndSayWhy) {
     Session session;
     const Tone before = session.model.tone();

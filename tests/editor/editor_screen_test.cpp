@@ -43,6 +43,18 @@ TEST(EditorScreen, ShowsTheValuesTheCursorAndTheStatusIn80x24) {
     EXPECT_EQ(frame.cursor, (Position{23, 3}));
 }
 
+// While the name is typed on the message row, the refusal of a letter stands on the status row.
+TEST(EditorScreen, ARefusedLetterOfAFullNameShowsOnTheStatusRow) {
+    EditorModel model = model_of(initial_tone());
+    Clock::time_point now{};
+    for (int code : {static_cast<int>(Key::enter), int{'a'}, int{'b'}, int{'c'}, int{'d'}, int{'e'}}) model.press(Key{code}, now);
+    EditorFrame frame = draw_editor(model, 80, 24, false);
+    EXPECT_EQ(frame.canvas.row_text(22), "A name has at most 16 characters");
+    EXPECT_EQ(frame.canvas.row_text(23), "New name (Enter sets it, Esc keeps the old): INITIAL TONEABCD");
+    model.press(Key{Key::backspace}, now);
+    EXPECT_EQ(draw_editor(model, 80, 24, false).canvas.row_text(22).substr(0, 17), "Editing record 3 ");
+}
+
 TEST(EditorScreen, TheGraphGrowsWithTheTerminalAndFollowsEachEdit) {
     EditorModel model = model_of(initial_tone());
     auto filled = [](const Canvas& canvas) {
