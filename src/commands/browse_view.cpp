@@ -103,7 +103,7 @@ private:
         console_.move_to(1, status_row);
         console_.print(model_.last_search().empty() ? "Search for names holding: "
                                                     : "Search for names holding (Enter: again): ");
-        const std::optional<std::string> typed = console_.read_line(name_length);
+        const std::optional<std::string> typed = console_.read_line(name_length, LineFull{full_name_text, {1, help_row}});
         draw_bottom();
         if (!typed) return;  // Esc: no search
         const Sight before = sight();

@@ -1,6 +1,7 @@
 #include "core/console.h"
 
 #include <cstdarg>
+#include <utility>
 
 #include "core/line_editor.h"
 
@@ -13,6 +14,8 @@ void Console::printf(const char* format, ...) {
     va_end(args);
 }
 
-std::optional<std::string> Console::read_line(std::size_t max_characters) { return czlib::read_line(screen_, keys_, max_characters); }
+std::optional<std::string> Console::read_line(std::size_t max_characters, LineFull full) {
+    return czlib::read_line(screen_, keys_, max_characters, std::move(full));
+}
 
 }  // namespace czlib

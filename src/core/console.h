@@ -12,6 +12,7 @@
 
 #include "core/canvas.h"
 #include "core/key_source.h"
+#include "core/line_editor.h"
 #include "core/screen.h"
 
 namespace czlib {
@@ -41,8 +42,8 @@ public:
 
     // Reads a line typed at the cursor with echo and backspace editing (see
     // LineEditor); at most `max_characters` are taken. None when Esc
-    // cancelled it.
-    std::optional<std::string> read_line(std::size_t max_characters);
+    // cancelled it. `full` is said once a key is refused for want of room.
+    std::optional<std::string> read_line(std::size_t max_characters, LineFull full = {});
 
     Screen& screen() { return screen_; }
     const Screen& screen() const { return screen_; }

@@ -17,6 +17,14 @@ void LineEditor::take_back_all() {
     line_.clear();
 }
 
+void LineEditor::say_full() {
+    if (full_.text.empty()) return;
+    const Position back = screen_.cursor();
+    screen_.move_to(full_.at.column, full_.at.row);
+    screen_.print(full_.text);
+    screen_.move_to(back.column, back.row);
+}
+
 bool LineEditor::take(Key key) {
     if (key.code == escape) {
         take_back_all();
@@ -38,15 +46,19 @@ bool LineEditor::take(Key key) {
         return false;
     }
     bool printable = key.has_character() && key.code >= ' ' && key.code != 127;
-    if (!printable || line_.size() >= max_characters_) return false;
+    if (!printable) return false;
+    if (line_.size() >= max_characters_) {
+        say_full();
+        return false;
+    }
     echoed_at_.push_back(screen_.cursor());
     line_ += static_cast<char>(key.code);
     screen_.print_glyphs(std::string(1, static_cast<char>(key.code)));
     return false;
 }
 
-std::optional<std::string> read_line(Screen& screen, KeySource& keys, std::size_t max_characters) {
-    LineEditor editor(screen, max_characters);
+std::optional<std::string> read_line(Screen& screen, KeySource& keys, std::size_t max_characters, LineFull full) {
+    LineEditor editor(screen, max_characters, std::move(full));
     while (!editor.take(keys.read_key())) {
     }
     if (editor.cancelled()) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/key_source.h"
@@ -12,10 +13,18 @@
 
 namespace czlib {
 
+// What a full line says, and where, when a key is refused for want of room;
+// no text, nothing said.
+struct LineFull {
+    std::string text;
+    Position at{};
+};
+
 class LineEditor {
 public:
     // A line typed at the screen's cursor, of at most `max_characters`.
-    LineEditor(Screen& screen, std::size_t max_characters) : screen_(screen), max_characters_(max_characters) {}
+    LineEditor(Screen& screen, std::size_t max_characters, LineFull full = {})
+        : screen_(screen), max_characters_(max_characters), full_(std::move(full)) {}
 
     // Takes one key: a printable character is echoed and added (refused once
     // the line is full), backspace takes the last one back, Ctrl-U all of
@@ -31,6 +40,7 @@ public:
 private:
     Screen& screen_;
     std::size_t max_characters_;
+    LineFull full_;
     std::string line_;
     // Where each typed character was echoed, so backspace also steps back
     // across a wrap at column 80.
@@ -38,10 +48,11 @@ private:
     bool cancelled_ = false;
 
     void take_back_all();
+    void say_full();
 };
 
 // Reads a line from `keys` with a LineEditor on `screen`; none when Esc
 // cancelled it.
-std::optional<std::string> read_line(Screen& screen, KeySource& keys, std::size_t max_characters);
+std::optional<std::string> read_line(Screen& screen, KeySource& keys, std::size_t max_characters, LineFull full = {});
 
 }  // namespace czlib

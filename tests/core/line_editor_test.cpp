@@ -76,5 +76,18 @@ TEST(LineEditor, BackspaceStepsBackAcrossTheWrap) {
     EXPECT_EQ(editor.line(), "a");
 }
 
+// A key refused because the line is full shows the notice where the caller asked, and the cursor stays.
+TEST(LineEditor, AFullLineShowsItsNoticeOnceAKeyIsRefused) {
+    Screen screen;
+    screen.move_to(1, 3);
+    LineEditor editor(screen, 3, LineFull{"At most 3", {1, 5}});
+    for (int code : {'a', 'b', 'c'}) editor.take(Key{code});
+    EXPECT_EQ(screen.cells().row_text(5), "");
+    editor.take(Key{'d'});
+    EXPECT_EQ(screen.cells().row_text(5), "At most 3");
+    EXPECT_EQ(screen.cells().row_text(3), "abc");
+    EXPECT_EQ(screen.cursor(), (Position{4, 3}));
+}
+
 }  // namespace
 }  // namespace czlib

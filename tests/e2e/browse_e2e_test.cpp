@@ -99,6 +99,20 @@ TEST_F(BrowseEndToEnd, EnterStoresTheToneIntoAMemoryAfterAsking) {
     EXPECT_EQ(std::string(names.begin() + 11 * 16, names.begin() + 12 * 16), "TONE 67         ");
 }
 
+TEST_F(BrowseEndToEnd, ASearchFullOfSixteenLettersSaysSoOnceAnotherIsTyped) {
+    auto terminal = start({"bank:2"});
+    ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 65 (TONE 65) in the CZ-1's edit buffer.")) << terminal->screen();
+    terminal->send("/ABCDEFGHIJKLMNOP");
+    ASSERT_TRUE(terminal->wait_for_row(23, "Search for names holding: ABCDEFGHIJKLMNOP")) << terminal->screen();
+    EXPECT_EQ(terminal->row(24), "");
+    terminal->send("Q");
+    ASSERT_TRUE(terminal->wait_for_row(24, "A name has at most 16 characters")) << terminal->screen();
+    EXPECT_EQ(terminal->row(23), "Search for names holding: ABCDEFGHIJKLMNOP");
+    terminal->send("\033");
+    ASSERT_TRUE(terminal->wait_for_row(24, "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave"))
+        << terminal->screen();
+}
+
 TEST_F(BrowseEndToEnd, ALargerTerminalShowsTheSameRows) {
     auto terminal = start({"bank:2"}, 132, 43);
     ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 65 (TONE 65) in the CZ-1's edit buffer.")) << terminal->screen();
