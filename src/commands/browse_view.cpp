@@ -145,7 +145,7 @@ private:
                              : "The name table does not know the tone in " + memory_name + ".");
         console_.move_to(1, help_row);
         console_.print("Overwrite it with " + model_.record_text(record) + "? (Y/N) ");
-        if (!confirmed()) {
+        if (!read_yes(console_)) {
             draw_bottom();
             return show_status("Nothing stored.");
         }
@@ -165,14 +165,6 @@ private:
         }
         show_status("Stored into " + memory_name + "; " + names_file + " now names it " +
                     printable_name(tone) + ".");
-    }
-
-    bool confirmed() {
-        for (;;) {
-            int code = console_.read_key().code;
-            if (code == 'y' || code == 'Y') return true;
-            if (code == 'n' || code == 'N' || code == 27 || code == 'q' || code == 'Q') return false;
-        }
     }
 
     void draw_all() {
