@@ -39,6 +39,8 @@ void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
     AnswerWait wait{std::min<std::chrono::milliseconds>(machine.answer_wait.limit.value_or(answer_limit), answer_limit),
                     std::nullopt};
     Machine held{held_back, machine.port, wait, machine.answer_channel};
+    held.instrument = machine.instrument;
+    held.handshake = machine.handshake;
     try {
         cz_send_to_edit_buffer(held, channel, tone);
     } catch (const TransferCut& cut) {

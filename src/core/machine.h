@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/console.h"
+#include "core/models.h"
 
 namespace czlib {
 
@@ -49,6 +50,10 @@ public:
     virtual void over() = 0;
 };
 
+// How a download's go-ahead is sent (--handshake): always with the request,
+// always after the instrument's answer, or as the model and the port suit.
+enum class Handshake { combined, stepwise, automatic };
+
 // What the link is given for an exchange: the port, a way to learn that a
 // key was pressed (and to take that key), and how long to wait; its clock is
 // core/clock.h. It never sees the screen.
@@ -58,6 +63,12 @@ struct InstrumentLink {
     AnswerWait answer_wait{};
     AnswerChannelNote* answer_channel = nullptr;  // none: not noted
     SilenceWatch* silence_watch = nullptr;        // none: the silence is not shown
+    // The model at the end of the cable (--instrument, kept in CZMODEL.DAT):
+    // its codes, locations and form are asked of the table of models.
+    cz::Model instrument = cz::Model::cz1;
+    Handshake handshake = Handshake::automatic;
+
+    const cz::ModelInfo& model() const { return cz::model_info(instrument); }
 };
 
 // What a command is given: the link, and the console whose keyboard the

@@ -1,5 +1,8 @@
 #include "core/models.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <stdexcept>
 
 #include "core/cz_models.h"
@@ -23,7 +26,7 @@ constexpr MemoryBlock cz101_cartridge{.first = 0x40, .count = 16, .prefix = "C"}
 constexpr MemoryBlock cz5000_memories{.first = cz101_internal_first, .count = 32};
 constexpr MemoryBlock cz5000_presets{.first = 0x00, .count = 32, .prefix = "P"};
 constexpr MemoryBlock cz230s_memories{.first = 0x60, .count = 4, .first_number = 96};
-constexpr MemoryBlock cz230s_presets{.first = 0x00, .count = 96, .first_number = 0};
+constexpr MemoryBlock cz230s_presets{.first = 0x00, .count = 96, .prefix = "P", .first_number = 0};
 
 constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string_view script_name, bool hangs) {
     return {.model = model,
@@ -143,6 +146,104 @@ std::string panel_label(const MemoryBlock& block, std::uint8_t location) {
     int offset = location - block.first;
     if (block.banks_of_eight) return std::string(1, static_cast<char>('A' + offset / 8)) + std::to_string(offset % 8 + 1);
     return std::string(block.prefix) + std::to_string(block.first_number + offset);
+}
+
+std::string location_label(const ModelInfo& info, std::uint8_t location) {
+    for (const std::optional<MemoryBlock>& block : {std::optional<MemoryBlock>(info.memories), info.presets, info.cartridge})
+        if (block && block->holds(location)) return panel_label(*block, location);
+    return {};
+}
+
+std::optional<int> memory_position(const ModelInfo& info, std::uint8_t location) {
+    if (!info.memories.holds(location)) return std::nullopt;
+    return location - info.memories.first;
+}
+
+std::vector<std::uint8_t> memory_locations_of(const ModelInfo& info) {
+    std::vector<std::uint8_t> locations;
+    for (int offset = 0; offset < info.memories.count; ++offset)
+        locations.push_back(static_cast<std::uint8_t>(info.memories.first + offset));
+    return locations;
+}
+
+namespace {
+
+// The number `digits` spells, or nothing when it is not decimal digits alone.
+std::optional<int> whole_number(std::string_view digits) {
+    int number = 0;
+    if (digits.empty() || digits.size() > 4 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return number;
+}
+
+// "1 to 16", "P1-P16" as the block's panel numbers it.
+std::string block_range(const MemoryBlock& block, std::string_view between) {
+    return panel_label(block, block.first) + std::string(between) +
+           panel_label(block, static_cast<std::uint8_t>(block.first + block.count - 1));
+}
+
+std::optional<std::uint8_t> location_numbered(const MemoryBlock& block, int number) {
+    int offset = number - block.first_number;
+    if (offset < 0 || offset >= block.count) return std::nullopt;
+    return static_cast<std::uint8_t>(block.first + offset);
+}
+
+}  // namespace
+
+std::variant<NamedLocation, std::string> named_location(const ModelInfo& info, std::string_view label) {
+    const std::string quoted = "'" + std::string(label) + "'";
+    if (info.memories.banks_of_eight) {
+        // The CZ-1: memory 1-64 as every screen and verb has always numbered them.
+        std::optional<int> number = whole_number(label);
+        if (number && *number >= 1 && *number <= info.memories.count)
+            return NamedLocation{static_cast<std::uint8_t>(info.memories.first + *number - 1), LocationUse::memory};
+        return "the memory must be a whole number from 1 to " + std::to_string(info.memories.count) + ", not " + quoted;
+    }
+    const char first = label.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(label.front())));
+    std::optional<std::uint8_t> found;
+    LocationUse use = LocationUse::memory;
+    if (first == 'P' && info.presets) {
+        use = LocationUse::preset;
+        if (auto number = whole_number(label.substr(1))) found = location_numbered(*info.presets, *number);
+    } else if (first == 'C' && info.cartridge) {
+        use = LocationUse::cartridge;
+        if (auto number = whole_number(label.substr(1))) found = location_numbered(*info.cartridge, *number);
+    } else if (auto number = whole_number(label)) {
+        found = location_numbered(info.memories, *number);
+    }
+    if (found) return NamedLocation{*found, use};
+    std::string reason = "the " + std::string(info.name) + " has memories " + block_range(info.memories, " to ");
+    std::string others;
+    if (info.presets) others += block_range(*info.presets, "-") + " presets";
+    if (info.cartridge) others += (others.empty() ? "" : ", ") + block_range(*info.cartridge, "-") + " cartridge";
+    if (!others.empty()) reason += " (" + others + ")";
+    return reason + ", not " + quoted;
+}
+
+std::string location_tone_name(const ModelInfo& info, std::uint8_t location) {
+    std::string model;
+    for (char c : info.script_name) model += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string kind = "INT";
+    int number = 0;
+    auto numbered = [&](const MemoryBlock& block) { return block.first_number + (location - block.first); };
+    if (info.memories.holds(location)) {
+        kind = info.edit_buffer ? "INT" : "USR";
+        number = numbered(info.memories);
+    } else if (info.presets && info.presets->holds(location)) {
+        kind = "PRE";
+        number = numbered(*info.presets);
+    } else if (info.cartridge && info.cartridge->holds(location)) {
+        kind = "CRT";
+        number = numbered(*info.cartridge);
+    } else {
+        kind = "LOC";
+        number = location;
+    }
+    std::string digits = std::to_string(number);
+    if (digits.size() < 2) digits.insert(0, "0");
+    return model + " " + kind + " " + digits;
 }
 
 }  // namespace czlib::cz

@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace czlib::cz {
 
@@ -71,5 +73,34 @@ LocationUse location_use(const ModelInfo& info, std::uint8_t location);
 
 // The panel's label of `location` in `block` ("A1", "16", "P5"); the block holds it.
 std::string panel_label(const MemoryBlock& block, std::uint8_t location);
+
+// The label a person reads for `location` (as reached) on the model: a
+// memory, a preset or a cartridge memory as its panel numbers them; empty
+// for a location that holds none of them.
+std::string location_label(const ModelInfo& info, std::uint8_t location);
+
+// The locations of the model's writable memories, in the panel's order.
+std::vector<std::uint8_t> memory_locations_of(const ModelInfo& info);
+
+// The place of `location` among the model's writable memories (0 for the
+// first), which is also its entry in the name table; none for another location.
+std::optional<int> memory_position(const ModelInfo& info, std::uint8_t location);
+
+// A location as a person names it on the command line or at a prompt.
+struct NamedLocation {
+    std::uint8_t location;
+    LocationUse use;  // memory, preset or cartridge
+};
+
+// Reads `label`: a writable memory by its panel's number ("5"; on the CZ-1
+// 1-64), "P5" a preset, "C5" a cartridge memory. Otherwise the reason it
+// names nothing the model has, for a person, naming the model and its range
+// ("the CZ-101 has memories 1 to 16 (P1-P16 presets, C1-C16 cartridge), not '17'").
+std::variant<NamedLocation, std::string> named_location(const ModelInfo& info, std::string_view label);
+
+// The name given to a tone that came with none, from where it came: the
+// model and the location ("CZ101 INT 05", "CZ5000 PRE 12", "CZ101 CRT 03",
+// "CZ230S USR 96"); at most 16 characters.
+std::string location_tone_name(const ModelInfo& info, std::uint8_t location);
 
 }  // namespace czlib::cz

@@ -10,6 +10,7 @@
 #include "core/mpu_port.h"
 #include "core/wire.h"
 #include "link/mpu.h"
+#include "params/cz101_tone.h"
 
 namespace czlib {
 
@@ -280,27 +281,56 @@ void cz_send_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t co
 }
 
 void cz_request_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t location, Tone& tone) {
-    std::vector<std::uint8_t> data = download(machine, channel, cz::send_request, static_cast<std::uint8_t>(location), tone_size);
+    const auto pp = static_cast<std::uint8_t>(location);
+    if (machine.model().tone_form == cz::ToneForm::unnamed) {
+        // The 128 bytes alone: the tone comes with no name, and a blank one is kept until the caller names it.
+        std::vector<std::uint8_t> bytes = cz_request_data(machine, channel, cz::send_request_101, pp, cz::cz101_tone_size);
+        std::array<std::uint8_t, name_length> blank;
+        blank.fill(' ');
+        tone = cz::tone_from_cz101(std::span<const std::uint8_t, cz::cz101_tone_size>(bytes.data(), cz::cz101_tone_size), blank);
+        return;
+    }
+    std::vector<std::uint8_t> data = download(machine, channel, cz::send_request, pp, tone_size);
     auto decoded = cz::decode_tone_message(data);
     if (!decoded || !std::holds_alternative<cz::DecodedTone>(*decoded)) {
         // The checks of the exchange let no such answer through; kept as a guard.
-        TransferCut cut = cut_of(machine, channel, TransferCut::Cause::bad_answer, TransferCut::Way::download, cz::send_request,
-                                 static_cast<std::uint8_t>(location));
+        TransferCut cut = cut_of(machine, channel, TransferCut::Cause::bad_answer, TransferCut::Way::download, cz::send_request, pp);
         cut.at = decoded ? std::get<cz::ToneMessageFault>(*decoded).at.value_or(0) + 1 : 0;
         throw cut;
     }
     tone = std::get<cz::DecodedTone>(*decoded).tone;
 }
 
+namespace {
+
+// Sends `tone` to `location` in the form the link's model takes: the CZ-1's
+// with its name; a model without names gets the 128 bytes, with the nibbles
+// it does not play as meant cleared, since the target is known.
+void send_in_models_form(InstrumentLink& machine, std::int16_t channel, std::uint8_t location, const Tone& tone) {
+    if (machine.model().tone_form == cz::ToneForm::unnamed) {
+        const cz::Cz101Tone bytes = cz::cz101_converted(tone);
+        upload(machine, channel, cz::take_request_101, location, bytes);
+        return;
+    }
+    upload(machine, channel, cz::take_request, location, tone);
+}
+
+}  // namespace
+
 void cz_send_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names) {
-    upload(machine, channel, cz::take_request, static_cast<std::uint8_t>(location), tone);
-    if (location < 0 || location >= memory_locations) return;  // the edit buffer has no entry
+    const auto pp = static_cast<std::uint8_t>(location);
+    send_in_models_form(machine, channel, pp, tone);
+    // The edit buffer has no entry; on other models the entry is the memory's place on the panel.
+    std::optional<int> entry = cz::memory_position(machine.model(), pp);
+    if (!entry || *entry >= memory_locations) return;
     auto name = tone_name(tone);
-    std::copy(name.begin(), name.end(), name_entry(names, location).begin());
+    std::copy(name.begin(), name.end(), name_entry(names, *entry).begin());
 }
 
 void cz_send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone) {
-    upload(machine, channel, cz::take_request, cz::edit_buffer, tone);
+    // A model without an edit buffer stores whatever reaches 0x60: nothing is sent there.
+    if (!machine.model().edit_buffer) throw Error("the " + std::string(machine.model().name) + " has no edit buffer to audition in");
+    send_in_models_form(machine, channel, *machine.model().edit_buffer, tone);
 }
 
 void cz_request_operation_memory(InstrumentLink& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory) {

@@ -41,7 +41,7 @@ const std::vector<Expected> family = {
      false, false, false},
     {Model::cz5000, "CZ-5000", "cz5000", false, {0x10, 0x20}, 0x20, 32, "1", "32", 0x00, 32, "P1", 0, 0, 0x60, false,
      false, false, false},
-    {Model::cz230s, "CZ-230S", "cz230s", false, {0x10, 0x20}, 0x60, 4, "96", "99", 0x00, 96, "0", 0, 0, -1, false,
+    {Model::cz230s, "CZ-230S", "cz230s", false, {0x10, 0x20}, 0x60, 4, "96", "99", 0x00, 96, "P0", 0, 0, -1, false,
      false, false, false},
 };
 
@@ -124,6 +124,75 @@ TEST(Models, WhereEachLocationLeads) {
         EXPECT_EQ(reached, c.reached);
         EXPECT_EQ(location_use(info, reached), c.use);
     }
+}
+
+}  // namespace
+}  // namespace czlib::cz
+
+namespace czlib::cz {
+namespace {
+
+TEST(Models, ALocationIsNamedAsTheModelsPanelNumbersIt) {
+    struct Case {
+        Model model;
+        const char* label;
+        int location;  // -1: refused
+        LocationUse use = LocationUse::memory;
+    };
+    const Case cases[] = {
+        {Model::cz1, "1", 0x00},           {Model::cz1, "64", 0x3F},         {Model::cz1, "65", -1},
+        {Model::cz1, "P1", -1},            {Model::cz1, "0", -1},            {Model::cz101, "1", 0x20},
+        {Model::cz101, "16", 0x2F},        {Model::cz101, "17", -1},         {Model::cz101, "P5", 0x04, LocationUse::preset},
+        {Model::cz101, "p16", 0x0F, LocationUse::preset},                    {Model::cz101, "P17", -1},
+        {Model::cz1000, "C3", 0x42, LocationUse::cartridge},                 {Model::cz5000, "32", 0x3F},
+        {Model::cz5000, "P32", 0x1F, LocationUse::preset},                   {Model::cz5000, "C1", -1},
+        {Model::cz230s, "96", 0x60},       {Model::cz230s, "99", 0x63},      {Model::cz230s, "95", -1},
+        {Model::cz230s, "P0", 0x00, LocationUse::preset},                    {Model::cz230s, "P95", 0x5F, LocationUse::preset},
+        {Model::cz101, "", -1},            {Model::cz101, "x1", -1},         {Model::cz101, "1x", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(model_info(c.model).name) + " '" + c.label + "'");
+        auto named = named_location(model_info(c.model), c.label);
+        if (c.location < 0) {
+            ASSERT_TRUE(std::holds_alternative<std::string>(named));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<NamedLocation>(named)) << std::get<std::string>(named);
+        EXPECT_EQ(std::get<NamedLocation>(named).location, c.location);
+        EXPECT_EQ(std::get<NamedLocation>(named).use, c.use);
+        EXPECT_EQ(location_use(model_info(c.model), static_cast<std::uint8_t>(c.location)), c.use);
+    }
+}
+
+TEST(Models, ARefusalSaysWhatTheModelHas) {
+    EXPECT_EQ(std::get<std::string>(named_location(model_info(Model::cz1), "65")),
+              "the memory must be a whole number from 1 to 64, not '65'");
+    EXPECT_EQ(std::get<std::string>(named_location(model_info(Model::cz101), "17")),
+              "the CZ-101 has memories 1 to 16 (P1-P16 presets, C1-C16 cartridge), not '17'");
+    EXPECT_EQ(std::get<std::string>(named_location(model_info(Model::cz230s), "5")),
+              "the CZ-230S has memories 96 to 99 (P0-P95 presets), not '5'");
+}
+
+TEST(Models, AToneWithoutANameIsNamedByItsModelAndMemory) {
+    EXPECT_EQ(location_tone_name(model_info(Model::cz101), 0x24), "CZ101 INT 05");
+    EXPECT_EQ(location_tone_name(model_info(Model::cz5000), 0x0B), "CZ5000 PRE 12");
+    EXPECT_EQ(location_tone_name(model_info(Model::cz1000), 0x42), "CZ1000 CRT 03");
+    EXPECT_EQ(location_tone_name(model_info(Model::cz230s), 0x60), "CZ230S USR 96");
+    for (const ModelInfo& info : models())
+        for (int location = 0; location < 0x80; ++location)
+            EXPECT_LE(location_tone_name(info, static_cast<std::uint8_t>(location)).size(), name_length);
+}
+
+TEST(Models, EachMemoryHasItsPlaceAndLabel) {
+    const ModelInfo& cz101 = model_info(Model::cz101);
+    EXPECT_EQ(memory_locations_of(cz101).size(), 16u);
+    EXPECT_EQ(memory_position(cz101, 0x2F), 15);
+    EXPECT_EQ(memory_position(cz101, 0x05), std::nullopt);
+    EXPECT_EQ(location_label(cz101, 0x2F), "16");
+    EXPECT_EQ(location_label(cz101, 0x05), "P6");
+    EXPECT_EQ(location_label(cz101, 0x60), "");
+    EXPECT_EQ(location_label(model_info(Model::cz1), 0x3F), "H8");
+    EXPECT_EQ(memory_position(model_info(Model::cz230s), 0x63), 3);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "core/models.h"
 #include "link/mpu.h"
 #include "link/transfer.h"
+#include "params/cz101_tone.h"
 #include "sim/sim_cz1.h"
 #include "sim/sim_port.h"
 #include "support/screen_console.h"
@@ -201,6 +204,55 @@ TEST_F(TodaysPullFromACz101, InItsOwnFormReadsEachInternalToneAgainAt0x30To0x3F)
         EXPECT_TRUE(std::equal(tone.begin(), tone.end(), internal.begin())) << int(location);
     }
     EXPECT_EQ(cz101.counts().downloads, 32);
+}
+
+// Told which model is at the other end, the link speaks its form.
+struct LinkToAModel : ::testing::Test {
+    void play(Model model) {
+        instrument = std::make_unique<SimCz1>(SimCz1::Settings{.model = model});
+        sim = std::make_unique<SimMpu>(instrument.get());
+        mpu_reset(*sim);
+        machine = std::make_unique<Machine>(console, *sim);
+        machine->answer_wait.limit = std::chrono::milliseconds(200);
+        machine->instrument = model;
+    }
+    std::unique_ptr<SimCz1> instrument;
+    std::unique_ptr<SimMpu> sim;
+    ScreenConsole console{20};
+    std::unique_ptr<Machine> machine;
+};
+
+TEST_F(LinkToAModel, ACz101sToneComesAsItsBytesWithABlankName) {
+    play(Model::cz101);
+    Tone tone{};
+    cz_request_tone(*machine, 0, 0x24, tone);
+    EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + name_offset, instrument->memory(0x24).begin()));
+    EXPECT_TRUE(std::all_of(tone.begin() + name_offset, tone.end(), [](std::uint8_t c) { return c == 0x20; }));
+    EXPECT_EQ(instrument->counts().downloads, 1);
+}
+
+TEST_F(LinkToAModel, AToneSentToACz5000GoesInItsFormWithTheCz1OnlyNibblesCleared) {
+    play(Model::cz5000);
+    Tone tone = SimCz1::generated_tone(0x05);
+    tone[16] = 0xA7;  // a CZ-1 line level in the high nibble of the line 1 level byte
+    NameTable names{};
+    cz_send_tone(*machine, 0, 0x3F, tone, names);
+    const Tone& stored = instrument->memory(0x3F);
+    EXPECT_EQ(stored[16], 0x07);
+    for (std::size_t at = 0; at < name_offset; ++at) {
+        if (at == 16) continue;
+        EXPECT_EQ(stored[at], cz::cz101_converted(tone)[at]) << at;
+    }
+    EXPECT_TRUE(std::equal(names.begin() + 31 * name_length, names.begin() + 32 * name_length, tone.begin() + name_offset))
+        << "memory 32's entry names the tone sent";
+}
+
+TEST_F(LinkToAModel, NothingIsAuditionedWhereTheModelHasNoEditBuffer) {
+    play(Model::cz230s);
+    const Tone user_96 = instrument->memory(0x60);
+    EXPECT_THROW(cz_send_to_edit_buffer(*machine, 0, SimCz1::generated_tone(0x05)), Error);
+    EXPECT_EQ(instrument->memory(0x60), user_96);
+    EXPECT_EQ(instrument->counts().uploads, 0);
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+// The name a tone gets when it comes from a model without names: the
+// instrument sends its 128 bytes alone, so czlib gives it the name it knows.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "core/models.h"
+#include "core/numbering.h"
+#include "core/tone.h"
+
+namespace czlib {
+
+struct DownloadedName {
+    enum class From {
+        name_table,  // the name czlib last sent to that memory
+        bank,        // the record with the same 128 bytes
+        location,    // the model and the memory: "CZ101 INT 05"
+    };
+    std::array<std::uint8_t, name_length> name{};
+    From from = From::location;
+    std::optional<RecordIndex> record;  // From::bank: that record
+};
+
+// The name for `tone`, downloaded from `location` of a model without names:
+// the entry of `names` for that memory when it holds one, else the name of
+// the first record of `bank` (the records from 1) with the same 128 bytes,
+// else the model and the location.
+DownloadedName downloaded_name(const cz::ModelInfo& model, std::uint8_t location, const Tone& tone, const NameTable& names,
+                               std::span<const Tone> bank);
+
+// `tone` with the name downloaded_name gives it.
+Tone named_download(const cz::ModelInfo& model, std::uint8_t location, const Tone& tone, const NameTable& names,
+                    std::span<const Tone> bank);
+
+}  // namespace czlib
