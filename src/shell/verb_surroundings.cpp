@@ -34,7 +34,7 @@ public:
         keyboard_ = std::make_unique<StdinKeyboard>();
         // A verb draws no screen: what it prints stays where nobody sees it.
         console_ = std::make_unique<Console>(unseen_screen_, *keyboard_);
-        return Machine{*console_, *port_, answer_wait_, &answer_channel};
+        return machine_on(*console_, *port_, answer_wait_);
     }
 
     Machine connect_full_screen(PortUse use) override {
@@ -42,7 +42,7 @@ public:
             throw Error("standard input and output must be a terminal");
         open_port(use);
         screen_ = std::make_unique<TerminalConsole>(TerminalConsole::view_rows);
-        return Machine{*screen_, *port_, answer_wait_, &answer_channel};
+        return machine_on(*screen_, *port_, answer_wait_);
     }
 
     void leave_full_screen() override { screen_.reset(); }

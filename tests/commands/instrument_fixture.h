@@ -30,8 +30,7 @@ struct InstrumentSurroundings : VerbSurroundings {
     Machine connect() override {
         mpu_reset(sim);
         if (signal_keyboard) signal_console.emplace(keyboard.screen(), *signal_keyboard);
-        return Machine{signal_keyboard ? *signal_console : keyboard, sim,
-                       AnswerWait{std::chrono::milliseconds(300), std::nullopt}, &answer_channel};
+        return machine_on(signal_keyboard ? *signal_console : keyboard, sim, AnswerWait{std::chrono::milliseconds(300), std::nullopt});
     }
     Machine connect_full_screen(PortUse) override { return connect(); }
 

@@ -38,7 +38,7 @@ struct TestSurroundings : VerbSurroundings {
     Machine connect() override {
         mpu_reset(sim);
         if (keyboard) other_console.emplace(screen_keyboard.screen(), *keyboard);
-        return Machine{keyboard ? *other_console : screen_keyboard, sim, {}, &answer_channel};
+        return machine_on(keyboard ? *other_console : screen_keyboard, sim);
     }
     Machine connect_full_screen(PortUse) override { return connect(); }
     bool has_midi_port() const override { return port_found; }

@@ -121,6 +121,19 @@ public:
     // Where the machines of connect() note that the instrument answered on
     // another channel than czlib's; run_verb says so once, after the verb.
     AnswerChannelNote answer_channel;
+    // The model the machines of connect() talk to, and how they hand over a
+    // download's go-ahead.
+    cz::Model instrument = cz::Model::cz1;
+    Handshake handshake = Handshake::automatic;
+
+protected:
+    // A machine of these surroundings on `console` and `port`.
+    Machine machine_on(Console& console, MpuPort& port, AnswerWait answer_wait = {}) {
+        Machine machine{console, port, answer_wait, &answer_channel};
+        machine.instrument = instrument;
+        machine.handshake = handshake;
+        return machine;
+    }
 };
 
 // Runs the verb of `call`, or says what is wrong with its options.
