@@ -11,7 +11,7 @@ namespace czlib {
 void analyze_command(Machine& machine, std::int16_t channel, const NameTable& names) {
     Console& console = machine.console;
     console.print("\nDo you want to show a (D)isk patch, a patch from (C)Z memory, or (Q)uit : ");
-    char source = get_choice(console, 'C', 'D');
+    char source = get_choice(console, 'C', 'D', EscapeAtChoice::goes_back);
     Tone tone{};
     if (source == 'D') {
         std::int16_t record = choose_disk_patch(console, false);

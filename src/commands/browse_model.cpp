@@ -50,7 +50,7 @@ BrowseRequest BrowseModel::press(Key key, Clock::time_point now) {
     case '/': return BrowseRequest::search;
     case 'q':
     case 'Q': return BrowseRequest::leave;
-    case 27: typed_.clear(); break;
+    case Key::escape: typed_.clear(); break;
     default:
         if (key.has_character() && key.code >= ' ' && key.code < 127) type_ahead(static_cast<char>(key.code), now);
     }

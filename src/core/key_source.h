@@ -14,6 +14,7 @@ namespace czlib {
 struct Key {
     static constexpr int enter = '\n';
     static constexpr int backspace = 8;
+    static constexpr int escape = 27;
     static constexpr int special = 0x100;
     // The keys a list is moved through, whatever sequence the terminal sends for them.
     static constexpr int up = special + 0x80001;

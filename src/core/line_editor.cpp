@@ -4,7 +4,6 @@ namespace czlib {
 
 namespace {
 
-constexpr int escape = 27;
 constexpr int control_u = 21;  // the terminal's "kill": the whole line taken back
 
 }  // namespace
@@ -26,11 +25,11 @@ void LineEditor::say_full() {
 }
 
 bool LineEditor::take(Key key) {
-    if (key.code == escape) {
+    if (key.code == Key::escape) {
         take_back_all();
         cancelled_ = true;
     }
-    if (key.code == Key::enter || key.code == '\r' || key.code == escape) {
+    if (key.code == Key::enter || key.code == '\r' || key.code == Key::escape) {
         screen_.print("\n");
         return true;
     }

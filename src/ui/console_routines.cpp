@@ -76,7 +76,7 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int
     }
 }
 
-char get_choice(Console& console, char lo, char hi) {
+char get_choice(Console& console, char lo, char hi, EscapeAtChoice escape) {
     Position at = console.cursor();
     for (;;) {
         Key key = console.read_key();
@@ -87,6 +87,7 @@ char get_choice(Console& console, char lo, char hi) {
         char shown = code < ' ' || code == 127 ? ' ' : static_cast<char>(code);
         console.print_glyphs(std::string(1, shown));
         console.move_to(at.column, at.row);
+        if (code == Key::escape && escape == EscapeAtChoice::goes_back) return 'Q';
         auto as_signed = static_cast<signed char>(code);
         if (code == 'Q' || (as_signed >= static_cast<signed char>(lo) && as_signed <= static_cast<signed char>(hi)))
             return static_cast<char>(code);
@@ -144,7 +145,7 @@ bool read_yes(Console& console) {
     for (;;) {
         const int code = console.read_key().code;
         if (code == 'y' || code == 'Y') return true;
-        if (code == 'n' || code == 'N' || code == 27 || code == 'q' || code == 'Q') return false;
+        if (code == 'n' || code == 'N' || code == Key::escape || code == 'q' || code == 'Q') return false;
     }
 }
 

@@ -34,8 +34,12 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int
 // answer, is said below the prompt.
 int band_note_row();
 
+// What Esc is at a choice prompt: refused at the menu's own Choice:, where Q
+// quits the program; 'Q' at a question whose Q only goes back.
+enum class EscapeAtChoice { refused, goes_back };
+
 // A key between lo and hi (signed 8-bit comparison, a-z as A-Z) or 'Q'.
-char get_choice(Console& console, char lo, char hi);
+char get_choice(Console& console, char lo, char hi, EscapeAtChoice escape = EscapeAtChoice::refused);
 
 // Blanks rows 24 and 25 and puts the cursor at column 1 of row 24.
 void clear_prompt(Console& console);

@@ -76,6 +76,7 @@ TEST_F(AnalyzeCommandTest, GoingBackAtAnyPromptDrawsNothing) {
         const char* keys;
     } cases[] = {
         {"Q among refused keys", "x7q"},
+        {"Esc at the source prompt", "x\033"},
         {"C, then 0 at the memory prompt", "c0\n"},
         {"D, then 0 at the record prompt and 0 at the bank prompt", "D0\n0\n"},
     };

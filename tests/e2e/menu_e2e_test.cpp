@@ -112,6 +112,21 @@ TEST_F(MenuEndToEnd, KeysWithoutCharacterAreRefusedAsOneKeyEach) {
     EXPECT_TRUE(terminal->wait_for_text("Current CZ MIDI channel is channel #1."));
 }
 
+// Esc at the analysis's (D)isk/(C)Z/(Q)uit question goes back to the menu as
+// Q there does, in a window of 80 x 24; the menu's own Choice: takes no Esc (above).
+TEST_F(MenuEndToEnd, EscAtTheAnalysisSourceQuestionGoesBackToTheMenu) {
+    TerminalRun in_24_rows = run();
+    in_24_rows.rows = 24;
+    Terminal terminal(in_24_rows);
+    ASSERT_TRUE(terminal.wait_for_row(18, "Choice:")) << terminal.screen();
+    terminal.send("3");
+    ASSERT_TRUE(terminal.wait_for_text("or (Q)uit :")) << terminal.screen();
+    terminal.send("\x1b");
+    terminal.settle(100ms);
+    terminal.send("9");
+    EXPECT_TRUE(terminal.wait_for_text("Current CZ MIDI channel is channel #1.")) << terminal.screen();
+}
+
 // Tone names are data: every byte shows as its code page 437 glyph (as '?'
 // where the terminal's character set has none), and none reaches the
 // terminal as a control code.

@@ -146,6 +146,25 @@ TEST(GetChoice, AcceptsRangeAndQInEitherCase) {
     }
 }
 
+// Esc is Q only where Q goes back: at the menu's own Choice: it would quit
+// the program, so there it is a refused key.
+TEST(GetChoice, EscAnswersQOnlyWhereQGoesBack) {
+    struct Case {
+        const char* what;
+        EscapeAtChoice escape;
+        char expected;
+    };
+    for (const Case& c : {Case{"the menu's Choice:", EscapeAtChoice::refused, '2'},
+                          Case{"a prompt whose Q goes back", EscapeAtChoice::goes_back, 'Q'}}) {
+        ScreenConsole console;
+        console.type("\0332");
+        EXPECT_EQ(get_choice(console, '1', '9', c.escape), c.expected) << c.what;
+    }
+    ScreenConsole console;
+    console.type("\0332");
+    EXPECT_EQ(get_choice(console, '1', '9'), '2') << "refused unless asked";
+}
+
 TEST(GetChoice, LettersRangeTurnsLowerCaseUp) {
     ScreenConsole console;
     console.type("bxd");
