@@ -27,11 +27,28 @@ constexpr std::size_t status_width = 80;
 
 std::string first_line(std::string_view text) { return std::string(text.substr(0, text.find('\n'))); }
 
-BrowseModel::BrowseModel(std::vector<Tone> records, std::size_t first, BrowseTiming timing, Clock::time_point now)
-    : records_(std::move(records)), timing_(timing), sender_(true, timing.rest) {
+std::size_t browse_list_rows_in(int view_rows) {
+    // Rows 1-2 the heading, then the list, the status row, the help row and a blank row.
+    constexpr int around_the_list = 5;
+    return std::max(browse_list_rows, static_cast<std::size_t>(std::max(view_rows - around_the_list, 0)));
+}
+
+BrowseModel::BrowseModel(std::vector<Tone> records, std::size_t first, BrowseTiming timing, Clock::time_point now,
+                         std::size_t rows)
+    : records_(std::move(records)), timing_(timing), sender_(true, timing.rest), rows_(std::max<std::size_t>(rows, 1)) {
     cursor_ = std::min(first, records_.size() - 1);
-    top_ = cursor_ / browse_list_rows * browse_list_rows;
+    top_ = cursor_ / rows_ * rows_;
     want_the_cursor_tone(now);
+}
+
+void BrowseModel::show_rows(std::size_t rows) {
+    rows_ = std::max<std::size_t>(rows, 1);
+    keep_the_cursor_in_sight();
+}
+
+void BrowseModel::keep_the_cursor_in_sight() {
+    if (cursor_ < top_) top_ = cursor_;
+    if (cursor_ >= top_ + rows_) top_ = cursor_ + 1 - rows_;
 }
 
 BrowseRequest BrowseModel::press(Key key, Clock::time_point now) {
@@ -39,8 +56,8 @@ BrowseRequest BrowseModel::press(Key key, Clock::time_point now) {
     switch (key.code) {
     case Key::up: move_to(cursor_ == 0 ? 0 : cursor_ - 1, now); break;
     case Key::down: move_to(std::min(cursor_ + 1, last), now); break;
-    case Key::page_up: move_to(cursor_ < browse_list_rows ? 0 : cursor_ - browse_list_rows, now); break;
-    case Key::page_down: move_to(std::min(cursor_ + browse_list_rows, last), now); break;
+    case Key::page_up: move_to(cursor_ < rows_ ? 0 : cursor_ - rows_, now); break;
+    case Key::page_down: move_to(std::min(cursor_ + rows_, last), now); break;
     case Key::home: move_to(0, now); break;
     case Key::end: move_to(last, now); break;
     case Key::enter:
@@ -62,8 +79,7 @@ void BrowseModel::move_to(std::size_t index, Clock::time_point now) {
     typed_.clear();
     cursor_ = index;
     want_the_cursor_tone(now);
-    if (cursor_ < top_) top_ = cursor_;
-    if (cursor_ >= top_ + browse_list_rows) top_ = cursor_ + 1 - browse_list_rows;
+    keep_the_cursor_in_sight();
 }
 
 // The tone under the cursor is to be heard once the keys rest; an emptied

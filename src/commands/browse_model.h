@@ -29,8 +29,14 @@ struct BrowseTiming {
     std::chrono::milliseconds type_ahead{1000};
 };
 
-// How many records the list shows at once; a page is as many.
+// How many records the list shows at once in a window of 80 x 24 or 80 x 25,
+// the fewest it shows; a page is as many as it shows.
 inline constexpr std::size_t browse_list_rows = 20;
+
+// How many records the list shows in a view of `view_rows`: all but the two
+// rows above it, the status and help rows below it and one blank row, and
+// never fewer than browse_list_rows.
+std::size_t browse_list_rows_in(int view_rows);
 
 // What the caller is to do after a key.
 enum class BrowseRequest { none, store, search, leave };
@@ -44,8 +50,10 @@ struct DueAudition {
 class BrowseModel {
 public:
     // Over `records` (at least one), the cursor on index `first` (or the
-    // last record), opened at `now`: that record is heard too once the keys rest.
-    BrowseModel(std::vector<Tone> records, std::size_t first, BrowseTiming timing, Clock::time_point now);
+    // last record), opened at `now` with `rows` records in sight: that record
+    // is heard too once the keys rest.
+    BrowseModel(std::vector<Tone> records, std::size_t first, BrowseTiming timing, Clock::time_point now,
+                std::size_t rows = browse_list_rows);
 
     // Takes one key pressed at `now`: the moving keys, letters to jump to a
     // name and Esc to forget them are handled here; Enter on a record that
@@ -68,11 +76,15 @@ public:
 
     // The status line says `text`, as much of it as fits a row.
     void say(std::string_view text);
+    // The list shows `rows` records (at least one) from now on, as the window
+    // has changed size; the cursor stays in sight.
+    void show_rows(std::size_t rows);
 
     const std::vector<Tone>& records() const { return records_; }
     std::size_t cursor() const { return cursor_; }
-    // The first record in sight.
+    // The first record in sight, and how many are.
     std::size_t top() const { return top_; }
+    std::size_t rows() const { return rows_; }
     // The record the edit buffer holds, as far as is known.
     const std::optional<std::size_t>& in_edit_buffer() const { return in_edit_buffer_; }
     const std::string& last_search() const { return last_search_; }
@@ -82,6 +94,7 @@ public:
 
 private:
     void move_to(std::size_t index, Clock::time_point now);
+    void keep_the_cursor_in_sight();
     void want_the_cursor_tone(Clock::time_point now);
     void type_ahead(char character, Clock::time_point now);
     template <typename Matches>
@@ -90,6 +103,7 @@ private:
     std::vector<Tone> records_;
     BrowseTiming timing_;
     SendScheduler sender_;
+    std::size_t rows_;
     std::size_t cursor_ = 0;
     std::size_t top_ = 0;
     std::size_t wanted_ = 0;                     // the record whose tone the scheduler holds

@@ -1,8 +1,8 @@
 #pragma once
 // The full-screen list of the patch bank that lets a person hear each tone
 // as they move through it: the tone the cursor comes to rest on goes to the
-// instrument's edit buffer, Enter offers to store it into a memory. It uses
-// rows 1-24 only, so that it fits a terminal of 80 x 24.
+// instrument's edit buffer, Enter offers to store it into a memory. In 80 x 24
+// or 80 x 25 it uses rows 1-24; a taller window shows more records.
 
 #include <cstdint>
 #include <functional>

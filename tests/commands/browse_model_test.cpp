@@ -121,6 +121,28 @@ TEST(BrowseModel, TheListKeepsTheCursorInSight) {
     EXPECT_EQ(from_the_top.model.top(), 50u) << "the last record on the last row";
 }
 
+// A taller window shows more rows: the list opens on its page, pages by as
+// many and keeps the cursor in sight when the window changes size.
+TEST(BrowseModel, AListOfMoreRowsPagesByThemAndKeepsTheCursorInSight) {
+    Clock::time_point now{};
+    BrowseModel model(numbered_records(130), 64, timing, now, 38);
+    EXPECT_EQ(model.rows(), 38u);
+    EXPECT_EQ(model.top(), 38u) << "opened on the page of 38 that holds record 65";
+    model.press(Key{Key::page_down}, now += 1ms);
+    EXPECT_EQ(model.cursor(), 102u);
+    EXPECT_EQ(model.top(), 65u);
+    model.show_rows(20);
+    EXPECT_EQ(model.top(), 83u) << "fewer rows: the cursor on the last";
+    model.show_rows(38);
+    EXPECT_EQ(model.top(), 83u) << "more rows: the list stays where it was";
+    model.press(Key{Key::page_up}, now += 1ms);
+    EXPECT_EQ(model.cursor(), 64u);
+    EXPECT_EQ(model.top(), 64u);
+    EXPECT_EQ(browse_list_rows_in(24), browse_list_rows);
+    EXPECT_EQ(browse_list_rows_in(25), browse_list_rows);
+    EXPECT_EQ(browse_list_rows_in(43), 38u);
+}
+
 TEST(BrowseModel, EachRestSendsOnceAndEmptiedSlotsAreNotSent) {
     std::vector<Tone> records = numbered_records(70);
     records[4].fill(0);  // record 5 emptied

@@ -79,6 +79,39 @@ TEST_F(BrowseView, ShowsTheBankInTwentyFourRows) {
     EXPECT_THAT(screens.at(0), HasSubstr("Sending record 3 (TONE 3) to the edit buffer..."));
 }
 
+// A taller window shows more records, the status and help rows below them
+// and nothing below those; 24 and 25 rows show the 80 x 24 layout, and a
+// wider window changes nothing. The questions are asked on the status and help
+// rows wherever they are.
+TEST_F(BrowseView, ATallerWindowShowsMoreRecordsWithTheStatusAndHelpRowsBelowThem) {
+    struct Case {
+        int columns;
+        int rows;
+        int list_rows;
+    };
+    for (const Case& c : {Case{80, 24, 20}, Case{80, 25, 20}, Case{132, 25, 20}, Case{80, 26, 21}, Case{80, 30, 25},
+                          Case{132, 43, 38}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        console.set_view_size(c.columns, c.rows);
+        browse({Keys{}.press(Key::down, 2)});
+        const int status_row = 3 + c.list_rows;
+        EXPECT_EQ(console.view_row(5), ">     3     1  TONE 3            < in the edit buffer");
+        EXPECT_EQ(console.view_row(status_row - 1), "     " + std::to_string(c.list_rows) + "     1  TONE " +
+                                                        std::to_string(c.list_rows));
+        EXPECT_EQ(console.view_row(status_row), "Playing record 3 (TONE 3) in the CZ-1's edit buffer.");
+        EXPECT_EQ(console.view_row(status_row + 1),
+                  "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave");
+        for (int row = status_row + 2; row <= c.rows; ++row) EXPECT_EQ(console.view_row(row), "") << row;
+
+        EXPECT_THROW(browse({Keys{}.press(Key::page_down).press(Key::enter).type("12\n")}), InputEnded);
+        const std::string paged_to = std::to_string(c.list_rows + 1);
+        EXPECT_EQ(console.view_row(status_row - 1), ">    " + paged_to + "     1  TONE " + paged_to)
+            << "a page is as many records as the list shows";
+        EXPECT_EQ(console.view_row(status_row), "The name table does not know the tone in memory 12 (B4).");
+        EXPECT_EQ(console.view_row(status_row + 1), "Overwrite it with record " + paged_to + " (TONE " + paged_to + ")? (Y/N)");
+    }
+}
+
 // Through the view's keyboard loop and its search question; where each key
 // takes the cursor is the model's (browse_model_test).
 TEST_F(BrowseView, SendsOnlyTheToneTheCursorComesToRestOn) {

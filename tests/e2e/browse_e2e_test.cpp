@@ -113,12 +113,23 @@ TEST_F(BrowseEndToEnd, ASearchFullOfSixteenLettersSaysSoOnceAnotherIsTyped) {
         << terminal->screen();
 }
 
-TEST_F(BrowseEndToEnd, ALargerTerminalShowsTheSameRows) {
+// A taller window shows more records, the status and help rows below them;
+// back at 80 x 24 the list has its 20 rows again.
+TEST_F(BrowseEndToEnd, ALargerTerminalShowsMoreRows) {
+    czlib::testing::put_file("CZPATCH.DAT", czlib::testing::bank_file_bytes(130));
     auto terminal = start({"bank:2"}, 132, 43);
-    ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 65 (TONE 65) in the CZ-1's edit buffer.")) << terminal->screen();
-    EXPECT_EQ(terminal->row(7), ">    65     2  TONE 65           < in the edit buffer");
-    EXPECT_EQ(terminal->row(24), "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave");
-    EXPECT_EQ(terminal->row(25), "");
+    ASSERT_TRUE(terminal->wait_for_row(41, "Playing record 65 (TONE 65) in the CZ-1's edit buffer.")) << terminal->screen();
+    EXPECT_EQ(terminal->row(3), "     39     1  TONE 39") << "the page of 38 that holds record 65";
+    EXPECT_EQ(terminal->row(29), ">    65     2  TONE 65           < in the edit buffer");
+    EXPECT_EQ(terminal->row(40), "     76     2  TONE 76");
+    EXPECT_EQ(terminal->row(42), "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave");
+    EXPECT_EQ(terminal->row(43), "");
+
+    terminal->resize(80, 24);
+    ASSERT_TRUE(terminal->wait_for_row(24, "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave"))
+        << terminal->screen();
+    EXPECT_EQ(terminal->row(23), "Playing record 65 (TONE 65) in the CZ-1's edit buffer.");
+    EXPECT_EQ(terminal->row(22), ">    65     2  TONE 65           < in the edit buffer") << "the cursor kept in sight";
     terminal->send("q");
     auto status = terminal->wait_for_exit();
     EXPECT_TRUE(status && status->code == 0) << terminal->screen();
