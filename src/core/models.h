@@ -53,6 +53,9 @@ struct ModelInfo {
     // carries only the combined form).
     ExchangeForm exchange_form;
     bool hangs_on_combined;  // owners' reports: it stops answering at all
+    // With its tone data setting enabled, it offers the tone chosen on its
+    // panel unasked (F0 44 00 00 7n 21 60), as only the CZ-1 is known to.
+    bool offers_panel_tones = false;
 };
 
 // Every model, the CZ-1 first.

@@ -5,13 +5,13 @@
 
 namespace czlib::cz {
 
-namespace {
-
-std::string hex(unsigned value) {
+std::string hex_byte(std::uint8_t value) {
     char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
     return text;
 }
+
+namespace {
 
 bool is_tone_code(std::uint8_t code) { return code == take_request_101 || code == take_request || code == ready; }
 
@@ -87,7 +87,7 @@ std::optional<std::variant<DecodedTone, ToneMessageFault>> decode_tone_message(s
     auto bad = std::find_if(nibbles.begin(), nibbles.end(), [](std::uint8_t nibble) { return nibble > 0x0F; });
     if (bad != nibbles.end()) {
         std::size_t at = header + static_cast<std::size_t>(bad - nibbles.begin());
-        return ToneMessageFault{"nibble byte " + hex(*bad) + " above 0x0F", at};
+        return ToneMessageFault{"nibble byte " + hex_byte(*bad) + " above 0x0F", at};
     }
     DecodedTone decoded;
     if (data[4] != ready) decoded.location = data[5];

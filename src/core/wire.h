@@ -62,6 +62,9 @@ std::vector<std::uint8_t> message_header(int channel, std::uint8_t code, std::ui
 // Appends each byte as two data bytes, its low nibble first.
 void append_nibbles(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes);
 
+// "0x2F": a byte as the messages' descriptions write it.
+std::string hex_byte(std::uint8_t value);
+
 // The bytes as nibble bytes, each byte's low nibble first.
 std::vector<std::uint8_t> nibbles_of(std::span<const std::uint8_t> bytes);
 

@@ -1,6 +1,6 @@
 #pragma once
 // Tones the instrument sends on its own: with its tone data setting enabled,
-// the CZ-1 offers the tone chosen on its panel as F0 44 00 00 7n 21 60; a
+// the CZ-1 (the table of models says which model does) offers the tone chosen on its panel as F0 44 00 00 7n 21 60; a
 // receiver answers F0 44 00 00 7n 30, takes the 288 nibble bytes, and the
 // two F7 close it (in which order is the instrument's affair).
 
@@ -38,7 +38,8 @@ struct Offer {
 // instrument's; every other byte is passed over. A key read while nothing is on its way goes to `on_key`,
 // which returns false to stop the wait (the Offer then holds neither tone
 // nor loss). Throws Interrupted from the key read on a termination signal,
-// PortError when the port fails.
+// PortError when the port fails, and Error, before it waits, when the link's
+// model offers no tone from its panel.
 Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std::function<bool(Key)>& on_key);
 
 }  // namespace czlib

@@ -203,7 +203,7 @@ void SimCz1::store(std::span<const std::uint8_t> message) {
 }
 
 bool SimCz1::offer_panel_tone(std::vector<std::uint8_t>& reply) {
-    if (!idle() || !settings_.tone_data) return false;
+    if (!idle() || !settings_.tone_data || !model().offers_panel_tones) return false;
     std::vector<std::uint8_t> offer = cz::message_header(transmit_channel(), cz::take_request, cz::edit_buffer);
     reply.insert(reply.end(), offer.begin(), offer.end());
     state_ = State::offering;

@@ -76,7 +76,8 @@ public:
     // sends the edit buffer's 288 nibble bytes and F7 and waits for the
     // receiver's F7 (with offer_end_after_receivers: the nibbles, then F7
     // once the receiver's has come). Any other byte heard first, or
-    // give_up_offer, ends the offer with F7. Only between exchanges, with tone data enabled; returns
+    // give_up_offer, ends the offer with F7. Only between exchanges, with
+    // tone data enabled, on a model that offers its panel's tones; returns
     // whether the offer was made.
     bool offer_panel_tone(std::vector<std::uint8_t>& reply);
     // Ends an offer nobody has answered: F7 into `reply`.

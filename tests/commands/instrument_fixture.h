@@ -33,6 +33,12 @@ struct InstrumentSurroundings : VerbSurroundings {
         return machine_on(signal_keyboard ? *signal_console : keyboard, sim, AnswerWait{std::chrono::milliseconds(300), std::nullopt});
     }
     Machine connect_full_screen(PortUse) override { return connect(); }
+    // The simulated instrument becomes `model` as it is at power-on, and the
+    // verbs are told that is the model at the other end.
+    void play(cz::Model model) {
+        cz1 = SimCz1(SimCz1::Settings{.model = model});
+        instrument = model;
+    }
 
     SimCz1 cz1;
     ProbedSimMpu sim{&cz1};

@@ -1,7 +1,9 @@
 // czlib backup FILE.syx and czlib restore [--yes] FILE.syx: the whole
-// instrument, its 64 tones and 64 operation memories, as its own MIDI save
-// image.
+// instrument as a save image. On the CZ-1 its 64 tones and 64 operation
+// memories, as its own MIDI save image; on a model without names or
+// operation memories its memories' tones, in its own messages.
 
+#include <algorithm>
 #include <ostream>
 
 #include "commands/verbs/transfer_each.h"
@@ -10,7 +12,9 @@
 #include "commands/verbs/verb_text.h"
 #include "core/console.h"
 #include "core/exit_status.h"
+#include "core/models.h"
 #include "core/mpu_port.h"
+#include "core/wire.h"
 #include "link/transfer.h"
 #include "platform/files/files.h"
 #include "store/channel_file.h"
@@ -22,8 +26,6 @@ namespace czlib::verbs {
 
 namespace {
 
-constexpr int image_items = 2 * memory_locations;  // tones, then operation memories
-
 const std::string& image_file_operand(const Arguments& operands) {
     if (operands.size() != 1) throw UsageError(operands.empty() ? "name the .syx file" : "too many arguments");
     const std::string& file = operands[0];
@@ -31,76 +33,175 @@ const std::string& image_file_operand(const Arguments& operands) {
     return file;
 }
 
-// Item i of an image in the order czlib sends it: "tone A1" ... "operation memory 64".
-std::string item_text(int item) {
-    return item < memory_locations ? "tone " + memory_label(item) : "operation memory " + std::to_string(item - memory_locations + 1);
+// One thing an image holds: the tone of a memory, or an operation memory.
+struct ImageItem {
+    bool operation = false;
+    std::uint8_t location = 0;  // pp
+};
+
+// What a backup of `model` downloads, in order: its memories' tones, then
+// its operation memories where it has them.
+std::vector<ImageItem> items_of(const cz::ModelInfo& model) {
+    std::vector<ImageItem> items;
+    const std::vector<std::uint8_t> locations = cz::memory_locations_of(model);
+    for (std::uint8_t location : locations) items.push_back({false, location});
+    if (model.operation_memories)
+        for (std::uint8_t location : locations) items.push_back({true, location});
+    return items;
 }
 
-// "tones A1-H8" or "operation memories 1-64": items first to last of one kind.
-std::string items_text(int first, int last) {
-    if (first == last) return item_text(first);
-    if (first < memory_locations) return "tones " + memory_label(first) + "-" + memory_label(last);
-    return "operation memories " + std::to_string(first - memory_locations + 1) + "-" +
-           std::to_string(last - memory_locations + 1);
+// "tone A1" (as the model's panel numbers it) or "operation memory 64".
+std::string item_text(const cz::ModelInfo& model, const ImageItem& item) {
+    return item.operation ? "operation memory " + std::to_string(item.location + 1) : "tone " + cz::location_label(model, item.location);
+}
+
+// The items in runs of one kind and consecutive locations, each as "tones
+// A1-H8" or "operation memories 1-64".
+std::vector<std::string> runs_of(const cz::ModelInfo& model, std::span<const ImageItem> items) {
+    std::vector<std::string> runs;
+    for (std::size_t i = 0; i < items.size();) {
+        std::size_t j = i;
+        while (j + 1 < items.size() && items[j + 1].operation == items[j].operation && items[j + 1].location == items[j].location + 1) ++j;
+        if (i == j) {
+            runs.push_back(item_text(model, items[i]));
+        } else if (items[i].operation) {
+            runs.push_back("operation memories " + std::to_string(items[i].location + 1) + "-" + std::to_string(items[j].location + 1));
+        } else {
+            runs.push_back("tones " + cz::location_label(model, items[i].location) + "-" + cz::location_label(model, items[j].location));
+        }
+        i = j + 1;
+    }
+    return runs;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view between) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : std::string(between)) + part;
+    return text;
+}
+
+// "a CZ-101 or CZ-1000": the models an image may have been made from.
+std::string models_text(const std::vector<cz::Model>& models) {
+    std::string text;
+    for (std::size_t i = 0; i < models.size(); ++i)
+        text += (i == 0 ? "a " : i + 1 == models.size() ? " or " : ", ") + std::string(cz::model_info(models[i]).name);
+    return text;
+}
+
+// "16 at 0x20-0x2F: CZ-101, CZ-1000; ...": what each model without names keeps.
+std::string memories_of_models() {
+    std::string text;
+    const cz::MemoryBlock* last = nullptr;
+    for (const cz::ModelInfo& model : cz::models()) {
+        if (model.names) continue;
+        const cz::MemoryBlock& block = model.memories;
+        if (last && last->first == block.first && last->count == block.count) {
+            text += ", " + std::string(model.name);
+            continue;
+        }
+        text += (text.empty() ? "" : "; ") + std::to_string(block.count) + " at " + cz::hex_byte(block.first) + "-" +
+                cz::hex_byte(static_cast<std::uint8_t>(block.first + block.count - 1)) + ": " + std::string(model.name);
+        last = &block;
+    }
+    return text;
+}
+
+// Refuses, before anything is sent, an image `model` was not the maker of,
+// naming both; an image of the models that take the same messages passes.
+void refuse_another_models(const std::string& file, const InstrumentImage& image, const cz::ModelInfo& model) {
+    const std::vector<cz::Model> made_from = models_made_from(image);
+    if (std::find(made_from.begin(), made_from.end(), model.model) != made_from.end()) return;
+    if (made_from.empty()) {
+        const auto& tones = std::get<UnnamedImage>(image).tones;
+        throw Error(file + " holds " + count_of(tones.size(), "tone") + " at " + cz::hex_byte(tones.begin()->first) + "-" +
+                    cz::hex_byte(tones.rbegin()->first) + ", the memories of no model (" + memories_of_models() +
+                    "); nothing was sent");
+    }
+    throw Error(file + " was made from " + models_text(made_from) + "; this collection's instrument is a " +
+                std::string(model.name) + "; nothing was sent");
 }
 
 }  // namespace
 
 int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     const std::string& file = image_file_operand(operands);
+    const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
+    const std::vector<ImageItem> items = items_of(model);
+    // The CZ-1's tones with their names and its operation memories; another model's 128 bytes.
     std::array<Tone, memory_locations> tones{};
     std::array<OperationMemory, memory_locations> operation_memories{};
-    if (auto stop = transfer_each(surroundings, "Backing up", image_items, [&](int item) {
-            auto location = static_cast<std::int16_t>(item % memory_locations);
-            if (item < memory_locations)
-                cz_request_tone(machine, channel, location, tones[static_cast<std::size_t>(location)]);
-            else
-                cz_request_operation_memory(machine, channel, location, operation_memories[static_cast<std::size_t>(location)]);
+    UnnamedImage unnamed;
+    if (auto stop = transfer_each(surroundings, "Backing up", static_cast<int>(items.size()), [&](int index) {
+            const ImageItem& item = items[static_cast<std::size_t>(index)];
+            if (item.operation) {
+                cz_request_operation_memory(machine, channel, item.location, operation_memories[item.location]);
+            } else if (model.names) {
+                cz_request_tone(machine, channel, item.location, tones[item.location]);
+            } else {
+                Tone tone;
+                cz_request_tone(machine, channel, item.location, tone);
+                std::copy_n(tone.begin(), cz::cz101_tone_size, unnamed.tones[item.location].begin());
+            }
         })) {
-        surroundings.err() << "czlib backup: " << stop->text(item_text(stop->item)) << (stop->cut ? "\nczlib backup: " : "; ")
-                           << "nothing was written.\n";
+        surroundings.err() << "czlib backup: " << stop->text(item_text(model, items[static_cast<std::size_t>(stop->item)]))
+                           << (stop->cut ? "\nczlib backup: " : "; ") << "nothing was written.\n";
         return stop->status;
     }
-    std::vector<std::uint8_t> image = write_memory_image(tones, operation_memories, channel);
+    std::vector<std::uint8_t> image =
+        model.names ? write_memory_image(tones, operation_memories, channel) : write_unnamed_image(unnamed, channel);
     const bool to_standard_output = file == "-";
     if (to_standard_output)
         write_output(file, image);
     else
         replace_file(file, image);
+    const auto tone_count = static_cast<std::uint64_t>(std::count_if(items.begin(), items.end(), [](const ImageItem& i) { return !i.operation; }));
+    const std::uint64_t operation_count = items.size() - tone_count;
     // With the image on standard output, the account goes with the other messages.
     (to_standard_output ? surroundings.err() : surroundings.out())
-        << "The 64 tones and 64 operation memories of the CZ-1 on MIDI channel " << channel + 1 << " written to "
-        << output_name(file) << " (" << image.size()
-        << " bytes: tones A1-H8, then operation memories 1-64).\n";
+        << "The " << count_of(tone_count, "tone")
+        << (operation_count > 0 ? " and " + count_of(operation_count, "operation memory", "operation memories") : std::string())
+        << " of the " << model.name << " on MIDI channel " << channel + 1 << " written to " << output_name(file) << " ("
+        << image.size() << " bytes: " << joined(runs_of(model, items), ", then ") << ").\n";
     return exit_status::done;
 }
 
 int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
     const std::string& operand = image_file_operand(operands);
     const std::string file = input_name(operand);
+    const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     const bool asked_already = options.yes;
     if (!asked_already && !surroundings.input_is_terminal())
-        throw UsageError("restore overwrites the CZ-1's memories: give --yes when there is no terminal to ask on");
-    const MemoryImage image = read_memory_image(read_input(operand), file);
-    std::vector<int> items;  // what the image holds, in the order it is sent
-    for (int i = 0; i < image_items; ++i)
-        if (i < memory_locations ? image.tones[static_cast<std::size_t>(i)].has_value()
-                                 : image.operation_memories[static_cast<std::size_t>(i - memory_locations)].has_value())
-            items.push_back(i);
+        throw UsageError("restore overwrites the " + std::string(model.name) +
+                         "'s memories: give --yes when there is no terminal to ask on");
+    const InstrumentImage image = read_instrument_image(read_input(operand), file);
+    std::vector<ImageItem> items;  // what the image holds, in the order it is sent
+    if (const auto* cz1_image = std::get_if<MemoryImage>(&image)) {
+        for (int i = 0; i < memory_locations; ++i)
+            if (cz1_image->tones[static_cast<std::size_t>(i)]) items.push_back({false, static_cast<std::uint8_t>(i)});
+        for (int i = 0; i < memory_locations; ++i)
+            if (cz1_image->operation_memories[static_cast<std::size_t>(i)]) items.push_back({true, static_cast<std::uint8_t>(i)});
+    } else {
+        for (const auto& entry : std::get<UnnamedImage>(image).tones) items.push_back({false, entry.first});
+    }
     if (items.empty()) throw Error(file + " holds no tone and no operation memory; nothing was sent");
-    int tone_count = 0;
-    for (int i : items) tone_count += i < memory_locations;
+    refuse_another_models(file, image, model);
+    const std::vector<cz::Model> made_from = models_made_from(image);
+    const auto tone_count = static_cast<std::uint64_t>(std::count_if(items.begin(), items.end(), [](const ImageItem& i) { return !i.operation; }));
 
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     std::ostream& err = surroundings.err();
     std::ostream& out = surroundings.out();
-    err << wrapped("czlib restore: this overwrites, on the CZ-1 on MIDI channel " + std::to_string(channel + 1) + " through " +
-                   machine.port.name() + ", " + count_of(static_cast<std::uint64_t>(tone_count), "tone memory", "tone memories") +
-                   " and " + count_of(items.size() - static_cast<std::uint64_t>(tone_count), "operation memory", "operation memories") +
-                   " with those of " + file + ".");
+    err << wrapped("czlib restore: this overwrites, on the " + std::string(model.name) + " on MIDI channel " + std::to_string(channel + 1) +
+                   " through " + machine.port.name() + ", " + count_of(tone_count, "tone memory", "tone memories") +
+                   (model.operation_memories
+                        ? " and " + count_of(items.size() - tone_count, "operation memory", "operation memories")
+                        : std::string()) +
+                   " with those of " + file +
+                   (made_from.size() > 1 ? " (made from " + models_text(made_from) + ", which take the same messages)" : std::string()) +
+                   ".");
     if (!asked_already) {
         err << "Overwrite them? (y/N) " << std::flush;
         int answer = machine.console.read_key().code;
@@ -115,41 +216,39 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     load_names(names);
     const std::optional<TransferStop> stop =
         transfer_each(surroundings, "Restoring", static_cast<int>(items.size()), [&](int index) {
-            const int item = items[static_cast<std::size_t>(index)];
-            const auto location = static_cast<std::int16_t>(item % memory_locations);
-            if (item < memory_locations)
-                cz_send_tone(machine, channel, location, *image.tones[static_cast<std::size_t>(location)], names);
-            else
-                cz_send_operation_memory(machine, channel, location, *image.operation_memories[static_cast<std::size_t>(location)]);
+            const ImageItem& item = items[static_cast<std::size_t>(index)];
+            if (const auto* cz1_image = std::get_if<MemoryImage>(&image)) {
+                if (item.operation)
+                    cz_send_operation_memory(machine, channel, item.location, *cz1_image->operation_memories[item.location]);
+                else
+                    cz_send_tone(machine, channel, item.location, *cz1_image->tones[item.location], names);
+                return;
+            }
+            // The bytes as they were backed up; the memory's name is no longer known.
+            cz_send_data(machine, channel, cz::take_request_101, item.location, std::get<UnnamedImage>(image).tones.at(item.location));
+            auto entry = name_entry(names, *cz::memory_position(model, item.location));
+            std::fill(entry.begin(), entry.end(), ' ');
         });
     const std::size_t sent = stop ? static_cast<std::size_t>(stop->item) : items.size();
     const int status = stop ? stop->status : exit_status::done;
-    if (stop) err << "czlib restore: " << stop->text(item_text(items[sent])) << "\n";
+    if (stop) err << "czlib restore: " << stop->text(item_text(model, items[sent])) << "\n";
     std::vector<MemoryIndex> named;  // the memories whose tones went
-    for (std::size_t i = 0; i < sent && items[i] < memory_locations; ++i) named.push_back(MemoryIndex(items[i]));
+    for (std::size_t i = 0; i < sent && !items[i].operation; ++i) named.push_back(MemoryIndex(*cz::memory_position(model, items[i].location)));
     const bool tones_sent = !named.empty();
     if (tones_sent) {
         CollectionWriter writer = lock_for_verb(surroundings, "restore", names_file, &machine.console);
         save_name_entries(writer, names, named);
     }
 
-    // What went and what did not, as runs of the items in the order sent.
-    auto runs = [&](std::size_t from, std::size_t to) {
-        std::string text;
-        for (std::size_t i = from; i < to;) {
-            std::size_t j = i;
-            while (j + 1 < to && items[j + 1] == items[j] + 1 && (items[j + 1] < memory_locations) == (items[j] < memory_locations)) ++j;
-            text += (text.empty() ? "" : ", ") + items_text(items[i], items[j]);
-            i = j + 1;
-        }
-        return text;
-    };
+    const std::span<const ImageItem> all(items);
     if (sent == items.size()) {
-        out << "Restored " << runs(0, sent) << " of the CZ-1 on MIDI channel " << channel + 1 << " from " << file
-            << (tones_sent ? std::string("; ") + names_file + " names the tones" : std::string()) << ".\n";
+        const std::string naming = model.names ? std::string("; ") + names_file + " names the tones"
+                                               : std::string("; ") + names_file + " no longer names them: the image holds no names";
+        out << "Restored " << joined(runs_of(model, all), ", ") << " of the " << model.name << " on MIDI channel " << channel + 1
+            << " from " << file << (tones_sent ? naming : std::string()) << ".\n";
     } else {
-        out << "Sent: " << (sent == 0 ? std::string("nothing") : runs(0, sent)) << ". Not sent, or not confirmed: "
-            << runs(sent, items.size()) << ".\n";
+        out << "Sent: " << (sent == 0 ? std::string("nothing") : joined(runs_of(model, all.first(sent)), ", "))
+            << ". Not sent, or not confirmed: " << joined(runs_of(model, all.subspan(sent)), ", ") << ".\n";
     }
     return status;
 }

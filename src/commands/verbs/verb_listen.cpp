@@ -1,4 +1,5 @@
-// czlib listen: every tone the CZ-1 sends on its own into the patch bank.
+// czlib listen: every tone the CZ-1 sends on its own into the patch bank; a
+// model that offers none from its panel is refused at once.
 
 #include <ostream>
 
@@ -8,7 +9,9 @@
 #include "commands/verbs/verb_records.h"
 #include "commands/verbs/verb_text.h"
 #include "core/console.h"
+#include "core/errors.h"
 #include "core/exit_status.h"
+#include "core/models.h"
 #include "core/mpu_port.h"
 #include "store/channel_file.h"
 #include "store/collection.h"
@@ -19,6 +22,10 @@ namespace czlib::verbs {
 
 int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     if (!operands.empty()) throw UsageError("listen takes no arguments");
+    const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
+    const std::string instrument(model.name);
+    if (!model.offers_panel_tones)
+        throw Error("the " + instrument + " sends no tone from its panel; get and pull fetch its tones");
     const std::int16_t channel = stored_channel_or_default();
     auto in_bank = records_by_tone(read_all_records());
     std::optional<RecordIndex> first;  // the record of the first tone added
@@ -28,8 +35,8 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     Machine machine = surroundings.connect();
     std::ostream& out = surroundings.out();
     std::ostream& err = surroundings.err();
-    err << wrapped("Listening for the tones the CZ-1 sends on MIDI channel " + std::to_string(channel + 1) + " through " +
-                   machine.port.name() + " (tone data enabled on the CZ-1); Ctrl-C or q ends.");
+    err << wrapped("Listening for the tones the " + instrument + " sends on MIDI channel " + std::to_string(channel + 1) +
+                   " through " + machine.port.name() + " (tone data enabled on the " + instrument + "); Ctrl-C or q ends.");
 
     auto summary = [&] {
         std::string added = !first ? std::string("No tone added to ") + patch_file
@@ -44,7 +51,7 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
             Offer offer = take_offered_tone(machine, channel, on_key);
             if (!offer.tone && offer.loss == Offer::Loss::none) break;
             if (offer.channel != channel && !channel_told) {
-                err << "czlib listen: the CZ-1 offers its tones on channel " << offer.channel + 1 << "\n";
+                err << "czlib listen: the " << instrument << " offers its tones on channel " << offer.channel + 1 << "\n";
                 channel_told = true;
             }
             if (!offer.tone) {

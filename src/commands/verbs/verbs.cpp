@@ -81,11 +81,15 @@ constexpr Verb verb_table[] = {
     {"browse", "browse [bank:B]", "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
                                   "                   on plays on the CZ-1, Enter stores it into a memory", with_operands<verbs::browse_verb>},
     {"listen", "listen", "append every tone the CZ-1 sends on its own to CZPATCH.DAT,\n"
-                         "                   until Ctrl-C or q", with_operands<verbs::listen_verb>},
+                         "                   until Ctrl-C or q; the other models send none: refused",
+     with_operands<verbs::listen_verb>},
     {"backup", "backup FILE.syx", "the whole CZ-1, 64 tones and 64 operation memories, into its\n"
-                                  "                   own MIDI save image (22,016 bytes)", with_operands<verbs::backup_verb>},
-    {"restore", "restore [--yes] FILE.syx", "send such an image back into the CZ-1, after asking", with_options<RestoreOptions, verbs::restore_verb>,
-     restore_options},
+                                  "                   own MIDI save image (22,016 bytes); another model's memories\n"
+                                  "                   (16, 32 or 4 tones) as a .syx file of its own 0x20 messages",
+     with_operands<verbs::backup_verb>},
+    {"restore", "restore [--yes] FILE.syx", "send such an image back into the instrument, after asking;\n"
+                                            "                   an image made from another model is refused",
+     with_options<RestoreOptions, verbs::restore_verb>, restore_options},
     {"edit", "edit [--no-send] N | --memory=M", "edit record N, or memory M (1-64) of the CZ-1, full screen;\n"
                                                 "                   each change plays on the CZ-1 unless --no-send", with_options<EditOptions, verbs::edit_verb>,
      edit_options},
