@@ -26,6 +26,9 @@ enum : int {
     pace_code,
     message_pause_code,
     timeout_code,
+    instrument_code,
+    handshake_code,
+    clear_names_code,
     first_verb_code = 0x200
 };
 
@@ -40,7 +43,22 @@ const std::vector<option> own_options{
     {"pace", required_argument, nullptr, pace_code},
     {"message-pause", required_argument, nullptr, message_pause_code},
     {"timeout", required_argument, nullptr, timeout_code},
+    {"instrument", required_argument, nullptr, instrument_code},
+    {"handshake", required_argument, nullptr, handshake_code},
+    {"clear-names", no_argument, nullptr, clear_names_code},
 };
+
+cz::Model instrument_value(std::string_view text) {
+    if (std::optional<cz::Model> model = cz::model_named(text)) return *model;
+    throw UsageError("--instrument takes one of " + cz::model_script_names() + ", not '" + std::string(text) + "'");
+}
+
+Handshake handshake_value(std::string_view text) {
+    if (text == "combined") return Handshake::combined;
+    if (text == "stepwise") return Handshake::stepwise;
+    if (text == "auto") return Handshake::automatic;
+    throw UsageError("--handshake takes combined, stepwise or auto, not '" + std::string(text) + "'");
+}
 
 // The value of `option`: a decimal, fractions allowed, from 0 (or above 0)
 // up to `most`; UsageError otherwise.
@@ -172,6 +190,15 @@ CommandLine parse(const std::vector<std::string>& args, bool own_options) {
         case timeout_code:
             line.timeout = std::chrono::milliseconds(std::llround(decimal_value("timeout", optarg, 3600, false) * 1000));
             break;
+        case instrument_code:
+            line.instrument = instrument_value(optarg);
+            break;
+        case handshake_code:
+            line.handshake = handshake_value(optarg);
+            break;
+        case clear_names_code:
+            line.clear_names = true;
+            break;
         case ':':
         case '?': {
             const bool short_form = optopt > 0 && optopt < 0x100;
@@ -219,7 +246,11 @@ CommandLine parse(const std::vector<std::string>& args, bool own_options) {
 
 }  // namespace
 
-CommandLine parse_command_line(const std::vector<std::string>& args) { return parse(args, true); }
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+    CommandLine line = parse(args, true);
+    if (line.clear_names && !line.instrument) throw UsageError("--clear-names goes with --instrument=MODEL");
+    return line;
+}
 
 std::optional<std::string> help_request(const std::vector<std::string>& arguments) {
     if (arguments.empty() || arguments[0] != "help") return std::nullopt;
@@ -270,6 +301,14 @@ std::string usage_text() {
            "      --pace=MS        a pause of MS ms (fractions allowed) after each byte sent\n"
            "      --message-pause=MS  a pause of MS milliseconds after each message sent\n"
            "      --timeout=SECONDS   the longest wait for the CZ-1 (verbs: 10, menu: none)\n"
+           "      --instrument=MODEL  the model of the CZ family at the other end: cz1,\n"
+           "                          cz101, cz1000, cz3000, cz5000 or cz230s; kept in\n"
+           "                          CZMODEL.DAT for later runs (the CZ-1 until one is)\n"
+           "      --handshake=FORM    how a download's go-ahead goes: combined (with the\n"
+           "                          request), stepwise (after the answer) or auto (as\n"
+           "                          the port and the model suit; the default)\n"
+           "      --clear-names       with --instrument, clear another model's names in\n"
+           "                          CZPATCH.NAM without asking\n"
            "      --list-midi      list the raw MIDI ports found and exit\n"
            "  -h, --help           show this text and exit\n"
            "  -V, --version        show the version and exit\n"

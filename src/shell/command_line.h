@@ -20,6 +20,9 @@ struct CommandLine {
     std::chrono::microseconds pace{0};           // --pace=MS: a pause after each byte sent
     std::chrono::microseconds message_pause{0};  // --message-pause=MS: a pause after each message sent
     std::optional<std::chrono::milliseconds> timeout;  // --timeout=SECONDS: the longest wait for the instrument
+    std::optional<cz::Model> instrument;  // --instrument=MODEL: the model at the other end, kept for the collection
+    Handshake handshake = Handshake::automatic;  // --handshake=combined|stepwise|auto
+    bool clear_names = false;  // --clear-names: a change of model clears another model's names unasked
     bool list_midi = false;
     bool help = false;
     bool version = false;

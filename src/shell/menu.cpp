@@ -36,6 +36,14 @@ constexpr const char* menu_lines[] = {
     "Q. Quit.\n",
 };
 
+// `text` for the model at the other end: its name where the CZ-1's stands.
+std::string for_the_model(std::string_view text, const cz::ModelInfo& model) {
+    std::string said(text);
+    for (std::size_t at = said.find("CZ-1"); at != std::string::npos; at = said.find("CZ-1", at + model.name.size()))
+        said.replace(at, 4, model.name);
+    return said;
+}
+
 std::string port_line(const MpuPort& port) {
     return "MIDI port: " + port.name() + " (" + port.description() + ")";
 }
@@ -71,9 +79,10 @@ std::vector<std::string> port_rows(const std::string& port_line) {
 
 }  // namespace
 
-void show_menu(Console& console, const std::string& port_line) {
+void show_menu(Console& console, const std::string& port_line, cz::Model instrument) {
+    const cz::ModelInfo& model = cz::model_info(instrument);
     console.clear_screen();
-    console.print("czlib " CZLIB_VERSION " - tone librarian for the Casio CZ-1\n");
+    console.print(for_the_model("czlib " CZLIB_VERSION " - tone librarian for the Casio CZ-1\n", model));
     console.print("by the czlib developers\n");
     console.print("Free software: share it, change it, keep your tones.\n");
     for (const std::string& row : port_rows(port_line)) {
@@ -82,7 +91,7 @@ void show_menu(Console& console, const std::string& port_line) {
         console.move_to(1, at + 1);
     }
     console.print("Menu:\n\n");
-    for (const char* line : menu_lines) console.print(line);
+    for (const char* line : menu_lines) console.print(for_the_model(line, model));
 }
 
 std::string dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameTable& names) {
@@ -143,7 +152,8 @@ void run_menu(Machine& given, const StartupRequest& request) {
     };
     Console& console = machine.console;
     console.clear_screen();
-    console.print("czlib " CZLIB_VERSION " - tone librarian for the Casio CZ-1, by the czlib developers\n");
+    console.print(for_the_model("czlib " CZLIB_VERSION " - tone librarian for the Casio CZ-1, by the czlib developers\n",
+                                machine.model()));
     console.print("Please Wait...Initializing\n");
 
     std::int16_t channel = request.channel.value_or(stored_channel_or_default());
@@ -163,7 +173,7 @@ void run_menu(Machine& given, const StartupRequest& request) {
     std::string banner_port = port_line(machine.port);
     std::string report;  // of the last choice's change, in the prompt band until the next choice
     for (;;) {
-        show_menu(console, banner_port);
+        show_menu(console, banner_port, machine.instrument);
         console.move_to(60, 1);
         console.printf("CZ Midi Channel = %d\n", channel + 1);
         if (!report.empty()) show_message(console, report);

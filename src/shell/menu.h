@@ -13,8 +13,9 @@ namespace czlib {
 class Console;
 
 // Clears the screen and prints the banner and the menu. `port_line` says
-// which MIDI port is in use.
-void show_menu(Console& console, const std::string& port_line);
+// which MIDI port is in use; the banner and the menu lines name the
+// instrument's model.
+void show_menu(Console& console, const std::string& port_line, cz::Model instrument = cz::Model::cz1);
 
 // Runs one menu choice; failures the command raises are shown in the prompt
 // area. Returns the report of what the choice changed, or nothing.

@@ -5,7 +5,10 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "commands/change_lock.h"
+#include "commands/instrument_choice.h"
 #include "commands/transfer_report.h"
 #include "commands/verbs/verbs.h"
 #include "core/errors.h"
@@ -45,11 +48,23 @@ int run_menu_program(const CommandLine& line) {
     std::unique_ptr<MpuPort> port = line.midi_port ? open_midi_port(*line.midi_port, pacing) : open_default_midi_port(pacing);
     mpu_reset(*port);
 
-    TerminalConsole console;
+    // The screen is taken over once the collection's model is known (a
+    // CZMODEL.DAT that names none is said on stderr), or earlier to ask.
+    std::optional<TerminalConsole> terminal;
+    const auto screen = [&]() -> Console& {
+        if (!terminal) terminal.emplace();
+        return *terminal;
+    };
+    const std::optional<cz::Model> model = collection_instrument(
+        line.instrument, [&](const NamesQuestion& question) { return line.clear_names || ask_on_console(screen(), question); },
+        [&](const std::string& file) { return lock_for_change(screen(), file); });
+    Console& console = screen();
     // After a few seconds of silence the prompt area says what to check; a
     // key, or --timeout when given, ends the wait.
     PromptAreaSilenceHint hint(console, port->name());
     Machine machine{console, *port, AnswerWait{.limit = line.timeout, .hint_after = silence_hint_after}, nullptr, &hint};
+    machine.instrument = model.value_or(cz::Model::cz1);
+    machine.handshake = line.handshake;
     run_menu(machine, startup);
     return exit_status::done;
 }

@@ -20,12 +20,18 @@ public:
     explicit ProcessSurroundings(const CommandLine& line)
         : midi_port_(line.midi_port),
           pacing_{line.pace, line.message_pause},
-          answer_wait_{.limit = line.timeout.value_or(default_verb_timeout)} {}
+          answer_wait_{.limit = line.timeout.value_or(default_verb_timeout)} {
+        chosen_instrument = line.instrument;
+        clear_names = line.clear_names;
+        handshake = line.handshake;
+    }
 
     std::ostream& out() override { return std::cout; }
     std::ostream& err() override { return std::cerr; }
     bool err_is_terminal() override { return ::isatty(STDERR_FILENO) == 1; }
     bool input_is_terminal() override { return ::isatty(STDIN_FILENO) == 1; }
+    // A keyboard of its own, let go at once: the terminal is as it was for what connects next.
+    Key terminal_answer() override { return StdinKeyboard().read_key(); }
     // --timeout also bounds the wait for another czlib's change.
     std::chrono::milliseconds lock_wait() override { return answer_wait_.limit.value_or(default_verb_timeout); }
 

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "store/channel_file.h"
 #include "store/library.h"
+#include "store/model_file.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
 
@@ -34,8 +35,9 @@ CollectionWriter CollectionWriter::take(const std::string& directory, const std:
         if (std::optional<FileLock> lock = FileLock::try_take(lock_path, note)) {
             // Under the lock no other czlib is changing a file: a temporary
             // one of a process that is gone was left by a kill.
-            static constexpr std::string_view changed_files[] = {patch_file,   patch_backup_file, library_file,
-                                                                 library_backup_file, names_file,  channel_file};
+            static constexpr std::string_view changed_files[] = {patch_file,          patch_backup_file, library_file,
+                                                                 library_backup_file, names_file,        channel_file,
+                                                                 model_file};
             remove_leftovers(directory, changed_files);
             return CollectionWriter(directory, std::move(*lock));
         }

@@ -11,6 +11,7 @@
 #include "core/exit_status.h"
 #include "shell/program.h"
 #include "support/line_width.h"
+#include "support/temp_dir.h"
 
 namespace czlib {
 namespace {
@@ -140,6 +141,54 @@ TEST(CommandLine, AVerbsOptionsArriveReadAndChecked) {
     }
 }
 
+TEST(CommandLine, TheInstrumentAndTheHandshakeAreCzlibsOwnOptionsAnywhere) {
+    using Args = std::vector<std::string>;
+    struct Case {
+        Args args;
+        std::optional<cz::Model> instrument;
+        Handshake handshake;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, Handshake::automatic},
+        {{"--instrument=cz1"}, cz::Model::cz1, Handshake::automatic},
+        {{"--instrument", "cz101", "list"}, cz::Model::cz101, Handshake::automatic},
+        {{"get", "5", "--instrument=cz1000", "--handshake=stepwise"}, cz::Model::cz1000, Handshake::stepwise},
+        {{"--instr=cz3000", "--handshake", "combined"}, cz::Model::cz3000, Handshake::combined},
+        {{"--instrument=cz5000", "--handshake=auto", "3"}, cz::Model::cz5000, Handshake::automatic},
+        {{"pull", "--instrument=cz230s"}, cz::Model::cz230s, Handshake::automatic},
+        {{"--instrument=cz1", "--instrument=cz101"}, cz::Model::cz101, Handshake::automatic},  // the last one given
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse_command_line(c.args);
+        EXPECT_EQ(line.instrument, c.instrument) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(line.handshake, c.handshake) << ::testing::PrintToString(c.args);
+        EXPECT_FALSE(line.clear_names);
+    }
+    EXPECT_TRUE(parse_command_line({"--instrument=cz101", "--clear-names", "names"}).clear_names);
+
+    const std::pair<Args, std::string> refused[] = {
+        {{"--instrument=cz2000s"}, "--instrument takes one of cz1, cz101, cz1000, cz3000, cz5000, cz230s, not 'cz2000s'"},
+        {{"--instrument=CZ-101"}, "--instrument takes one of cz1, cz101, cz1000, cz3000, cz5000, cz230s, not 'CZ-101'"},
+        {{"--instrument="}, "--instrument takes one of cz1, cz101, cz1000, cz3000, cz5000, cz230s, not ''"},
+        {{"--instrument"}, "option '--instrument' needs a value"},
+        {{"--handshake=usb"}, "--handshake takes combined, stepwise or auto, not 'usb'"},
+        {{"--handshake=automatic"}, "--handshake takes combined, stepwise or auto, not 'automatic'"},
+        {{"--clear-names", "names"}, "--clear-names goes with --instrument=MODEL"},
+    };
+    for (const auto& [args, text] : refused) {
+        try {
+            (void)parse_command_line(args);
+            ADD_FAILURE() << "taken: " << ::testing::PrintToString(args);
+        } catch (const UsageError& error) {
+            EXPECT_EQ(std::string(error.what()), text);
+        }
+    }
+    // --model stays export's: the form of the file written, not the instrument.
+    const CommandLine line = parse_command_line({"export", "--model=cz101", "f.syx", "1"});
+    EXPECT_EQ(line.instrument, std::nullopt);
+    EXPECT_EQ(parse_command_line({"list", "--model=cz101"}).verb->refusal, "unknown option '--model'");
+}
+
 TEST(CommandLine, AFlagGivenAValueIsAUsageError) {
     std::ostringstream captured;
     std::streambuf* previous = std::cerr.rdbuf(captured.rdbuf());
@@ -201,6 +250,20 @@ TEST(CommandLine, EveryUsageAndHelpTextFitsEightyColumns) {
     }
     texts.push_back(printed_by({"lsit"}).err);
     for (const std::string& text : texts) EXPECT_THAT(testing::lines_wider_than(text), ::testing::IsEmpty()) << text;
+}
+
+// A CZMODEL.DAT that names no model stops what works with the collection,
+// never the help.
+TEST(CommandLine, AModelFileThatNamesNoModelStopsTheVerbsButNotTheHelp) {
+    testing::TempDir dir;
+    testing::put_file("CZMODEL.DAT", {'c', 'z', '9', '\n'});
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"help"}, {"help", "list"}, {"--help"}, {"--version"}})
+        EXPECT_EQ(printed_by(args).status, exit_status::done) << args[0];
+    const Printed list = printed_by({"list"});
+    EXPECT_EQ(list.status, exit_status::failed);
+    EXPECT_THAT(list.err, ::testing::StartsWith("czlib list: CZMODEL.DAT: holds 'cz9', which names no model"));
+    EXPECT_EQ(printed_by({"--instrument=cz101", "list"}).status, exit_status::failed);
+    EXPECT_EQ(testing::file_bytes("CZMODEL.DAT"), (std::vector<std::uint8_t>{'c', 'z', '9', '\n'}));
 }
 
 TEST(CommandLine, AUsageErrorEndsWithTheShortFormsAndWhereHelpIs) {

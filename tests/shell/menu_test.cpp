@@ -49,6 +49,24 @@ TEST_F(MenuTest, ShowsTheMenuWithTheChannelAndTheChoicePrompt) {
     EXPECT_EQ(console.row(18), "Choice: X");
 }
 
+// Another model than the CZ-1 is named wherever the menu names the instrument.
+TEST_F(MenuTest, TheBannerAndTheMenuNameTheModelAtTheOtherEnd) {
+    for (const cz::ModelInfo& model : cz::models()) {
+        machine.instrument = model.model;
+        console.type("0x");
+        EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+        const std::string name(model.name);
+        EXPECT_TRUE(console.row(1).starts_with("czlib " CZLIB_VERSION " - tone librarian for the Casio " + name + " "))
+            << console.row(1);
+        EXPECT_EQ(console.row(1).substr(59), "CZ Midi Channel = 1");
+        EXPECT_EQ(console.row(7), "1. Get a Patch from the " + name + ".");
+        EXPECT_EQ(console.row(8), "2. Send a Patch to the " + name + ".");
+        EXPECT_EQ(console.row(11), "5. Send a Patch Library to the " + name + ".");
+        EXPECT_EQ(console.row(15), "9. Change " + name + " MIDI Channel.");
+        EXPECT_EQ(console.row(14), "8. Update CZ Patch Names.");
+    }
+}
+
 // A port line longer than a row goes on in the next, never cut, and the
 // menu moves down one row without reaching the choice prompt.
 TEST(MenuBanner, ALongPortLineWrapsAndTheMenuStaysWhole) {

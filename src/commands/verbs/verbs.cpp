@@ -5,9 +5,12 @@
 #include <cstring>
 #include <ostream>
 
+#include "commands/instrument_choice.h"
 #include "commands/transfer_report.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
+#include "commands/verbs/verb_collection.h"
+#include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
 
 namespace czlib {
@@ -170,6 +173,27 @@ std::string nearest_verb(std::string_view word) {
     return std::string(nearest);
 }
 
+namespace {
+
+// The collection's model for the verb `word`, asked about on the terminal
+// where a change of model clears the name table.
+void choose_instrument(const std::string& word, VerbSurroundings& surroundings) {
+    const auto ask = [&](const NamesQuestion& question) {
+        if (surroundings.clear_names) return true;
+        if (!surroundings.input_is_terminal()) throw Error(question.unasked_refusal());
+        std::ostream& err = surroundings.err();
+        err << verbs::wrapped("czlib " + word + ": " + question.statement()) << question.prompt() << " (y/N) " << std::flush;
+        const int answer = surroundings.terminal_answer().code;
+        err << (answer >= ' ' && answer < 127 ? std::string(1, static_cast<char>(answer)) : std::string()) << "\n";
+        return answer == 'y' || answer == 'Y';
+    };
+    const auto lock = [&](const std::string& file) { return verbs::lock_for_verb(surroundings, word.c_str(), file); };
+    if (std::optional<cz::Model> model = collection_instrument(surroundings.chosen_instrument, ask, lock))
+        surroundings.instrument = *model;
+}
+
+}  // namespace
+
 int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
     const Verb* verb = find_verb(call.word);
     std::ostream& err = surroundings.err();
@@ -181,6 +205,7 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
     const int status = [&] {
         try {
             if (call.refusal) throw UsageError(*call.refusal);
+            choose_instrument(verb->word, surroundings);
             return verb->run(call, surroundings);
         } catch (const UsageError& problem) {
             err << "czlib " << verb->word << ": " << problem.what() << "\nUsage: czlib " << verb->synopsis

@@ -122,9 +122,18 @@ public:
     // another channel than czlib's; run_verb says so once, after the verb.
     AnswerChannelNote answer_channel;
     // The model the machines of connect() talk to, and how they hand over a
-    // download's go-ahead.
+    // download's go-ahead. run_verb sets the model from chosen_instrument or
+    // CZMODEL.DAT; when neither names one it stays as it is (the CZ-1).
     cz::Model instrument = cz::Model::cz1;
     Handshake handshake = Handshake::automatic;
+    // The model --instrument named, which run_verb keeps for the collection.
+    std::optional<cz::Model> chosen_instrument;
+    // --clear-names: a change of model that clears the name table is not asked about.
+    bool clear_names = false;
+    // A key typed on the terminal in answer to a question the verb has put on
+    // err() before anything is connected; asked only when input_is_terminal().
+    // Key{} (no key, which answers no) where no keyboard stands in.
+    virtual Key terminal_answer() { return {}; }
 
 protected:
     // A machine of these surroundings on `console` and `port`.

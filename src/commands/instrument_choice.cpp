@@ -1,0 +1,89 @@
+#include "commands/instrument_choice.h"
+
+#include <algorithm>
+
+#include "core/console.h"
+#include "core/errors.h"
+#include "core/screen_buffer.h"
+#include "core/tone.h"
+#include "core/wrap_text.h"
+#include "store/model_file.h"
+#include "store/names_file.h"
+#include "ui/console_routines.h"
+
+namespace czlib {
+
+namespace {
+
+std::string name_of(cz::Model model) { return std::string(cz::model_info(model).name); }
+
+NameTable stored_names() {
+    NameTable names;
+    names.fill(' ');
+    load_names(names);
+    return names;
+}
+
+// A name table holds a name when any entry is more than spaces (or the zero
+// bytes of a table never filled).
+bool holds_names(const NameTable& names) {
+    return std::any_of(names.begin(), names.end(), [](std::uint8_t byte) { return byte != ' ' && byte != 0; });
+}
+
+// Whether choosing `to` clears the name table, the model kept being `stored`.
+bool clears_names(cz::Model to, std::optional<cz::Model> stored) {
+    return to != stored.value_or(cz::Model::cz1) && holds_names(stored_names());
+}
+
+}  // namespace
+
+std::string NamesQuestion::statement() const {
+    return std::string(names_file) + " holds names from the " + name_of(from) + "; choosing the " + name_of(to) +
+           " for this collection clears all 64 of them.";
+}
+
+std::string NamesQuestion::prompt() const { return "Clear them and choose the " + name_of(to) + "?"; }
+
+std::string NamesQuestion::unasked_refusal() const {
+    return std::string(names_file) + " holds names from the " + name_of(from) + ", which choosing the " + name_of(to) +
+           " clears; nothing was changed: answer on a terminal, or give --clear-names with --instrument=" +
+           std::string(cz::model_info(to).script_name) + " to clear them unasked";
+}
+
+std::string NamesQuestion::declined() const {
+    return "the collection keeps the " + name_of(from) + " and its names in " + names_file + "; nothing was changed";
+}
+
+bool ask_on_console(Console& console, const NamesQuestion& question) {
+    console.clear_screen();
+    for (const std::string& row : wrap_text(question.statement(), ScreenBuffer::columns)) console.print(row + "\n");
+    console.print(question.prompt() + " (Y/N) ");
+    return read_yes(console);
+}
+
+std::optional<cz::Model> collection_instrument(std::optional<cz::Model> given, const AskToClearNames& ask,
+                                               const TakeCollectionLock& lock) {
+    const std::optional<cz::Model> stored = read_model();
+    if (!given || given == stored) return stored;
+    const NamesQuestion question{stored.value_or(cz::Model::cz1), *given};
+    const bool asked = clears_names(*given, stored);
+    if (asked && !ask(question)) throw Error(question.declined());
+
+    // The answer was given without the lock: what it answered is checked again under it.
+    CollectionWriter writer = lock(model_file);
+    const std::optional<cz::Model> now = read_model();
+    if (now == given) return given;
+    const bool clears = clears_names(*given, now);
+    if (clears && (!asked || now.value_or(cz::Model::cz1) != question.from))
+        throw Error(std::string(names_file) + " or " + model_file +
+                    " was changed by another czlib meanwhile; nothing was changed: run czlib again");
+    if (clears) {
+        NameTable blank;
+        blank.fill(' ');
+        save_names(writer, blank);
+    }
+    write_model(writer, *given);
+    return given;
+}
+
+}  // namespace czlib
