@@ -1,6 +1,7 @@
 #include "commands/instrument_choice.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/console.h"
 #include "core/errors.h"
@@ -52,6 +53,20 @@ std::string NamesQuestion::unasked_refusal() const {
 
 std::string NamesQuestion::declined() const {
     return "the collection keeps the " + name_of(from) + " and its names in " + names_file + "; nothing was changed";
+}
+
+std::string for_the_model(std::string_view text, const cz::ModelInfo& model) {
+    constexpr std::string_view cz1 = "CZ-1";
+    std::string said;
+    for (std::size_t at = 0;;) {
+        const std::size_t found = text.find(cz1, at);
+        if (found == std::string_view::npos) return said.append(text.substr(at));
+        const std::size_t after = found + cz1.size();
+        // "CZ-101" and "CZ-1000" are models of their own.
+        const bool whole = after == text.size() || !std::isdigit(static_cast<unsigned char>(text[after]));
+        said.append(text.substr(at, found - at)).append(whole ? model.name : cz1);
+        at = after;
+    }
 }
 
 bool ask_on_console(Console& console, const NamesQuestion& question) {

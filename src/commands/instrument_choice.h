@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/models.h"
 #include "store/collection.h"
@@ -34,6 +35,11 @@ using AskToClearNames = std::function<bool(const NamesQuestion& question)>;
 using TakeCollectionLock = std::function<CollectionWriter(const std::string& file)>;
 
 class Console;
+
+// `text`, written for the CZ-1, said of `model`: its name wherever "CZ-1"
+// stands, so that every CZ-1 text stays as it is ("1. Get a Patch from the
+// CZ-1." becomes "1. Get a Patch from the CZ-101.").
+std::string for_the_model(std::string_view text, const cz::ModelInfo& model);
 
 // The question on the menu's screen, before the menu starts: Y or N.
 bool ask_on_console(Console& console, const NamesQuestion& question);

@@ -5,6 +5,7 @@
 #include "commands/analyze_command.h"
 #include "commands/change_lock.h"
 #include "commands/channel_command.h"
+#include "commands/instrument_choice.h"
 #include "commands/library_commands.h"
 #include "commands/names_command.h"
 #include "commands/patch_commands.h"
@@ -35,14 +36,6 @@ constexpr const char* menu_lines[] = {
     "9. Change CZ-1 MIDI Channel.\n",
     "Q. Quit.\n",
 };
-
-// `text` for the model at the other end: its name where the CZ-1's stands.
-std::string for_the_model(std::string_view text, const cz::ModelInfo& model) {
-    std::string said(text);
-    for (std::size_t at = said.find("CZ-1"); at != std::string::npos; at = said.find("CZ-1", at + model.name.size()))
-        said.replace(at, 4, model.name);
-    return said;
-}
 
 std::string port_line(const MpuPort& port) {
     return "MIDI port: " + port.name() + " (" + port.description() + ")";

@@ -222,6 +222,18 @@ TEST_F(InstrumentChoice, TheChangeWaitsForTheLockAndGivesUpLeavingTheFiles) {
     EXPECT_EQ(instrument(), cz::Model::cz3000);
 }
 
+TEST(ForTheModel, NamesTheModelWhereTheCz1IsNamedAndNowhereElse) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1. Get a Patch from the CZ-1.", "1. Get a Patch from the CZ-5000."},
+        {"the CZ-1's memories; CZ-1", "the CZ-5000's memories; CZ-5000"},
+        {"for the CZ-101 family and the CZ-1000", "for the CZ-101 family and the CZ-1000"},
+        {"no model", "no model"},
+        {"", ""},
+    };
+    for (const auto& [text, said] : cases) EXPECT_EQ(for_the_model(text, cz::model_info(cz::Model::cz5000)), said);
+    EXPECT_EQ(for_the_model("the CZ-1's", cz::model_info(cz::Model::cz1)), "the CZ-1's");
+}
+
 // The menu asks on its screen before it starts; N, Esc or Q keep everything.
 TEST(InstrumentChoiceOnTheMenu, AsksOnTheScreenAndClearsOnlyAfterY) {
     for (const char* keys : {"y", "N", "\033", "xq"}) {
