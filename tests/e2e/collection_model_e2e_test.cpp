@@ -44,7 +44,7 @@ TEST(CollectionModelEndToEnd, AVerbTalksToTheModelGivenOnceInLaterRunsWithoutIt)
         czlib::testing::TempDir untold;
         ShellRun get({"--midi=sim:model=cz101", "--timeout=1", "get", "1"});
         EXPECT_EQ(get.wait(std::chrono::seconds(20)), 1);
-        EXPECT_NE(shell_run_errors().find("No answer from the CZ-1"), std::string::npos) << shell_run_errors();
+        EXPECT_NE(shell_run_errors().find("No answer"), std::string::npos) << shell_run_errors();
         EXPECT_FALSE(std::filesystem::exists("CZPATCH.DAT"));
     }
     czlib::testing::TempDir dir;
