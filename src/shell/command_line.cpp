@@ -293,7 +293,8 @@ std::string usage_hint() {
 std::string usage_text() {
     return "Usage: czlib [OPTIONS] [CHANNEL] [/load]\n"
            "       czlib [OPTIONS] VERB [ARGUMENTS]\n"
-           "Keeps the tones of a Casio CZ-1 over MIDI system exclusive.\n"
+           "Keeps the tones of a Casio CZ-1 over MIDI system exclusive, or of the CZ-101,\n"
+           "1000, 3000, 5000 or 230S that --instrument names.\n"
            "\n"
            "  CHANNEL              the CZ-1's MIDI channel, 1-16; stored in CZMIDICH.DAT\n"
            "  /load                read the names of the instrument's 64 tones at start-up\n"

@@ -105,7 +105,7 @@ std::string dispatch_choice(Machine& machine, char choice, std::int16_t& channel
         case '6': report = edit_library_command(console); break;
         case '7': report = set_library_command(console); break;
         case '8': report = update_names_command(machine, channel, names); break;
-        case '9': report = change_channel(console, channel); break;
+        case '9': report = for_the_model(change_channel(console, channel), machine.model()); break;
         default: break;
         }
     }, no_port);

@@ -67,6 +67,15 @@ TEST_F(MenuTest, TheBannerAndTheMenuNameTheModelAtTheOtherEnd) {
     }
 }
 
+TEST_F(MenuTest, ChoiceNineNamesTheModelInItsReport) {
+    machine.instrument = cz::Model::cz230s;
+    console.type("9");
+    console.type_line("12");
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+    EXPECT_NE(console.text().find("The CZ-230S's MIDI channel is now 12, stored in CZMIDICH.DAT."), std::string::npos)
+        << console.text();
+}
+
 // A port line longer than a row goes on in the next, never cut, and the
 // menu moves down one row without reaching the choice prompt.
 TEST(MenuBanner, ALongPortLineWrapsAndTheMenuStaysWhole) {
