@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/console.h"
+#include "core/models.h"
+#include "core/wrap_text.h"
 
 namespace czlib {
 
@@ -14,6 +16,7 @@ namespace {
 // The rows of the prompt area the silence checklist takes.
 constexpr int hint_first_row = 23;
 constexpr int hint_last_row = 25;
+constexpr std::size_t hint_rows = hint_last_row - hint_first_row + 1;
 constexpr std::size_t screen_line = 79;
 
 std::string hex(std::uint8_t byte) {
@@ -33,20 +36,64 @@ std::string seconds_text(std::chrono::milliseconds time) {
 
 std::string cause_text(const TransferCut& cut) {
     const bool upload = cut.way == TransferCut::Way::upload;
+    const std::string model = std::string(cz::model_info(cut.model).name);
     switch (cut.cause) {
     case TransferCut::Cause::key_press:
         // An upload's whole tone went out, but a key came before the instrument's answer.
-        return upload ? "Key pressed before the CZ-1 confirmed the tone. The name list was not changed."
+        return upload ? "Key pressed before the " + model + " confirmed the tone. The name list was not changed."
                       : "Transfer cancelled by a key press. Nothing was changed.";
     case TransferCut::Cause::bad_answer:
-        return "The CZ-1's answer was garbled at byte " + std::to_string(cut.at) + (cut.byte ? " (" + hex(*cut.byte) + ")" : "") +
-               "; " + (upload ? "the name list was not changed." : "nothing was changed.");
+        return "The " + model + "'s answer was garbled at byte " + std::to_string(cut.at) +
+               (cut.byte ? " (" + hex(*cut.byte) + ")" : "") + "; " +
+               (upload ? "the name list was not changed." : "nothing was changed.");
     case TransferCut::Cause::port_failure: return "Transfer failed, nothing was changed: " + cut.port_reason;
     case TransferCut::Cause::no_answer: break;
     }
-    std::string text = "No answer from the CZ-1 within " + seconds_text(cut.waited) + ".";
-    for (const std::string& line : silence_checklist(cut.channel, cut.port_name)) text += "\n" + line;
+    std::string text = "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";
+    const SilenceWatch::Exchange exchange{.channel = cut.channel,
+                                          .model = cut.model,
+                                          .upload = upload,
+                                          .location = cut.location,
+                                          .form = cut.form,
+                                          .usb_port = cut.usb_port};
+    for (const std::string& line : silence_checklist(exchange, cut.port_name)) text += "\n" + line;
     return text;
+}
+
+std::string form_name(cz::ExchangeForm form) { return form == cz::ExchangeForm::combined ? "combined" : "stepwise"; }
+
+// The form the exchange took and the other one to try, where the model is not
+// known to take the form it took (the CZ-1 takes the combined one).
+std::vector<std::string> form_lines(const SilenceWatch::Exchange& exchange) {
+    const cz::ModelInfo& info = cz::model_info(exchange.model);
+    const std::string used = "Sent with the " + form_name(exchange.form) + " exchange";
+    if (exchange.form == cz::ExchangeForm::combined) {
+        if (info.takes_combined) return {};
+        if (exchange.usb_port) return {used + ", the only one USB MIDI carries;", "through another port try --handshake=stepwise."};
+        return {used + "; try --handshake=stepwise."};
+    }
+    if (info.hangs_on_combined) return {used + "; the " + std::string(info.name) + " hangs on the combined one."};
+    return {used + "; try --handshake=combined."};
+}
+
+// What the location asked for tells of the silence, where it tells something.
+std::optional<std::string> location_line(const SilenceWatch::Exchange& exchange) {
+    const cz::ModelInfo& info = cz::model_info(exchange.model);
+    const std::uint8_t reached = cz::reached_location(info, exchange.location);
+    const std::string label = cz::location_label(info, reached);
+    const std::string model = std::string(info.name);
+    switch (cz::location_use(info, reached)) {
+    case cz::LocationUse::cartridge:
+        if (exchange.upload) return label + " is a cartridge memory: the " + model + " takes no tone there.";
+        return label + " answers only with a cartridge in the " + model + "'s slot.";
+    case cz::LocationUse::preset:
+        if (exchange.upload) return label + " is a preset: the " + model + " takes no tone there.";
+        return std::nullopt;
+    case cz::LocationUse::none: return "The " + model + " has nothing at location " + hex(exchange.location) + ".";
+    case cz::LocationUse::memory:
+    case cz::LocationUse::edit_buffer: break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -57,20 +104,39 @@ std::string transfer_cut_text(const TransferCut& cut) {
     return text + cut.afterword;
 }
 
-std::vector<std::string> silence_checklist(std::int16_t channel, const std::string& port_name) {
-    return {
-        "Check czlib: MIDI channel " + std::to_string(channel + 1) + ", port " + port_name + ".",
-        "Check the CZ-1: MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),",
-        "memory protect off, not in operation-memory mode.",
-    };
+std::vector<std::string> silence_checklist(const SilenceWatch::Exchange& exchange, const std::string& port_name) {
+    const cz::ModelInfo& info = cz::model_info(exchange.model);
+    const std::string channel = std::to_string(exchange.channel + 1);
+    std::vector<std::string> lines = {"Check czlib: MIDI channel " + channel + ", port " + port_name + "."};
+    const std::string check = "Check the " + std::string(info.name) + ": ";
+    const std::string operation_mode = info.operation_memories ? ", not in operation-memory mode" : "";
+    if (info.tone_data_setting) {
+        lines.push_back(check + "MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),");
+        lines.push_back("memory protect off" + operation_mode + ".");
+    } else {
+        lines.push_back(check + "it listens on MIDI channel " + channel + ", memory protect off" + operation_mode + ".");
+    }
+    if (std::optional<std::string> location = location_line(exchange)) lines.push_back(*location);
+    for (std::string& line : form_lines(exchange)) lines.push_back(std::move(line));
+    return lines;
 }
 
-void PromptAreaSilenceHint::silent(std::int16_t channel) {
-    std::vector<std::string> lines = silence_checklist(channel, port_name_);
-    lines.front() = "No answer from the CZ-1 yet. " + lines.front();
+void PromptAreaSilenceHint::silent(const SilenceWatch::Exchange& exchange) {
+    std::vector<std::string> lines = silence_checklist(exchange, port_name_);
+    lines.front() = "No answer from the " + std::string(cz::model_info(exchange.model).name) + " yet. " + lines.front();
     lines.back() += " A key stops the wait.";
+    const bool fits = lines.size() <= hint_rows &&
+                      std::all_of(lines.begin(), lines.end(), [](const std::string& line) { return line.size() <= screen_line; });
+    if (!fits) {
+        // The lines after the first, run together to fill the rows left.
+        std::string rest;
+        for (std::size_t i = 1; i < lines.size(); ++i) rest += (i > 1 ? " " : "") + lines[i];
+        std::vector<std::string> rows = wrap_text(rest, screen_line);
+        rows.insert(rows.begin(), lines.front());
+        lines = std::move(rows);
+    }
     console_.clear_rows(hint_first_row, hint_last_row);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size() && i < hint_rows; ++i) {
         console_.move_to(1, hint_first_row + static_cast<int>(i));
         console_.print(lines[i].substr(0, screen_line));
     }

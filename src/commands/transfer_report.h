@@ -25,9 +25,12 @@ std::string transfer_cut_text(const TransferCut& cut);
 // Why an offer from the panel brought no tone, as listen says it.
 std::string offer_loss_text(const Offer& offer);
 
-// What to check when the instrument keeps silent, as three lines: czlib's
-// channel index `channel` and port, then the CZ-1's settings.
-std::vector<std::string> silence_checklist(std::int16_t channel, const std::string& port_name);
+// What to check when the instrument keeps silent at `exchange` through
+// `port_name`, in lines: czlib's channel and port; the settings that silence
+// the model; what the location asked for tells, where it tells something (a
+// cartridge memory, a preset as a target); and, where the model is not known
+// to take the form the exchange took, that form and the other one to try.
+std::vector<std::string> silence_checklist(const SilenceWatch::Exchange& exchange, const std::string& port_name);
 
 // "the CZ-1 answered on channel 3", the first time it is asked for after the
 // link noted an answer on another channel than czlib's; nothing otherwise.
@@ -39,7 +42,7 @@ std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note);
 class PromptAreaSilenceHint : public SilenceWatch {
 public:
     PromptAreaSilenceHint(Console& console, std::string port_name) : console_(console), port_name_(std::move(port_name)) {}
-    void silent(std::int16_t channel) override;
+    void silent(const SilenceWatch::Exchange& exchange) override;
     void over() override;
 
 private:

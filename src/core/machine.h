@@ -44,9 +44,17 @@ struct AnswerChannelNote {
 // check while a key can still end the wait.
 class SilenceWatch {
 public:
+    // The exchange the instrument keeps silent at.
+    struct Exchange {
+        std::int16_t channel = 0;  // czlib's channel index
+        cz::Model model = cz::Model::cz1;
+        bool upload = false;
+        std::uint8_t location = 0;  // the byte pp
+        cz::ExchangeForm form = cz::ExchangeForm::combined;
+        bool usb_port = false;  // the port carries USB MIDI packets
+    };
     virtual ~SilenceWatch() = default;
-    // The instrument on channel index `channel` keeps silent.
-    virtual void silent(std::int16_t channel) = 0;
+    virtual void silent(const Exchange& exchange) = 0;
     virtual void over() = 0;
 };
 

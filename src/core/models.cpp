@@ -42,10 +42,12 @@ constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string
             .operation_memories = false,
             .ignores_location_bit_4 = true,
             .exchange_form = ExchangeForm::stepwise,
-            .hangs_on_combined = hangs};
+            .hangs_on_combined = hangs,
+            .takes_combined = false,
+            .tone_data_setting = false};
 }
 
-constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::string_view script_name) {
+constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::string_view script_name, bool takes_combined) {
     return {.model = model,
             .name = name,
             .script_name = script_name,
@@ -59,7 +61,9 @@ constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::strin
             .operation_memories = false,
             .ignores_location_bit_4 = false,
             .exchange_form = ExchangeForm::combined,
-            .hangs_on_combined = false};
+            .hangs_on_combined = false,
+            .takes_combined = takes_combined,
+            .tone_data_setting = false};
 }
 
 constexpr ModelInfo the_models[] = {
@@ -77,11 +81,13 @@ constexpr ModelInfo the_models[] = {
      .ignores_location_bit_4 = false,
      .exchange_form = ExchangeForm::combined,
      .hangs_on_combined = false,
-     .offers_panel_tones = true},
+     .offers_panel_tones = true,
+     .takes_combined = true,
+     .tone_data_setting = true},
     cz101_family(Model::cz101, "CZ-101", "cz101", false),
     cz101_family(Model::cz1000, "CZ-1000", "cz1000", true),
-    cz5000_family(Model::cz3000, "CZ-3000", "cz3000"),
-    cz5000_family(Model::cz5000, "CZ-5000", "cz5000"),
+    cz5000_family(Model::cz3000, "CZ-3000", "cz3000", false),
+    cz5000_family(Model::cz5000, "CZ-5000", "cz5000", true),
     {.model = Model::cz230s,
      .name = "CZ-230S",
      .script_name = "cz230s",
@@ -95,7 +101,9 @@ constexpr ModelInfo the_models[] = {
      .operation_memories = false,
      .ignores_location_bit_4 = false,
      .exchange_form = ExchangeForm::combined,
-     .hangs_on_combined = false},
+     .hangs_on_combined = false,
+     .takes_combined = false,
+     .tone_data_setting = false},
 };
 
 constexpr std::uint8_t location_bit_4 = 0x10;

@@ -56,6 +56,10 @@ struct ModelInfo {
     // With its tone data setting enabled, it offers the tone chosen on its
     // panel unasked (F0 44 00 00 7n 21 60), as only the CZ-1 is known to.
     bool offers_panel_tones = false;
+    bool takes_combined = false;  // owners' reports: it takes the combined form as well
+    // Its panel's SYSTEM EXCLUSIVE TONE DATA = ENA/DIS (DIS after power-on),
+    // which keeps it silent to every request.
+    bool tone_data_setting = false;
 };
 
 // Every model, the CZ-1 first.

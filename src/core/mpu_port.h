@@ -75,6 +75,11 @@ public:
     virtual std::string name() const = 0;
     // What stands behind the port, for the banner.
     virtual std::string description() const = 0;
+    // Whether the bytes cross a USB MIDI interface, in its packets of three:
+    // it holds back a part of an open exclusive message until the rest of
+    // its group comes, so only exchanges that never wait on such a part
+    // cross it. False where the port cannot tell.
+    virtual bool carries_usb_midi() const { return false; }
 
     // Failures of the port raise PortError naming it.
 };

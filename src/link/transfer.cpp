@@ -53,7 +53,17 @@ TransferCut cut_of(const InstrumentLink& machine, std::int16_t channel, Transfer
     TransferCut cut(cause, way, code, location);
     cut.channel = channel;
     cut.port_name = machine.port.name();
+    cut.model = machine.instrument;
+    cut.usb_port = machine.port.carries_usb_midi();
+    cut.form = exchange_form_for(machine.handshake, machine.model(), cut.usb_port).value_or(cz::ExchangeForm::stepwise);
     return cut;
+}
+
+// The form the link's exchanges take; a refusal, as a port failure, where none can cross the port.
+cz::ExchangeForm form_of(const InstrumentLink& machine) {
+    std::optional<cz::ExchangeForm> form = exchange_form_for(machine.handshake, machine.model(), machine.port.carries_usb_midi());
+    if (!form) throw PortError(stepwise_refusal(machine.port.name()));
+    return *form;
 }
 
 // Why an exchange stopped before its end; `at` counts the bytes of the
@@ -70,11 +80,12 @@ class Exchange {
 public:
     Exchange(InstrumentLink& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code, std::uint8_t location)
         : machine_(machine), channel_(channel), channel_byte_(cz::channel_byte(channel)), way_(way), code_(code),
-          location_(location) {
+          location_(location), form_(form_of(machine)) {
         discard_waiting(machine.port);
     }
 
     std::uint8_t channel_byte() const { return channel_byte_; }
+    cz::ExchangeForm form() const { return form_; }
 
     // Whether a key has come since the keyboard was last looked at: a key
     // pressed during the exchange cuts it short even when its bytes kept coming.
@@ -180,7 +191,12 @@ private:
     void show_hint() {
         hint_given_ = true;
         if (!machine_.silence_watch) return;
-        machine_.silence_watch->silent(channel_);
+        machine_.silence_watch->silent(SilenceWatch::Exchange{.channel = channel_,
+                                                              .model = machine_.instrument,
+                                                              .upload = way_ == TransferCut::Way::upload,
+                                                              .location = location_,
+                                                              .form = form_,
+                                                              .usb_port = machine_.port.carries_usb_midi()});
         hint_shown_ = true;
     }
 
@@ -190,6 +206,7 @@ private:
     TransferCut::Way way_;
     std::uint8_t code_;
     std::uint8_t location_;
+    cz::ExchangeForm form_;
     Clock::time_point last_heard_ = Clock::now();
     MessageReader reader_{cz::longest_message_data};  // the instrument's messages
     int since_key_check_ = 0;
@@ -218,15 +235,17 @@ std::vector<std::uint8_t> download(InstrumentLink& machine, std::int16_t channel
     constexpr auto way = TransferCut::Way::download;
     return guarded(machine, channel, way, code, location, [&] {
         Exchange exchange(machine, channel, way, code, location);
-        // Request and go-ahead in one message: nine bytes, three whole groups.
+        const bool stepwise = exchange.form() == cz::ExchangeForm::stepwise;
+        const std::uint8_t go_ahead[] = {exchange.channel_byte(), cz::go_ahead};
         std::vector<std::uint8_t> request = cz::message_header(channel, code, location);
-        request.push_back(exchange.channel_byte());
-        request.push_back(cz::go_ahead);
+        // Combined, request and go-ahead in one message: nine bytes, three whole groups.
+        if (!stepwise) request.insert(request.end(), std::begin(go_ahead), std::end(go_ahead));
         exchange.send(request);
         std::vector<std::uint8_t> data;
         std::optional<Stop> stopped;
         try {
             exchange.find_answer();
+            if (stepwise) exchange.send(go_ahead);
             data = exchange.read_nibbles(2 * data_bytes);
         } catch (const Stop& stop) {
             stopped = stop;
@@ -245,16 +264,27 @@ void upload(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, st
     constexpr auto way = TransferCut::Way::upload;
     guarded(machine, channel, way, code, location, [&] {
         Exchange exchange(machine, channel, way, code, location);
-        // The whole message at once: the instrument buffers it while it answers.
-        std::vector<std::uint8_t> message = cz::message_header(channel, code, location);
-        cz::append_nibbles(message, bytes);
-        message.push_back(cz::sysex_end);
-        exchange.send(message);
+        const bool stepwise = exchange.form() == cz::ExchangeForm::stepwise;
+        std::vector<std::uint8_t> header = cz::message_header(channel, code, location);
+        std::vector<std::uint8_t> data;
+        cz::append_nibbles(data, bytes);
+        data.push_back(cz::sysex_end);
+        // Combined, the whole message at once: the instrument buffers it while it answers.
+        if (!stepwise) header.insert(header.end(), data.begin(), data.end());
+        exchange.send(header);
+        bool closed = !stepwise;
         try {
             exchange.find_answer();
+            if (stepwise) {
+                exchange.send(data);
+                closed = true;
+            }
             exchange.expect_end();  // the instrument has the tone
             if (exchange.key_pressed()) throw Stop{TransferCut::Cause::key_press};
         } catch (const Stop& stop) {
+            // A message left open would swallow the next request.
+            const std::uint8_t end[] = {cz::sysex_end};
+            if (!closed) exchange.send(end);
             exchange.fail(stop);
         }
         exchange.clear_hint();
@@ -269,6 +299,23 @@ std::vector<std::uint8_t> decoded_pairs(const std::vector<std::uint8_t>& data) {
 }
 
 }  // namespace
+
+std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz::ModelInfo& model, bool usb_port) {
+    switch (handshake) {
+    case Handshake::combined: return cz::ExchangeForm::combined;
+    case Handshake::stepwise:
+        if (usb_port) return std::nullopt;
+        return cz::ExchangeForm::stepwise;
+    case Handshake::automatic: break;
+    }
+    return usb_port ? cz::ExchangeForm::combined : model.exchange_form;
+}
+
+std::string stepwise_refusal(const std::string& port_name) {
+    return "MIDI port " + port_name +
+           " carries USB MIDI, which holds back the last byte of a stepwise request until more comes: "
+           "the exchange cannot complete there; use --handshake=combined (or auto) on it";
+}
 
 std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes) {

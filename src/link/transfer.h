@@ -1,20 +1,32 @@
 #pragma once
 // Errors: an exchange cut short throws TransferCut, its cause typed (a port failure becomes one); a lost offer is a result.
-// The CZ-1's system exclusive exchanges, in either direction, in a form that
-// crosses every interface: czlib never waits for the instrument while part of
-// a three-byte group of an open message is on its way (a USB MIDI interface
-// holds such a part back), and every message goes out in one write.
+// The system exclusive exchanges of the CZ family, in either direction, in
+// one of two forms (see exchange_form_for):
 //
-//   download: F0 44 00 00 7n 11 pp 7n 31 (request and go-ahead together); the
-//             instrument's F0 44 00 00 7n 30, 288 nibbles and F7; then F7.
-//   upload:   F0 44 00 00 7n 21 pp, 288 nibbles, F7 in one message; the
+// combined, the form that crosses every interface: czlib never waits for the
+// instrument while part of a three-byte group of an open message is on its
+// way (a USB MIDI interface holds such a part back), and every message goes
+// out in one write.
+//   download: F0 44 00 00 7n code pp 7n 31 (request and go-ahead together,
+//             code 11 for a CZ-1 tone); the instrument's F0 44 00 00 7n 30,
+//             the nibbles (288 for a CZ-1 tone) and F7; then F7.
+//   upload:   F0 44 00 00 7n code pp, the nibbles, F7 in one message; the
 //             instrument's F0 44 00 00 7n 30 and, once it has the tone, F7.
-//
 // The instrument buffers what it hears, so the early go-ahead and the early
-// tone are taken in order. Its answers are checked before anything is kept:
-// real-time bytes are dropped, the answer is found by its header (other
-// messages before it, such as a tone the panel offers, are skipped), every
-// nibble must be 0x00-0x0F and the answer must end with F7.
+// tone are taken in order.
+//
+// stepwise, the exchange the firmware is written for, which some models need
+// (a CZ-1000 is reported to hang on the combined form):
+//   download: F0 44 00 00 7n code pp; the instrument's F0 44 00 00 7n 30;
+//             then 7n 31; its nibbles and F7; then F7.
+//   upload:   F0 44 00 00 7n code pp; the instrument's F0 44 00 00 7n 30;
+//             then the nibbles and F7; the instrument's F7.
+// Each part goes out in one write, and the wait between them blocks.
+//
+// The instrument's answers are checked before anything is kept: real-time
+// bytes are dropped, the answer is found by its header (other messages before
+// it, such as a tone the panel offers, are skipped), every nibble must be
+// 0x00-0x0F and the answer must end with F7.
 
 #include <chrono>
 #include <cstdint>
@@ -46,6 +58,9 @@ struct TransferCut : Error {
     std::uint8_t location;
     std::int16_t channel = 0;  // czlib's channel index
     std::string port_name;     // the port it went through
+    cz::Model model = cz::Model::cz1;  // the model it was addressed to
+    cz::ExchangeForm form = cz::ExchangeForm::combined;  // the form it took
+    bool usb_port = false;     // the port carries USB MIDI packets
     // bad_answer: the answer's byte `at`, counted from its F0, and that byte
     // when the exchange saw it (none: the tone's own check found the fault).
     std::size_t at = 0;
@@ -57,6 +72,17 @@ struct TransferCut : Error {
     std::string question;
     std::string afterword;
 };
+
+// The form an exchange takes with `model` through a port that carries USB
+// MIDI packets (`usb_port`) or single bytes: `handshake` as given; automatic,
+// combined through USB MIDI (the only form that crosses it), else the form
+// the model's entry gives. Nothing for stepwise through USB MIDI, which holds
+// back the request's last byte: that exchange could never complete.
+std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz::ModelInfo& model, bool usb_port);
+
+// Why no exchange goes through `port_name` with `handshake`=stepwise: the
+// reason exchange_form_for gives nothing, for a person.
+std::string stepwise_refusal(const std::string& port_name);
 
 // Downloads the tone in memory `location` (0-63, or cz::edit_buffer for the
 // sound being played) into `tone`. Throws TransferCut, after the exchange has

@@ -65,6 +65,7 @@ public:
     void wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point> deadline) override;
     std::string name() const override { return "sim"; }
     std::string description() const override;
+    bool carries_usb_midi() const override { return options_.usb; }
 
     struct Record {
         int status_reads = 0;

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "link/link_fixture.h"
+#include "core/models.h"
 #include "link/transfer.h"
 
 namespace czlib {
@@ -37,6 +38,18 @@ public:
         ::poll(fds.data(), fds.size(), timeout_ms);
     }
     std::string seen;
+
+    // The rows of the screen as it was seen.
+    std::vector<std::string> seen_rows() const {
+        std::vector<std::string> rows;
+        for (std::size_t start = 0; start < seen.size();) {
+            std::size_t end = seen.find('\n', start);
+            rows.push_back(seen.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return rows;
+    }
 };
 
 TEST_F(SilentInstrument, ThePromptAreaSaysWhatToCheckWhileAKeyStillCutsTheWaitShort) {
@@ -56,19 +69,128 @@ TEST_F(SilentInstrument, ThePromptAreaSaysWhatToCheckWhileAKeyStillCutsTheWaitSh
     EXPECT_EQ(tone, before);
     EXPECT_EQ(person.keys_left(), 0u);
     EXPECT_EQ(person.text().find("No answer"), std::string::npos) << "the checklist goes with the wait";
-    std::vector<std::string> rows;
-    for (std::size_t start = 0; start < person.seen.size();) {
-        std::size_t end = person.seen.find('\n', start);
-        rows.push_back(person.seen.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    const std::vector<std::string> rows = person.seen_rows();
     ASSERT_GE(rows.size(), 25u) << person.seen;
     EXPECT_NE(rows[22].find("No answer from the CZ-1 yet"), std::string::npos) << rows[22];
     EXPECT_NE(rows[22].find("MIDI channel 5, port sim"), std::string::npos) << rows[22];
     EXPECT_NE(rows[23].find("SYSTEM EXCLUSIVE TONE DATA = ENA"), std::string::npos) << rows[23];
     EXPECT_NE(rows[24].find("A key stops the wait."), std::string::npos) << rows[24];
     for (int row : {22, 23, 24}) EXPECT_LE(rows[row].find_last_not_of(' ') + 1, 79u) << rows[row];
+}
+
+TransferCut silence(cz::Model model, TransferCut::Way way, std::uint8_t location, cz::ExchangeForm form, bool usb = false) {
+    TransferCut cut(TransferCut::Cause::no_answer, way, 0, location);
+    cut.port_name = "sim";
+    cut.model = model;
+    cut.form = form;
+    cut.usb_port = usb;
+    cut.waited = std::chrono::seconds(10);
+    return cut;
+}
+
+TEST(SilenceChecklist, NamesTheSettingsThatSilenceTheModelAndTheFormToTry) {
+    using cz::ExchangeForm;
+    using cz::Model;
+    constexpr auto down = TransferCut::Way::download;
+    constexpr auto up = TransferCut::Way::upload;
+    const std::string cz1_checklist =
+        "Check czlib: MIDI channel 1, port sim.\n"
+        "Check the CZ-1: MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),\n"
+        "memory protect off, not in operation-memory mode.";
+    // The first three lines for a model of the CZ-101 family's settings.
+    auto family = [](const std::string& model) {
+        return "No answer from the " + model + " within 10 seconds.\nCheck czlib: MIDI channel 1, port sim.\nCheck the " + model +
+               ": it listens on MIDI channel 1, memory protect off.\n";
+    };
+    struct Case {
+        TransferCut cut;
+        std::string says;
+    };
+    const Case cases[] = {
+        // The CZ-1 takes the combined form: its text as it has always been.
+        {silence(Model::cz1, down, 0x05, ExchangeForm::combined), "No answer from the CZ-1 within 10 seconds.\n" + cz1_checklist},
+        {silence(Model::cz1, up, 0x60, ExchangeForm::combined, true), "No answer from the CZ-1 within 10 seconds.\n" + cz1_checklist},
+        {silence(Model::cz1, up, 0x05, ExchangeForm::stepwise),
+         "No answer from the CZ-1 within 10 seconds.\n" + cz1_checklist + "\nSent with the stepwise exchange; try --handshake=combined."},
+        {silence(Model::cz101, down, 0x20, ExchangeForm::stepwise),
+         family("CZ-101") +
+         "Sent with the stepwise exchange; try --handshake=combined."},
+        {silence(Model::cz101, down, 0x43, ExchangeForm::stepwise),
+         family("CZ-101") +
+         "C4 answers only with a cartridge in the CZ-101's slot.\n"
+         "Sent with the stepwise exchange; try --handshake=combined."},
+        {silence(Model::cz101, up, 0x0F, ExchangeForm::combined),
+         family("CZ-101") +
+         "P16 is a preset: the CZ-101 takes no tone there.\n"
+         "Sent with the combined exchange; try --handshake=stepwise."},
+        {silence(Model::cz1000, down, 0x2F, ExchangeForm::combined),
+         family("CZ-1000") +
+         "Sent with the combined exchange; try --handshake=stepwise."},
+        {silence(Model::cz1000, down, 0x2F, ExchangeForm::combined, true),
+         family("CZ-1000") +
+         "Sent with the combined exchange, the only one USB MIDI carries;\n"
+         "through another port try --handshake=stepwise."},
+        {silence(Model::cz1000, up, 0x3F, ExchangeForm::stepwise),
+         family("CZ-1000") +
+         "Sent with the stepwise exchange; the CZ-1000 hangs on the combined one."},
+        {silence(Model::cz3000, down, 0x20, ExchangeForm::combined),
+         family("CZ-3000") +
+         "Sent with the combined exchange; try --handshake=stepwise."},
+        // Owners report that the CZ-5000 takes the combined form.
+        {silence(Model::cz5000, up, 0x1F, ExchangeForm::combined),
+         family("CZ-5000") + "P32 is a preset: the CZ-5000 takes no tone there."},
+        {silence(Model::cz230s, up, 0x60, ExchangeForm::combined),
+         family("CZ-230S") +
+         "Sent with the combined exchange; try --handshake=stepwise."},
+        {silence(Model::cz230s, down, 0x70, ExchangeForm::combined),
+         family("CZ-230S") +
+         "The CZ-230S has nothing at location 0x70.\n"
+         "Sent with the combined exchange; try --handshake=stepwise."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(transfer_cut_text(c.cut), c.says);
+        for (const std::string& line : silence_checklist(SilenceWatch::Exchange{.model = c.cut.model,
+                                                                                .upload = c.cut.way == up,
+                                                                                .location = c.cut.location,
+                                                                                .form = c.cut.form,
+                                                                                .usb_port = c.cut.usb_port},
+                                                         "hw:10,0,1"))
+            EXPECT_LE(line.size(), 79u) << line;
+    }
+}
+
+TEST(SilenceChecklist, TheOtherCausesNameTheModel) {
+    TransferCut key(TransferCut::Cause::key_press, TransferCut::Way::upload, 0x20, 0x20);
+    key.model = cz::Model::cz101;
+    EXPECT_EQ(transfer_cut_text(key), "Key pressed before the CZ-101 confirmed the tone. The name list was not changed.");
+    TransferCut garbled(TransferCut::Cause::bad_answer, TransferCut::Way::download, 0x10, 0x20);
+    garbled.model = cz::Model::cz5000;
+    garbled.at = 9;
+    garbled.byte = 0x7F;
+    EXPECT_EQ(transfer_cut_text(garbled), "The CZ-5000's answer was garbled at byte 9 (0x7F); nothing was changed.");
+}
+
+// A CZ-1000 that hangs on the combined form, told so while the wait goes on.
+struct HangingCz1000 : LinkTest {
+    HangingCz1000() : LinkTest(SimCz1::Settings{.model = cz::Model::cz1000, .hang_on_combined = true}) {}
+};
+
+TEST_F(HangingCz1000, ThePromptAreaNamesTheOtherFormInItsThreeRows) {
+    WatchedConsole person;
+    PromptAreaSilenceHint hint(person, sim.name());
+    Machine waiting{person, sim, AnswerWait{.limit = std::nullopt, .hint_after = std::chrono::milliseconds(100)}, nullptr,
+                    &hint};
+    waiting.instrument = cz::Model::cz1000;
+    waiting.handshake = Handshake::combined;
+    Tone tone{};
+    EXPECT_THROW(cz_request_tone(waiting, 0, 0x20, tone), TransferCut);
+    const std::vector<std::string> rows = person.seen_rows();
+    ASSERT_GE(rows.size(), 25u) << person.seen;
+    auto shown = [&](int row) { return rows[row].substr(0, rows[row].find_last_not_of(' ') + 1); };
+    EXPECT_EQ(shown(22), "No answer from the CZ-1000 yet. Check czlib: MIDI channel 1, port sim.");
+    EXPECT_EQ(shown(23), "Check the CZ-1000: it listens on MIDI channel 1, memory protect off. Sent with");
+    EXPECT_EQ(shown(24), "the combined exchange; try --handshake=stepwise. A key stops the wait.");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/link_fixture.h"
+#include "link/wire_recorder.h"
 #include "support/failing_port.h"
 #include "core/errors.h"
 
@@ -19,6 +20,8 @@ namespace {
 using testing::entry_text;
 using testing::LinkTest;
 using testing::named_tone;
+using testing::Recorder;
+using testing::SentByte;
 using Bytes = std::vector<std::uint8_t>;
 
 Tone filled(std::uint8_t value) {
@@ -32,33 +35,6 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
-
-// Each byte the host sent, with how many bytes it had taken from the
-// instrument by then: the order of the exchange in both directions.
-struct SentByte {
-    std::uint8_t byte;
-    std::size_t taken_before;
-    bool operator==(const SentByte&) const = default;
-};
-
-void PrintTo(const SentByte& sent, std::ostream* out) { *out << std::hex << int(sent.byte) << "@" << std::dec << sent.taken_before; }
-
-class Recorder : public MidiDevice {
-public:
-    explicit Recorder(MidiDevice& device) : device_(device) {}
-    void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) override {
-        sent.push_back({byte, sim ? sim->record().received.size() - taken_at_reset : 0});
-        device_.receive(byte, reply);
-    }
-    std::string description() const override { return device_.description(); }
-
-    SimMpu* sim = nullptr;
-    std::size_t taken_at_reset = 0;
-    std::vector<SentByte> sent;
-
-private:
-    MidiDevice& device_;
-};
 
 // The instrument on channel 3, addressed with the channel index 2.
 struct WireTest : ::testing::Test {

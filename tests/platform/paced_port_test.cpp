@@ -55,5 +55,12 @@ TEST(PacedPort, NoPacingLeavesThePortAsItIs) {
     EXPECT_EQ(paced_port(std::move(owned), Pacing{}).get(), bare);
 }
 
+TEST(PacedPort, SaysWhetherThePortItPacesCarriesUsbMidi) {
+    for (bool usb : {false, true}) {
+        std::unique_ptr<MpuPort> port = paced_port(std::make_unique<SimMpu>(nullptr, SimMpu::Options{.usb = usb}), Pacing{.after_byte = 1ms});
+        EXPECT_EQ(port->carries_usb_midi(), usb);
+    }
+}
+
 }  // namespace
 }  // namespace czlib

@@ -113,6 +113,8 @@ TEST_F(RawMidiPortTest, AnswersResetAndUartModeWithTheAcknowledge) {
     EXPECT_LT(Clock::now() - started, 500ms);
 }
 
+TEST_F(RawMidiPortTest, ATerminalLineCarriesNoUsbMidi) { EXPECT_FALSE(port_->carries_usb_midi()); }
+
 TEST_F(RawMidiPortTest, ResetDropsPendingInput) {
     reset_into_uart_mode();
     device_sends({0x90, 0x40, 0x7F});

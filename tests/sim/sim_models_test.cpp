@@ -170,6 +170,11 @@ TEST(SimModels, TheSettingsChooseTheModelItsCartridgeAndItsHang) {
     EXPECT_NE(port->description().find("simulated CZ-5000 on channel 4"), std::string::npos) << port->description();
 }
 
+TEST(SimModels, ThePortCarriesUsbMidiWhenItsSettingsSaySo) {
+    EXPECT_TRUE(open_sim_port("sim:model=cz1000,usb")->carries_usb_midi());
+    EXPECT_FALSE(open_sim_port("sim:model=cz1000")->carries_usb_midi());
+}
+
 // What the link does today when the instrument at the other end is a CZ-101:
 // it asks for each of the 64 memories in the CZ-1's form.
 struct TodaysPullFromACz101 : ::testing::Test {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/midi/byte_stream_port.h"
 #include "core/errors.h"
@@ -46,6 +47,25 @@ std::string describe(int card, const snd_rawmidi_info_t* info) {
     return card_name(card) + ": " + part;
 }
 
+// The name of the kernel driver of sound card `card` ("USB-Audio" for a USB
+// MIDI class interface); empty when the card cannot be asked.
+std::string card_driver(int card) {
+    snd_ctl_t* control = nullptr;
+    const std::string card_port = "hw:" + std::to_string(card);
+    if (snd_ctl_open(&control, card_port.c_str(), 0) < 0) return {};
+    snd_ctl_card_info_t* info = nullptr;
+    std::string driver;
+    if (snd_ctl_card_info_malloc(&info) >= 0) {
+        if (snd_ctl_card_info(control, info) >= 0) driver = snd_ctl_card_info_get_driver(info);
+        snd_ctl_card_info_free(info);
+    }
+    snd_ctl_close(control);
+    return driver;
+}
+
+// The driver ALSA gives every class-compliant USB MIDI interface.
+constexpr std::string_view usb_midi_driver = "USB-Audio";
+
 // How many subdevices the device has in `stream` (0 when it has none that way).
 unsigned subdevices(snd_ctl_t* control, int device, snd_rawmidi_stream_t stream) {
     RawmidiInfo query;
@@ -85,8 +105,11 @@ public:
     AlsaMidiPort(const std::string& name, snd_rawmidi_t* input, snd_rawmidi_t* output)
         : ByteStreamPort(name, "ALSA raw MIDI port " + name), input_(input), output_(output) {
         RawmidiInfo info;
-        if (snd_rawmidi_info(output_, info.info) >= 0)
-            set_description(describe(snd_rawmidi_info_get_card(info.info), info.info));
+        if (snd_rawmidi_info(output_, info.info) >= 0) {
+            const int card = snd_rawmidi_info_get_card(info.info);
+            set_description(describe(card, info.info));
+            usb_midi_ = card_driver(card) == usb_midi_driver;
+        }
     }
 
     ~AlsaMidiPort() override {
@@ -96,6 +119,8 @@ public:
 
     AlsaMidiPort(const AlsaMidiPort&) = delete;
     AlsaMidiPort& operator=(const AlsaMidiPort&) = delete;
+
+    bool carries_usb_midi() const override { return usb_midi_; }
 
 protected:
     std::size_t read_device(std::span<std::uint8_t> into) override {
@@ -145,6 +170,7 @@ private:
     snd_rawmidi_t* output_ = nullptr;
     unsigned input_count_ = 0;
     unsigned output_count_ = 0;
+    bool usb_midi_ = false;
 };
 
 }  // namespace

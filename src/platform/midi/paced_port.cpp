@@ -35,6 +35,7 @@ public:
         port_->wait(what, keys, deadline);
     }
     std::string name() const override { return port_->name(); }
+    bool carries_usb_midi() const override { return port_->carries_usb_midi(); }
     std::string description() const override {
         std::string text = port_->description() + ", paced";
         if (pacing_.after_byte.count() > 0) text += ": " + milliseconds_text(pacing_.after_byte) + " after each byte";

@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "platform/midi/byte_stream_port.h"
 #include "core/errors.h"
@@ -14,6 +17,17 @@
 namespace czlib {
 
 namespace {
+
+// Whether the character device `info` describes is a port of a sound card
+// whose driver is the USB MIDI class driver, as sysfs tells: the device's
+// card, then the card's device and its driver.
+bool is_usb_midi_device(const struct stat& info) {
+    const std::string driver_link = "/sys/dev/char/" + std::to_string(major(info.st_rdev)) + ":" +
+                                    std::to_string(minor(info.st_rdev)) + "/device/device/driver";
+    std::error_code error;
+    const std::filesystem::path driver = std::filesystem::read_symlink(driver_link, error);
+    return !error && driver.filename() == "snd-usb-audio";
+}
 
 class RawDevicePort : public ByteStreamPort {
 public:
@@ -31,6 +45,7 @@ public:
                                 (S_ISREG(info.st_mode) ? "a regular file" : S_ISFIFO(info.st_mode) ? "a FIFO" : "no character device") +
                                 ", not a MIDI device");
         }
+        usb_midi_ = is_usb_midi_device(info);
         terminal_ = ::isatty(fd_);
         if (terminal_) make_raw();
     }
@@ -42,6 +57,8 @@ public:
 
     RawDevicePort(const RawDevicePort&) = delete;
     RawDevicePort& operator=(const RawDevicePort&) = delete;
+
+    bool carries_usb_midi() const override { return usb_midi_; }
 
 protected:
     std::size_t read_device(std::span<std::uint8_t> into) override {
@@ -97,6 +114,7 @@ private:
 
     int fd_ = -1;
     bool terminal_ = false;
+    bool usb_midi_ = false;
     std::optional<termios> saved_settings_;
 };
 

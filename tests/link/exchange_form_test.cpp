@@ -1,0 +1,228 @@
+// The two forms of the exchange: which one a link takes, and the bytes of
+// the stepwise one in both directions with every model.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/transfer_report.h"
+#include "core/models.h"
+#include "core/wire.h"
+#include "link/mpu.h"
+#include "link/transfer.h"
+#include "link/wire_recorder.h"
+#include "params/cz101_tone.h"
+#include "sim/sim_cz1.h"
+#include "support/probed_sim_mpu.h"
+#include "support/screen_console.h"
+
+namespace czlib {
+namespace {
+
+using cz::ExchangeForm;
+using cz::Model;
+using testing::Recorder;
+using testing::SentByte;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(ExchangeFormFor, ChoosesByHandshakeModelAndPort) {
+    constexpr auto none = std::optional<ExchangeForm>();
+    constexpr auto combined = std::optional(ExchangeForm::combined);
+    constexpr auto stepwise = std::optional(ExchangeForm::stepwise);
+    struct Row {
+        Model model;
+        // For automatic, combined and stepwise, each on a port of single bytes and on a USB MIDI port.
+        std::optional<ExchangeForm> automatic_bytes, automatic_usb, combined_bytes, combined_usb, stepwise_bytes, stepwise_usb;
+    };
+    const Row rows[] = {
+        {Model::cz1, combined, combined, combined, combined, stepwise, none},
+        {Model::cz101, stepwise, combined, combined, combined, stepwise, none},
+        {Model::cz1000, stepwise, combined, combined, combined, stepwise, none},
+        {Model::cz3000, combined, combined, combined, combined, stepwise, none},
+        {Model::cz5000, combined, combined, combined, combined, stepwise, none},
+        {Model::cz230s, combined, combined, combined, combined, stepwise, none},
+    };
+    for (const Row& row : rows) {
+        const cz::ModelInfo& info = cz::model_info(row.model);
+        SCOPED_TRACE(info.name);
+        EXPECT_EQ(exchange_form_for(Handshake::automatic, info, false), row.automatic_bytes);
+        EXPECT_EQ(exchange_form_for(Handshake::automatic, info, true), row.automatic_usb);
+        EXPECT_EQ(exchange_form_for(Handshake::combined, info, false), row.combined_bytes);
+        EXPECT_EQ(exchange_form_for(Handshake::combined, info, true), row.combined_usb);
+        EXPECT_EQ(exchange_form_for(Handshake::stepwise, info, false), row.stepwise_bytes);
+        EXPECT_EQ(exchange_form_for(Handshake::stepwise, info, true), row.stepwise_usb);
+    }
+}
+
+// A model behind the simulated interface, on channel 3 (index 2), each byte
+// it hears recorded with how much of its answer the host had taken by then.
+struct ModelOnTheWire {
+    ModelOnTheWire(SimCz1::Settings settings, Handshake handshake, SimMpu::Options options = {})
+        : instrument(settings), recorder(instrument), sim(&recorder, options) {
+        mpu_reset(sim);
+        recorder.sim = &sim;
+        recorder.taken_at_reset = sim.record().received.size();
+        writes_at_reset = sim.record().message_writes;
+        machine.instrument = settings.model;
+        machine.handshake = handshake;
+        machine.answer_wait.limit = std::chrono::milliseconds(300);
+    }
+    Bytes taken() const {
+        const Bytes& all = sim.record().received;
+        return Bytes(all.begin() + static_cast<long>(recorder.taken_at_reset), all.end());
+    }
+    int writes() const { return sim.record().message_writes - writes_at_reset; }
+
+    SimCz1 instrument;
+    Recorder recorder;
+    ProbedSimMpu sim;
+    ScreenConsole console{20};
+    Machine machine{console, sim};
+    int writes_at_reset = 0;
+};
+
+const Bytes answer = {0xF0, 0x44, 0x00, 0x00, 0x72, 0x30};
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// The bytes of a tone `model` carries on the wire.
+Bytes tone_bytes(const cz::ModelInfo& model, const Tone& tone) {
+    if (model.tone_form == cz::ToneForm::named) return Bytes(tone.begin(), tone.end());
+    const cz::Cz101Tone bytes = cz::cz101_converted(tone);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+TEST(StepwiseExchange, DownloadSendsTheGoAheadOnlyOnceTheAnswerHasCome) {
+    for (const cz::ModelInfo& info : cz::models()) {
+        SCOPED_TRACE(info.name);
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = info.model}, Handshake::stepwise);
+        const std::uint8_t pp = info.memories.first;
+        Tone tone{};
+        cz_request_tone(wire.machine, 2, pp, tone);
+
+        const bool named = info.tone_form == cz::ToneForm::named;
+        const std::uint8_t code = named ? cz::send_request : cz::send_request_101;
+        const std::size_t nibbles = named ? cz::named_nibbles : cz::unnamed_nibbles;
+        const std::vector<SentByte> sent = {
+            {0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {code, 0}, {pp, 0},  // the request alone
+            {0x72, 6}, {0x31, 6},                  // the go-ahead, once the answer's header is in
+            {0xF7, 6 + nibbles + 1},               // the closing byte, after the tone
+        };
+        EXPECT_EQ(wire.recorder.sent, sent);
+        EXPECT_EQ(wire.writes(), 3) << "request, go-ahead and closing byte, each in one write";
+        const Tone& held = wire.instrument.memory(pp);
+        EXPECT_EQ(wire.taken(), concat({answer, cz::nibbles_of(std::span(held.data(), nibbles / 2)), {0xF7}}));
+        EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + static_cast<long>(nibbles / 2), held.begin()));
+        EXPECT_EQ(wire.instrument.counts().downloads, 1);
+    }
+}
+
+TEST(StepwiseExchange, UploadSendsTheToneOnlyOnceTheAnswerHasCome) {
+    const Tone tone = SimCz1::generated_tone(0x09);
+    for (const cz::ModelInfo& info : cz::models()) {
+        SCOPED_TRACE(info.name);
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = info.model}, Handshake::stepwise);
+        const std::uint8_t pp = info.memories.first;
+        NameTable names{};
+        cz_send_tone(wire.machine, 2, pp, tone, names);
+
+        const std::uint8_t code = info.tone_form == cz::ToneForm::named ? cz::take_request : cz::take_request_101;
+        std::vector<SentByte> sent = {{0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {code, 0}, {pp, 0}};
+        for (std::uint8_t nibble : cz::nibbles_of(tone_bytes(info, tone))) sent.push_back({nibble, 6});
+        sent.push_back({0xF7, 6});
+        EXPECT_EQ(wire.recorder.sent, sent);
+        EXPECT_EQ(wire.writes(), 2) << "the request, then the tone and F7 in one write";
+        EXPECT_EQ(wire.taken(), concat({answer, {0xF7}}));
+        const Bytes carried = tone_bytes(info, tone);
+        EXPECT_TRUE(std::equal(carried.begin(), carried.end(), wire.instrument.memory(pp).begin()));
+        EXPECT_EQ(wire.instrument.counts().uploads, 1);
+    }
+}
+
+TEST(StepwiseExchange, AnUploadNobodyAnswersIsClosedAndSpoilsNoLaterExchange) {
+    ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .memory_protect = true, .model = Model::cz101}, Handshake::stepwise);
+    NameTable names{};
+    EXPECT_THROW(cz_send_tone(wire.machine, 2, 0x20, SimCz1::generated_tone(1), names), TransferCut);
+    ASSERT_EQ(wire.recorder.sent.size(), 8u);
+    EXPECT_EQ(wire.recorder.sent.back(), (SentByte{0xF7, 0})) << "the request is closed, no tone follows";
+    wire.instrument.settings().memory_protect = false;
+    cz_send_tone(wire.machine, 2, 0x21, SimCz1::generated_tone(1), names);
+    EXPECT_EQ(wire.instrument.counts().uploads, 1);
+}
+
+TEST(StepwiseExchange, AutomaticallyTakenWithACz1000ThatHangsOnTheCombinedForm) {
+    const SimCz1::Settings hangs{.channel = 3, .model = Model::cz1000, .hang_on_combined = true};
+    ModelOnTheWire wire(hangs, Handshake::automatic);
+    for (std::uint8_t pp = 0x20; pp < 0x30; ++pp) {
+        Tone tone{};
+        cz_request_tone(wire.machine, 2, pp, tone);
+        NameTable names{};
+        cz_send_tone(wire.machine, 2, pp, tone, names);
+    }
+    EXPECT_FALSE(wire.instrument.hung());
+    EXPECT_EQ(wire.instrument.counts().downloads, 16);
+    EXPECT_EQ(wire.instrument.counts().uploads, 16);
+}
+
+TEST(StepwiseExchange, TheCombinedFormHangsThatCz1000AndTheCutNamesTheStepwiseOne) {
+    ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = Model::cz1000, .hang_on_combined = true}, Handshake::combined);
+    Tone tone{};
+    try {
+        cz_request_tone(wire.machine, 2, 0x20, tone);
+        ADD_FAILURE() << "no cut";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::no_answer);
+        EXPECT_EQ(cut.form, ExchangeForm::combined);
+        EXPECT_EQ(cut.model, Model::cz1000);
+        EXPECT_EQ(transfer_cut_text(cut),
+                  "No answer from the CZ-1000 within 0.3 seconds.\n"
+                  "Check czlib: MIDI channel 3, port sim.\n"
+                  "Check the CZ-1000: it listens on MIDI channel 3, memory protect off.\n"
+                  "Sent with the combined exchange; try --handshake=stepwise.");
+    }
+    EXPECT_TRUE(wire.instrument.hung());
+    EXPECT_EQ(wire.recorder.sent.size(), 10u) << "request and go-ahead together, then the closing byte";
+}
+
+TEST(ExchangeThroughUsbMidi, TheCombinedFormIsTakenAutomaticallyAndCrosses) {
+    ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = Model::cz1000}, Handshake::automatic, SimMpu::Options{.usb = true});
+    Tone tone{};
+    cz_request_tone(wire.machine, 2, 0x25, tone);
+    EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + name_offset, wire.instrument.memory(0x25).begin()));
+    ASSERT_GE(wire.recorder.sent.size(), 9u);
+    EXPECT_EQ(wire.recorder.sent[8], (SentByte{0x31, 0})) << "the go-ahead with the request";
+    EXPECT_EQ(wire.writes(), 2);
+}
+
+TEST(ExchangeThroughUsbMidi, TheStepwiseFormGivenIsRefusedNamingThePortBeforeAnythingIsSent) {
+    for (bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = Model::cz1000}, Handshake::stepwise, SimMpu::Options{.usb = true});
+        try {
+            Tone tone = SimCz1::generated_tone(0x20);
+            NameTable names{};
+            if (upload)
+                cz_send_tone(wire.machine, 2, 0x20, tone, names);
+            else
+                cz_request_tone(wire.machine, 2, 0x20, tone);
+            ADD_FAILURE() << "no cut";
+        } catch (const TransferCut& cut) {
+            EXPECT_EQ(cut.cause, TransferCut::Cause::port_failure);
+            EXPECT_EQ(transfer_cut_text(cut), "Transfer failed, nothing was changed: " + stepwise_refusal("sim"));
+        }
+        EXPECT_TRUE(wire.recorder.sent.empty());
+        EXPECT_EQ(wire.writes(), 0);
+    }
+    EXPECT_NE(stepwise_refusal("hw:1,0").find("MIDI port hw:1,0 carries USB MIDI"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace czlib
