@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "store/names_file.h"
+
 namespace czlib {
 
 namespace {
@@ -44,6 +46,27 @@ Tone named_download(const cz::ModelInfo& model, std::uint8_t location, const Ton
     DownloadedName given = downloaded_name(model, location, tone, names, bank);
     std::copy(given.name.begin(), given.name.end(), named.begin() + name_offset);
     return named;
+}
+
+std::optional<DownloadedName> name_downloaded_tone(const cz::ModelInfo& model, std::uint8_t location, Tone& tone,
+                                                   const NameTable& names, std::span<const Tone> bank) {
+    if (model.tone_form == cz::ToneForm::named) return std::nullopt;
+    DownloadedName given = downloaded_name(model, location, tone, names, bank);
+    std::copy(given.name.begin(), given.name.end(), tone.begin() + name_offset);
+    return given;
+}
+
+std::string name_source_text(const cz::ModelInfo& model, std::uint8_t location, const DownloadedName& given) {
+    switch (given.from) {
+    case DownloadedName::From::name_table:
+        return std::string("named as ") + names_file + " names " + cz::location_text(model, location) +
+               ", the name czlib last sent there";
+    case DownloadedName::From::bank:
+        return "named as record " + std::to_string(given.record.value_or(RecordIndex(0)).number()) +
+               ", which holds the same 128 bytes";
+    case DownloadedName::From::location: break;
+    }
+    return "named after the model and location: the " + std::string(model.name) + " sends no name";
 }
 
 }  // namespace czlib

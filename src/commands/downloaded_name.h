@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "core/models.h"
 #include "core/numbering.h"
@@ -33,5 +34,17 @@ DownloadedName downloaded_name(const cz::ModelInfo& model, std::uint8_t location
 // `tone` with the name downloaded_name gives it.
 Tone named_download(const cz::ModelInfo& model, std::uint8_t location, const Tone& tone, const NameTable& names,
                     std::span<const Tone> bank);
+
+// Names `tone`, just downloaded from `location`, when the model sent it
+// without a name, as downloaded_name says, and returns how it was named.
+// None: the model sends names, and the tone keeps its own.
+std::optional<DownloadedName> name_downloaded_tone(const cz::ModelInfo& model, std::uint8_t location, Tone& tone,
+                                                   const NameTable& names, std::span<const Tone> bank);
+
+// Where the name `given` to the tone from `location` came from, for a
+// report: "named as CZPATCH.NAM names memory 5, the name czlib last sent
+// there", "named as record 12, which holds the same 128 bytes", "named after
+// the model and location: the CZ-101 sends no name".
+std::string name_source_text(const cz::ModelInfo& model, std::uint8_t location, const DownloadedName& given);
 
 }  // namespace czlib

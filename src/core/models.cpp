@@ -168,11 +168,42 @@ std::optional<int> memory_position(const ModelInfo& info, std::uint8_t location)
     return location - info.memories.first;
 }
 
-std::vector<std::uint8_t> memory_locations_of(const ModelInfo& info) {
+namespace {
+
+std::vector<std::uint8_t> locations_in(const MemoryBlock& block) {
     std::vector<std::uint8_t> locations;
-    for (int offset = 0; offset < info.memories.count; ++offset)
-        locations.push_back(static_cast<std::uint8_t>(info.memories.first + offset));
+    for (int offset = 0; offset < block.count; ++offset) locations.push_back(static_cast<std::uint8_t>(block.first + offset));
     return locations;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> memory_locations_of(const ModelInfo& info) { return locations_in(info.memories); }
+
+std::vector<std::uint8_t> preset_locations_of(const ModelInfo& info) {
+    return info.presets ? locations_in(*info.presets) : std::vector<std::uint8_t>{};
+}
+
+std::string location_number(const ModelInfo& info, std::uint8_t location) {
+    // The CZ-1's memories are typed 1-64, as every screen and verb has always numbered them.
+    if (info.memories.banks_of_eight && info.memories.holds(location)) return std::to_string(location - info.memories.first + 1);
+    return location_label(info, location);
+}
+
+std::string location_text(const ModelInfo& info, std::uint8_t location) {
+    const std::string number = location_number(info, location);
+    switch (location_use(info, location)) {
+    case LocationUse::memory: {
+        const std::string label = location_label(info, location);
+        return "memory " + number + (label != number ? " (" + label + ")" : "");
+    }
+    case LocationUse::preset: return "preset " + number;
+    case LocationUse::cartridge: return "cartridge memory " + number;
+    case LocationUse::edit_buffer: return "edit buffer";
+    case LocationUse::none: break;
+    }
+    constexpr char hex[] = "0123456789ABCDEF";
+    return std::string("location 0x") + hex[location >> 4] + hex[location & 0x0F];
 }
 
 namespace {

@@ -89,6 +89,9 @@ std::string location_label(const ModelInfo& info, std::uint8_t location);
 // The locations of the model's writable memories, in the panel's order.
 std::vector<std::uint8_t> memory_locations_of(const ModelInfo& info);
 
+// The locations of the model's presets, in the panel's order; none where it has none.
+std::vector<std::uint8_t> preset_locations_of(const ModelInfo& info);
+
 // The place of `location` among the model's writable memories (0 for the
 // first), which is also its entry in the name table; none for another location.
 std::optional<int> memory_position(const ModelInfo& info, std::uint8_t location);
@@ -104,6 +107,15 @@ struct NamedLocation {
 // names nothing the model has, for a person, naming the model and its range
 // ("the CZ-101 has memories 1 to 16 (P1-P16 presets, C1-C16 cartridge), not '17'").
 std::variant<NamedLocation, std::string> named_location(const ModelInfo& info, std::string_view label);
+
+// What a person types for `location` (as reached), as named_location reads
+// it back: on the CZ-1 the memory's number 1-64, elsewhere its panel's label
+// ("5", "96", "P5", "C5"); empty for a location that holds none of them.
+std::string location_number(const ModelInfo& info, std::uint8_t location);
+
+// `location` (as reached) as a report names it: "memory 9 (B1)" on the CZ-1,
+// "memory 5", "memory 96", "preset P5", "cartridge memory C5", "edit buffer".
+std::string location_text(const ModelInfo& info, std::uint8_t location);
 
 // The name given to a tone that came with none, from where it came: the
 // model and the location ("CZ101 INT 05", "CZ5000 PRE 12", "CZ101 CRT 03",

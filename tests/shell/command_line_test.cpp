@@ -113,7 +113,7 @@ TEST(CommandLine, AVerbsOptionsArriveReadAndChecked) {
     ASSERT_TRUE(line.verb);
     const auto* edit = std::get_if<EditOptions>(&line.verb->options);
     ASSERT_TRUE(edit);
-    EXPECT_EQ(edit->memory, MemoryIndex::from_number(12));
+    EXPECT_EQ(edit->memory, "12") << "as typed, read with the instrument's own numbers when the verb runs";
     EXPECT_TRUE(edit->no_send);
     line = parse_command_line({"export", "f.syx", "--mod=cz101", "1-3"});
     ASSERT_TRUE(line.verb && std::holds_alternative<ExportOptions>(line.verb->options));

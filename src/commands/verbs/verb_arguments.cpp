@@ -34,4 +34,31 @@ MemoryIndex memory_argument(const std::string& text) {
     return MemoryIndex::from_number(*memory);
 }
 
+cz::NamedLocation memory_operand(const cz::ModelInfo& model, const std::string& text) {
+    // The CZ-1 reads its memories 1-64 as it always has.
+    if (model.memories.banks_of_eight)
+        return {static_cast<std::uint8_t>(model.memories.first + memory_argument(text).index()), cz::LocationUse::memory};
+    auto named = cz::named_location(model, text);
+    if (auto* location = std::get_if<cz::NamedLocation>(&named)) return *location;
+    throw Error(std::get<std::string>(named) + "; nothing was sent");
+}
+
+cz::NamedLocation target_memory(const cz::ModelInfo& model, const std::string& text) {
+    const cz::NamedLocation named = memory_operand(model, text);
+    if (named.use == cz::LocationUse::memory) return named;
+    throw Error(cz::location_text(model, named.location) + " of the " + std::string(model.name) +
+                " is only read from; a tone is sent to memories " + memories_range(model) + "; nothing was sent");
+}
+
+std::string memories_range(const cz::ModelInfo& model) {
+    return cz::location_number(model, model.memories.first) + " to " +
+           cz::location_number(model, static_cast<std::uint8_t>(model.memories.first + model.memories.count - 1));
+}
+
+std::string memory_option(std::string_view text) {
+    for (const cz::ModelInfo& model : cz::models())
+        if (std::holds_alternative<cz::NamedLocation>(cz::named_location(model, text))) return std::string(text);
+    throw UsageError(std::get<std::string>(cz::named_location(cz::model_info(cz::Model::cz1), text)));
+}
+
 }  // namespace czlib::verbs

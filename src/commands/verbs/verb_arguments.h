@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/models.h"
 #include "core/numbering.h"
 
 namespace czlib::verbs {
@@ -19,5 +20,23 @@ std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_v
 
 // A memory 1-64 as typed; UsageError for anything else.
 MemoryIndex memory_argument(const std::string& text);
+
+// A MEMORY as typed, read with `model`'s own panel numbers
+// (cz::named_location): a memory, "P5" a preset, "C5" a cartridge memory.
+// What the model does not have is refused with the reason, naming the model:
+// on the CZ-1 a UsageError, as its memories 1-64 have always been refused;
+// on the others an Error (exit status 1).
+cz::NamedLocation memory_operand(const cz::ModelInfo& model, const std::string& text);
+
+// The same for a memory a tone is sent to: a preset or a cartridge memory,
+// which the model only reads from, is refused too (Error).
+cz::NamedLocation target_memory(const cz::ModelInfo& model, const std::string& text);
+
+// The model's writable memories as typed: "1 to 64", "1 to 16", "96 to 99".
+std::string memories_range(const cz::ModelInfo& model);
+
+// An option's MEMORY before the model is known: taken as typed when some
+// model of the family has it, else UsageError with the CZ-1's reason.
+std::string memory_option(std::string_view text);
 
 }  // namespace czlib::verbs

@@ -17,13 +17,13 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
 int export_verb(const ExportOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int duplicates_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int list_verb(const ListOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
-int pull_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int send_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int get_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int browse_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int names_verb(const Arguments& operands, VerbSurroundings& surroundings);
-int show_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int show_verb(const ShowOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int listen_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int backup_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbSurroundings& surroundings);

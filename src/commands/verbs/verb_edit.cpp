@@ -1,7 +1,10 @@
 // czlib edit N and czlib edit --memory M: the full-screen tone editor on a
 // record of the patch bank or a fresh download of a memory.
 
+#include <cctype>
+
 #include "commands/audition.h"
+#include "commands/downloaded_name.h"
 #include "commands/transfer_report.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
@@ -50,24 +53,32 @@ void worded_for_editor(Exchange exchange) {
 }
 
 // Runs the editor on the machine's screen, the tone first downloaded from
-// memory `location` when one is given.
-void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<MemoryIndex> location, EditorSetup setup,
-                    std::string_view first_message) {
+// `location` of the machine's model when one is given.
+void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<cz::NamedLocation> location, EditorSetup setup,
+                    std::string first_message) {
+    const cz::ModelInfo& instrument = machine.model();
     if (location) {
-        cz_request_tone(machine, channel, static_cast<std::int16_t>(location->index()), setup.tone);
-        setup.origin = memory_text(location->index()) + " of the CZ-1";
+        cz_request_tone(machine, channel, location->location, setup.tone);
+        const NamingGround ground = naming_ground(instrument);
+        if (auto named = name_downloaded_tone(instrument, location->location, setup.tone, ground.names, ground.bank)) {
+            first_message = name_source_text(instrument, location->location, *named);
+            first_message.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(first_message.front())));
+        }
+        setup.origin = cz::location_text(instrument, location->location) + " of the " + std::string(instrument.name);
     }
     NameTable names = setup.names;
     EditorModel model(setup);
-    if (!first_message.empty()) model.say(std::string(first_message));
+    if (!first_message.empty()) model.say(first_message);
     EditorActions actions{
         .hear = [&](const Tone& tone) { worded_for_editor([&] { audition_tone(machine, channel, tone); }); },
         .write = write_record,
         .send_to_memory =
             [&](const Tone& tone, int memory) {
-                worded_for_editor([&] { cz_send_tone(machine, channel, static_cast<std::int16_t>(memory), tone, names); });
+                // The editor asks for the memory by its number, which the model's panel reads.
+                const cz::NamedLocation target = target_memory(instrument, std::to_string(MemoryIndex(memory).number()));
+                worded_for_editor([&] { cz_send_tone(machine, channel, target.location, tone, names); });
                 CollectionWriter writer = lock_collection(names_file, give_up);
-                const MemoryIndex changed[] = {MemoryIndex(memory)};
+                const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(instrument, target.location).value_or(0))};
                 save_name_entries(writer, names, changed);
             },
     };
@@ -78,8 +89,9 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<Memory
 
 int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
     std::optional<RecordIndex> record;
-    const std::optional<MemoryIndex> location = options.memory;
-    if (location) {
+    std::optional<cz::NamedLocation> location;
+    if (options.memory) {
+        location = memory_operand(cz::model_info(surroundings.instrument), *options.memory);
         if (!operands.empty()) throw UsageError("give a record N or --memory M, not both");
     } else {
         if (operands.empty()) throw UsageError("name the record to edit, or --memory M");

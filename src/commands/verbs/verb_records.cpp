@@ -7,6 +7,7 @@
 #include "commands/verbs/verb_text.h"
 #include "core/errors.h"
 #include "params/played.h"
+#include "store/names_file.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
@@ -19,6 +20,14 @@ Tone stored_tone(RecordIndex record) {
     Tone tone = read_patch(record).value_or(Tone{});
     refuse_emptied_slot(record, tone);
     return tone;
+}
+
+NamingGround naming_ground(const cz::ModelInfo& model) {
+    NamingGround ground;
+    if (model.tone_form == cz::ToneForm::named) return ground;
+    load_names(ground.names);
+    ground.bank = read_all_records();
+    return ground;
 }
 
 RecordIndex next_bank_start(std::uint64_t records) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "commands/downloaded_name.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
@@ -10,19 +11,34 @@
 #include "commands/verbs/verb_text.h"
 #include "core/console.h"
 #include "core/exit_status.h"
+#include "core/wire.h"
 #include "link/transfer.h"
+#include "params/cz101_tone.h"
 #include "store/channel_file.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
 
+namespace {
+
+// "CZ-101's memory 5 on MIDI channel 1", as the reports name where a tone went or came from.
+std::string on_channel(std::int16_t channel) { return " on MIDI channel " + std::to_string(channel + 1); }
+
+}  // namespace
+
 int send_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
+    const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     if (arguments.empty()) throw UsageError("name the record to send");
     if (arguments.size() > 2) throw UsageError("too many arguments");
     const RecordIndex record = record_argument(arguments[0]);
-    std::optional<MemoryIndex> location;
-    if (arguments.size() == 2) location = memory_argument(arguments[1]);
+    std::optional<cz::NamedLocation> location;
+    if (arguments.size() == 2) location = target_memory(model, arguments[1]);
+    // Where every location stores, a tone sent to be heard would overwrite a memory.
+    if (!location && !model.edit_buffer)
+        throw Error("the " + std::string(model.name) + " has no edit buffer to play a tone in (one sent to be heard would overwrite its " +
+                    cz::location_text(model, cz::edit_buffer) + "): name the memory to send to, " + memories_range(model) +
+                    "; nothing was sent");
 
     const Tone tone = stored_tone(record);
     const std::int16_t channel = stored_channel_or_default();
@@ -30,39 +46,50 @@ int send_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     std::string sent = "Record " + std::to_string(record.number()) + " (" + printable_name(tone) + ") sent to the ";
     if (!location) {
         cz_send_to_edit_buffer(machine, channel, tone);
-        surroundings.out() << sent << "edit buffer of the CZ-1 on MIDI channel " << channel + 1
+        surroundings.out() << sent << "edit buffer of the " << model.name << on_channel(channel)
                            << "; no memory and no name changed.\n";
         return exit_status::done;
     }
     NameTable names{};
     load_names(names);
-    cz_send_tone(machine, channel, static_cast<std::int16_t>(location->index()), tone, names);
+    cz_send_tone(machine, channel, location->location, tone, names);
     {
         // The one name changes in the names file as it is now, under the lock.
         CollectionWriter writer = lock_for_verb(surroundings, "send", names_file, &machine.console);
-        const MemoryIndex changed[] = {*location};
+        const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(model, location->location).value_or(0))};
         save_name_entries(writer, names, changed);
     }
-    surroundings.out() << sent << "CZ-1's " << memory_text(location->index()) << " on MIDI channel " << channel + 1 << "; "
-                       << names_file << " names it.\n";
+    std::string form;
+    if (model.tone_form == cz::ToneForm::unnamed) {
+        // What the CZ-1 alone plays is cleared on the way: the target is known.
+        const std::size_t cleared = cz::cz1_only_nibbles_set(tone).size();
+        form = " in its own form (128 bytes, no name" +
+               (cleared ? ", " + count_of(cleared, "CZ-1 line-level or velocity nibble") + " cleared" : std::string()) + ")";
+    }
+    surroundings.out() << sent << model.name << "'s " << cz::location_text(model, location->location) << on_channel(channel) << form
+                       << "; " << names_file << " names it.\n";
     return exit_status::done;
 }
 
 int get_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
+    const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     if (arguments.size() != 1) throw UsageError(arguments.empty() ? "name the memory to get" : "too many arguments");
-    const MemoryIndex location = memory_argument(arguments[0]);
+    const cz::NamedLocation location = memory_operand(model, arguments[0]);
     check_room_for(record_count() + 1);
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     Tone tone{};
-    cz_request_tone(machine, channel, static_cast<std::int16_t>(location.index()), tone);
+    cz_request_tone(machine, channel, location.location, tone);
     // The record number is decided under the lock, after the transfer.
     CollectionWriter writer = lock_for_verb(surroundings, "get", patch_file, &machine.console);
     const std::uint64_t count = record_count();
     check_room_for(count + 1);
+    const NamingGround ground = naming_ground(model);
+    const std::optional<DownloadedName> named = name_downloaded_tone(model, location.location, tone, ground.names, ground.bank);
     store_records(writer, RecordIndex(count), {tone});
-    surroundings.out() << record_column(RecordIndex(count)) << "  " << printable_name(tone) << "  from " << memory_text(location.index())
-                       << " of the CZ-1 on MIDI channel " << channel + 1 << "\n";
+    surroundings.out() << record_column(RecordIndex(count)) << "  " << printable_name(tone) << "  from "
+                       << cz::location_text(model, location.location) << " of the " << model.name << on_channel(channel) << "\n";
+    if (named) surroundings.out() << "       " << name_source_text(model, location.location, *named) << "\n";
     return exit_status::done;
 }
 

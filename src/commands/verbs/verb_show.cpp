@@ -1,15 +1,20 @@
-// czlib names and czlib show N: what czlib keeps, as plain text, without the instrument.
+// czlib names and czlib show N: what czlib keeps, as plain text, without the
+// instrument; czlib show --memory=M: the same of a tone fresh from it.
 
 #include <ostream>
 #include <vector>
 
 #include "analysis/tone_screen.h"
+#include "commands/downloaded_name.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_records.h"
+#include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
+#include "link/transfer.h"
 #include "params/text.h"
 #include "platform/files/files.h"
+#include "store/channel_file.h"
 #include "store/names_file.h"
 #include "ui/text_console.h"
 
@@ -33,9 +38,24 @@ int names_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     return exit_status::done;
 }
 
-int show_verb(const Arguments& operands, VerbSurroundings& surroundings) {
-    if (operands.size() != 1) throw UsageError(operands.empty() ? "name the record to show" : "too many arguments");
-    const Tone tone = stored_tone(record_argument(operands[0]));
+int show_verb(const ShowOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
+    Tone tone{};
+    std::string origin;  // said below the screen, for a tone fresh from the instrument
+    if (options.memory) {
+        if (!operands.empty()) throw UsageError("give a record N or --memory M, not both");
+        const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
+        const cz::NamedLocation location = memory_operand(model, *options.memory);
+        const std::int16_t channel = stored_channel_or_default();
+        Machine machine = surroundings.connect();
+        cz_request_tone(machine, channel, location.location, tone);
+        const NamingGround ground = naming_ground(model);
+        const std::optional<DownloadedName> named = name_downloaded_tone(model, location.location, tone, ground.names, ground.bank);
+        origin = "From " + cz::location_text(model, location.location) + " of the " + std::string(model.name) + " on MIDI channel " +
+                 std::to_string(channel + 1) + (named ? "; " + name_source_text(model, location.location, *named) : "") + ".\n";
+    } else {
+        if (operands.size() != 1) throw UsageError(operands.empty() ? "name the record to show" : "too many arguments");
+        tone = stored_tone(record_argument(operands[0]));
+    }
 
     TextConsole console;
     show_tone(console, tone);
@@ -50,6 +70,7 @@ int show_verb(const Arguments& operands, VerbSurroundings& surroundings) {
             << (item.reading.shown ? beyond_panel_text(item)
                                    : running_label(*item.item) + " " + format_reading(*item.item, item.reading))
             << "\n";
+    if (!origin.empty()) out << "\n" << wrapped(origin);
     return exit_status::done;
 }
 

@@ -56,8 +56,11 @@ constexpr VerbOption list_options[] = {{"check", false, [](VerbOptions& o, std::
 constexpr VerbOption set_options[] = {{"list", false, [](VerbOptions& o, std::string_view) { given<SetOptions>(o).list = true; }}};
 constexpr VerbOption edit_options[] = {
     {"memory", true,
-     [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).memory = verbs::memory_argument(std::string(memory)); }},
+     [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).memory = verbs::memory_option(memory); }},
     {"no-send", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_send = true; }}};
+constexpr VerbOption show_options[] = {
+    {"memory", true, [](VerbOptions& o, std::string_view memory) { given<ShowOptions>(o).memory = verbs::memory_option(memory); }}};
+constexpr VerbOption pull_options[] = {{"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }}};
 constexpr VerbOption restore_options[] = {{"yes", false, [](VerbOptions& o, std::string_view) { given<RestoreOptions>(o).yes = true; }}};
 
 constexpr Verb verb_table[] = {
@@ -77,7 +80,7 @@ constexpr Verb verb_table[] = {
     {"duplicates", "duplicates", "list the groups of records that play the same, the same 128\n"
                                  "                   bytes or differing only in bytes not played; deletes nothing",
      with_operands<verbs::duplicates_verb>},
-    {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", with_operands<verbs::pull_verb>},
+    {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", with_options<PullOptions, verbs::pull_verb>, pull_options},
     {"send", "send N [MEMORY]", "send record N to memory MEMORY (1-64) of the CZ-1, or to its\n"
                                 "                   edit buffer to be heard, changing no memory", with_operands<verbs::send_verb>},
     {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", with_operands<verbs::get_verb>},
@@ -101,7 +104,7 @@ constexpr Verb verb_table[] = {
      set_options},
     {"names", "names", "the names of the CZ-1's 64 memories as CZPATCH.NAM keeps\n"
                        "                   them, with their labels A1-H8 and numbers 1-64", with_operands<verbs::names_verb>},
-    {"show", "show N", "the analysis of record N (menu choice 3) as plain text", with_operands<verbs::show_verb>},
+    {"show", "show N", "the analysis of record N (menu choice 3) as plain text", with_options<ShowOptions, verbs::show_verb>, show_options},
     {"diff", "diff A B", "the items in which records A and B differ, in the values\n"
                          "                   choice 3 shows; exit status 0 same, 1 different, 2 trouble",
      with_operands<verbs::diff_verb>, {}, exit_status::trouble},

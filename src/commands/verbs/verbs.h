@@ -40,8 +40,16 @@ struct RestoreOptions {
     bool yes = false;  // --yes: asked already
 };
 struct EditOptions {
-    std::optional<MemoryIndex> memory;  // --memory=M: that memory instead of a record
-    bool no_send = false;               // --no-send
+    // --memory=M: that memory instead of a record, as typed; read with the
+    // instrument's own panel numbers when the verb runs.
+    std::optional<std::string> memory;
+    bool no_send = false;  // --no-send
+};
+struct ShowOptions {
+    std::optional<std::string> memory;  // --memory=M: a fresh download of that memory instead of a record
+};
+struct PullOptions {
+    bool presets = false;  // --presets: the model's presets too, into banks of their own
 };
 struct ListOptions {
     bool check = false;  // --check: the values beyond any panel instead of the names
@@ -50,7 +58,8 @@ struct SetOptions {
     bool list = false;  // --list
 };
 // None: no option given, each at its default.
-using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions, ListOptions>;
+using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions, ListOptions,
+                                 ShowOptions, PullOptions>;
 
 // An option a verb takes after its word, in its long form only.
 struct VerbOption {
