@@ -6,14 +6,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "commands/instrument_fixture.h"
 #include "core/exit_status.h"
 #include "core/models.h"
+#include "params/cz101_tone.h"
+#include "store/channel_file.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
+#include "support/line_width.h"
 #include "support/temp_dir.h"
 
 namespace czlib::testing {
@@ -51,6 +55,296 @@ TEST_F(ModelVerbs, APullFromACz101GetsItsSixteenInternalTonesOnceInABankOfTheirO
     }
     EXPECT_EQ(distinct.size(), 16u);
     for (int slot = 16; slot < 64; ++slot) EXPECT_TRUE(is_emptied_slot(record(slot))) << "record " << slot + 1;
+}
+
+// Each model's memories into a bank of their own at their panel places, its
+// presets with --presets into the banks after it, and nothing else asked for.
+TEST_F(ModelVerbs, APullReachesTheModelsMemoriesAndWithPresetsItsPresets) {
+    struct Case {
+        Model model;
+        bool presets;
+        int memories_first, memories, presets_count;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Model::cz101, false, 0x20, 16, 0,
+         "16 tones pulled from the CZ-101 on MIDI channel 1 through sim into bank 1 of CZPATCH.DAT (records 1-16, "
+         "records 17-64 left as emptied slots); CZPATCH.NAM rebuilt.\n"
+         "The CZ-101 sends no names: 16 tones named after the model and location.\n"},
+        {Model::cz1000, true, 0x20, 16, 16,
+         "16 tones pulled from the CZ-1000 on MIDI channel 1 through sim into bank 1 of CZPATCH.DAT (records 1-16, "
+         "records 17-64 left as emptied slots), and its 16 presets into bank 2 of CZPATCH.DAT (records 65-80, records "
+         "81-128 left as emptied slots); CZPATCH.NAM rebuilt.\n"},
+        {Model::cz5000, true, 0x20, 32, 32,
+         "32 tones pulled from the CZ-5000 on MIDI channel 1 through sim into bank 1 of CZPATCH.DAT (records 1-32, "
+         "records 33-64 left as emptied slots), and its 32 presets into bank 2"},
+        {Model::cz3000, false, 0x20, 32, 0, "32 tones pulled from the CZ-3000"},
+        {Model::cz230s, true, 0x60, 4, 96,
+         "4 tones pulled from the CZ-230S on MIDI channel 1 through sim into bank 1 of CZPATCH.DAT (records 1-4, records "
+         "5-64 left as emptied slots), and its 96 presets into banks 2-3 of CZPATCH.DAT (records 65-160, records 161-192 "
+         "left as emptied slots); CZPATCH.NAM rebuilt.\n"
+         "The CZ-230S sends no names: 100 tones named after the model and location.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(cz::model_info(c.model).name) + (c.presets ? " with presets" : ""));
+        std::filesystem::remove(patch_file);
+        std::filesystem::remove(names_file);
+        play(c.model);
+        std::vector<std::string> line = {"pull"};
+        if (c.presets) line.push_back("--presets");
+        ASSERT_EQ(run(line), exit_status::done) << err();
+        EXPECT_THAT(out(), HasSubstr(c.says));
+        EXPECT_EQ(cz1().counts().downloads, c.memories + c.presets_count) << "one request for each location, no other";
+        const std::uint64_t banks = c.presets ? 1 + (c.presets_count + 63) / 64 : 1;
+        ASSERT_EQ(record_count(), banks * 64);
+        const cz::ModelInfo& info = cz::model_info(c.model);
+        for (int i = 0; i < c.memories; ++i) {
+            const int location = c.memories_first + i;
+            EXPECT_EQ(sound(record(i)), sound(cz1().memory(location))) << "memory at " << location;
+            EXPECT_EQ(printable_name(record(i)), cz::location_tone_name(info, static_cast<std::uint8_t>(location)));
+        }
+        for (int i = 0; i < c.presets_count; ++i) {
+            EXPECT_EQ(sound(record(64 + i)), sound(cz1().memory(info.presets->first + i))) << "preset " << i;
+            EXPECT_EQ(printable_name(record(64 + i)), cz::location_tone_name(info, static_cast<std::uint8_t>(info.presets->first + i)));
+        }
+        for (std::uint64_t slot = 0; slot < banks * 64; ++slot) {
+            const bool held = slot < static_cast<std::uint64_t>(c.memories) ||
+                              (slot >= 64 && slot < 64 + static_cast<std::uint64_t>(c.presets_count));
+            EXPECT_EQ(is_emptied_slot(record(static_cast<int>(slot))), !held) << "record " << slot + 1;
+        }
+        // The names file names what the memories hold now, and nothing else.
+        const Bytes names = file_bytes(names_file);
+        ASSERT_EQ(names.size(), 1024u);
+        for (int entry = 0; entry < 64; ++entry) {
+            const std::string name(names.begin() + entry * 16, names.begin() + entry * 16 + 16);
+            EXPECT_EQ(name, entry < c.memories ? tone_name_text(record(entry)) : std::string(16, ' ')) << "entry " << entry;
+        }
+    }
+}
+
+TEST_F(ModelVerbs, APulledToneIsNamedAsTheNameTableOrTheBankNamesIt) {
+    play(Model::cz101);
+    // Memory 2 was last sent "SENT BRASS"; record 1 holds the sound of memory 3.
+    Bytes names(1024, ' ');
+    const std::string sent = "SENT BRASS";
+    std::copy(sent.begin(), sent.end(), names.begin() + 16);
+    put_file(names_file, names);
+    Tone known = cz1().memory(0x22);
+    const std::string kept = "KEPT PAD";
+    std::fill(known.begin() + name_offset, known.end(), ' ');
+    std::copy(kept.begin(), kept.end(), known.begin() + name_offset);
+    put_file(patch_file, Bytes(known.begin(), known.end()));
+
+    ASSERT_EQ(run({"pull"}), exit_status::done) << err();
+    EXPECT_EQ(printable_name(record(64)), "CZ101 INT 01");
+    EXPECT_EQ(printable_name(record(65)), "SENT BRASS");
+    EXPECT_EQ(printable_name(record(66)), "KEPT PAD");
+    EXPECT_THAT(out(), HasSubstr("The CZ-101 sends no names: 1 tone named as CZPATCH.NAM names their memories, 1 as the "
+                                 "records with the same 128 bytes, 14 after the model and location.\n"));
+}
+
+TEST_F(ModelVerbs, PullRefusesPresetsOnTheCz1BeforeAnythingIsSent) {
+    EXPECT_EQ(run({"pull", "--presets"}), exit_status::failed);
+    EXPECT_THAT(err(), HasSubstr("czlib pull: the CZ-1 has no presets; nothing was sent\n"));
+    EXPECT_FALSE(surroundings.sim.in_uart_mode());
+}
+
+TEST_F(ModelVerbs, APullCutShortNamesTheLocationAsTheModelsPanelDoes) {
+    play(Model::cz5000);
+    surroundings.sim.on_status_read = [this] {
+        if (cz1().counts().downloads == 34) cz1().settings().tone_data = false;
+    };
+    EXPECT_EQ(run({"pull", "--presets"}), exit_status::failed);
+    EXPECT_THAT(err(), HasSubstr("czlib pull: preset P3: "));
+    EXPECT_THAT(err(), HasSubstr("nothing was stored"));
+    EXPECT_FALSE(std::filesystem::exists(patch_file));
+}
+
+// --- get ----------------------------------------------------------------------
+
+TEST_F(ModelVerbs, GetReadsTheLocationTheModelsPanelNumbers) {
+    struct Case {
+        Model model;
+        const char* memory;
+        int location;
+        const char* says;
+        bool cartridge = false;
+    };
+    const Case cases[] = {
+        {Model::cz101, "5", 0x24, "    1  CZ101 INT 05  from memory 5 of the CZ-101 on MIDI channel 1\n"
+                                  "       named after the model and location: the CZ-101 sends no name\n"},
+        {Model::cz101, "16", 0x2F, "from memory 16 of the CZ-101"},
+        {Model::cz1000, "P3", 0x02, "    1  CZ1000 PRE 03  from preset P3 of the CZ-1000 on MIDI channel 1\n"},
+        {Model::cz101, "C2", 0x41, "    1  CZ101 CRT 02  from cartridge memory C2 of the CZ-101", true},
+        {Model::cz5000, "32", 0x3F, "    1  CZ5000 INT 32  from memory 32 of the CZ-5000 on MIDI channel 1\n"},
+        {Model::cz3000, "17", 0x30, "from memory 17 of the CZ-3000"},
+        {Model::cz230s, "96", 0x60, "    1  CZ230S USR 96  from memory 96 of the CZ-230S on MIDI channel 1\n"},
+        {Model::cz230s, "P95", 0x5F, "from preset P95 of the CZ-230S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(cz::model_info(c.model).name) + " " + c.memory);
+        std::filesystem::remove(patch_file);
+        play(c.model, c.cartridge);
+        ASSERT_EQ(run({"get", c.memory}), exit_status::done) << err();
+        EXPECT_THAT(out(), HasSubstr(c.says));
+        EXPECT_EQ(cz1().counts().downloads, 1);
+        ASSERT_EQ(record_count(), 1u);
+        EXPECT_EQ(sound(record(0)), sound(cz1().memory(c.location)));
+    }
+}
+
+TEST_F(ModelVerbs, GetSaysWhereTheNameCameFrom) {
+    play(Model::cz5000);
+    Bytes names(1024, ' ');
+    const std::string sent = "SENT BRASS";
+    std::copy(sent.begin(), sent.end(), names.begin() + 4 * 16);
+    put_file(names_file, names);
+    ASSERT_EQ(run({"get", "5"}), exit_status::done) << err();
+    EXPECT_EQ(out(), "    1  SENT BRASS  from memory 5 of the CZ-5000 on MIDI channel 1\n"
+                     "       named as CZPATCH.NAM names memory 5, the name czlib last sent there\n");
+    ASSERT_EQ(run({"get", "5"}), exit_status::done) << err();  // the table still names it first
+    put_file(names_file, Bytes(1024, ' '));
+    ASSERT_EQ(run({"get", "5"}), exit_status::done) << err();
+    EXPECT_EQ(out(), "    3  SENT BRASS  from memory 5 of the CZ-5000 on MIDI channel 1\n"
+                     "       named as record 1, which holds the same 128 bytes\n");
+}
+
+// --- refusals before anything is sent --------------------------------------------
+
+TEST_F(ModelVerbs, WhatTheModelDoesNotHaveIsRefusedBeforeAnythingIsSent) {
+    put_file(patch_file, bank_file_bytes(3));
+    struct Case {
+        Model model;
+        std::vector<std::string> line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Model::cz101, {"send", "1", "17"}, "czlib send: the CZ-101 has memories 1 to 16 (P1-P16 presets, C1-C16 cartridge), not '17'; nothing was sent\n"},
+        {Model::cz101, {"send", "1", "P5"}, "czlib send: preset P5 of the CZ-101 is only read from; a tone is sent to memories 1 to 16; nothing was sent\n"},
+        {Model::cz1000, {"send", "1", "C1"}, "czlib send: cartridge memory C1 of the CZ-1000 is only read from"},
+        {Model::cz101, {"send", "1", "0"}, "not '0'; nothing was sent"},
+        {Model::cz5000, {"send", "1", "33"}, "czlib send: the CZ-5000 has memories 1 to 32 (P1-P32 presets), not '33'"},
+        {Model::cz5000, {"send", "1", "C1"}, "not 'C1'"},
+        {Model::cz230s, {"send", "1", "5"}, "czlib send: the CZ-230S has memories 96 to 99 (P0-P95 presets), not '5'"},
+        {Model::cz230s, {"send", "1"}, "czlib send: the CZ-230S has no edit buffer to play a tone in (one sent to be heard would "
+                                       "overwrite its memory 96): name the memory to send to, 96 to 99; nothing was sent\n"},
+        {Model::cz101, {"get", "17"}, "czlib get: the CZ-101 has memories 1 to 16"},
+        {Model::cz5000, {"get", "P33"}, "czlib get: the CZ-5000 has memories 1 to 32 (P1-P32 presets), not 'P33'"},
+        {Model::cz101, {"show", "--memory=20"}, "czlib show: the CZ-101 has memories 1 to 16"},
+        {Model::cz230s, {"edit", "--memory=1"}, "czlib edit: the CZ-230S has memories 96 to 99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.line));
+        play(c.model);
+        EXPECT_EQ(run(c.line), exit_status::failed);
+        EXPECT_THAT(err(), HasSubstr(c.says));
+        EXPECT_FALSE(surroundings.sim.in_uart_mode()) << "no port opened";
+        EXPECT_EQ(cz1().counts().uploads + cz1().counts().downloads, 0);
+    }
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+    EXPECT_FALSE(std::filesystem::exists(names_file));
+}
+
+TEST_F(ModelVerbs, TheCz1RefusesAsItAlwaysHas) {
+    for (const char* memory : {"65", "0", "P5", "96", "x"}) {
+        SCOPED_TRACE(memory);
+        EXPECT_EQ(run({"get", memory}), exit_status::usage_error);
+        EXPECT_THAT(err(), HasSubstr("czlib get: the memory must be a whole number from 1 to 64, not '" + std::string(memory) +
+                                     "'\nUsage: czlib get MEMORY\n"));
+        EXPECT_EQ(run({"edit", std::string("--memory=") + memory}), exit_status::usage_error);
+        EXPECT_THAT(err(), HasSubstr("czlib edit: the memory must be a whole number from 1 to 64"));
+    }
+    EXPECT_FALSE(surroundings.sim.in_uart_mode());
+}
+
+// --- send -------------------------------------------------------------------------
+
+TEST_F(ModelVerbs, SendWritesTheModelsFormToItsMemoryAndNamesTheEntry) {
+    Tone tone = numbered_tone(2);
+    tone[16] = 0x37;  // a CZ-1 line level in the high nibble
+    Bytes bank = bank_file_bytes(3);
+    std::copy(tone.begin(), tone.end(), bank.begin() + tone_size);
+    put_file(patch_file, bank);
+    struct Case {
+        Model model;
+        const char* memory;
+        int location, entry;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Model::cz101, "5", 0x24, 4,
+         "Record 2 (TONE 2) sent to the CZ-101's memory 5 on MIDI channel 1 in its own form (128 bytes, no name, 8 CZ-1 "
+         "line-level or velocity nibbles cleared); CZPATCH.NAM names it.\n"},
+        {Model::cz1000, "16", 0x2F, 15, "sent to the CZ-1000's memory 16"},
+        {Model::cz5000, "20", 0x33, 19, "sent to the CZ-5000's memory 20"},
+        {Model::cz230s, "99", 0x63, 3, "sent to the CZ-230S's memory 99"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(cz::model_info(c.model).name) + " " + c.memory);
+        put_file(names_file, Bytes(1024, 'x'));
+        play(c.model);
+        const SimCz1 before = cz1();
+        ASSERT_EQ(run({"send", "2", c.memory}), exit_status::done) << err();
+        EXPECT_THAT(out(), HasSubstr(c.says));
+        EXPECT_EQ(cz1().counts().uploads, 1);
+        const cz::Cz101Tone sent = cz::cz101_converted(tone);
+        EXPECT_EQ(sound(cz1().memory(c.location)), Bytes(sent.begin(), sent.end()));
+        EXPECT_EQ(cz1().memory(c.location)[16], 0x07) << "the CZ-1's line level cleared";
+        for (int location = 0; location < 0x80; ++location)
+            if (location != c.location) {
+                EXPECT_EQ(cz1().memory(location), before.memory(location)) << location;
+            }
+        const Bytes names = file_bytes(names_file);
+        EXPECT_EQ(std::string(names.begin() + c.entry * 16, names.begin() + c.entry * 16 + 16), tone_name_text(tone));
+        EXPECT_EQ(std::count(names.begin(), names.end(), 'x'), 63 * 16);
+    }
+}
+
+TEST_F(ModelVerbs, SendWithoutAMemoryPlaysTheModelsFormInItsEditBuffer) {
+    put_file(patch_file, bank_file_bytes(3));
+    play(Model::cz5000);
+    ASSERT_EQ(run({"send", "3"}), exit_status::done) << err();
+    EXPECT_EQ(out(), "Record 3 (TONE 3) sent to the edit buffer of the CZ-5000 on MIDI channel 1; no memory and no name changed.\n");
+    const cz::Cz101Tone sent = cz::cz101_converted(numbered_tone(3));
+    EXPECT_EQ(sound(cz1().edit_buffer()), Bytes(sent.begin(), sent.end()));
+    EXPECT_FALSE(std::filesystem::exists(names_file));
+}
+
+// --- show --memory and edit --memory ------------------------------------------------
+
+TEST_F(ModelVerbs, ShowAMemoryAnalysesTheToneFreshFromTheInstrument) {
+    struct Case {
+        Model model;
+        const char* memory;
+        int location;
+        const char* from;
+    };
+    const Case cases[] = {
+        {Model::cz1, "9", 8, "\nFrom memory 9 (B1) of the CZ-1 on MIDI channel 1.\n"},
+        {Model::cz5000, "P12", 0x0B, "\nFrom preset P12 of the CZ-5000 on MIDI channel 1; named after the model and\n"
+                                     "location: the CZ-5000 sends no name.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.memory);
+        play(c.model);
+        ASSERT_EQ(run({"show", "--memory=" + std::string(c.memory)}), exit_status::done) << err();
+        EXPECT_EQ(cz1().counts().downloads, 1);
+        EXPECT_THAT(out(), ::testing::EndsWith(c.from));
+        EXPECT_THAT(out(), HasSubstr(c.model == Model::cz1 ? printable_name(cz1().memory(c.location)) : "CZ5000 PRE 12"));
+        EXPECT_THAT(testing::lines_wider_than(out()), ::testing::IsEmpty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(patch_file)) << "nothing stored";
+}
+
+TEST_F(ModelVerbs, EditAMemoryDownloadsItFromTheModelsLocation) {
+    play(Model::cz101);
+    surroundings.keyboard.press_when_idle("q");
+    ASSERT_EQ(run({"edit", "--memory=P2"}), exit_status::done) << err();
+    EXPECT_EQ(cz1().counts().downloads, 1);
+    const std::string screen = surroundings.keyboard.text();
+    EXPECT_THAT(screen, HasSubstr("Editing preset P2 of the CZ-101"));
+    EXPECT_THAT(screen, HasSubstr("CZ101 PRE 02"));
+    EXPECT_THAT(screen, HasSubstr("Named after the model and location: the CZ-101 sends no name"));
 }
 
 }  // namespace

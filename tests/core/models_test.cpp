@@ -195,5 +195,31 @@ TEST(Models, EachMemoryHasItsPlaceAndLabel) {
     EXPECT_EQ(memory_position(model_info(Model::cz230s), 0x63), 3);
 }
 
+TEST(Models, ALocationIsTypedAndReportedAsItsPanelNumbersIt) {
+    // What location_number gives, named_location reads back, on every model and location.
+    for (const ModelInfo& info : models())
+        for (int location = 0; location < 0x80; ++location) {
+            const auto pp = static_cast<std::uint8_t>(location);
+            const std::string number = location_number(info, pp);
+            SCOPED_TRACE(std::string(info.name) + " " + std::to_string(location) + " '" + number + "'");
+            if (number.empty()) continue;
+            auto named = named_location(info, number);
+            ASSERT_TRUE(std::holds_alternative<NamedLocation>(named));
+            EXPECT_EQ(std::get<NamedLocation>(named).location, pp);
+        }
+    struct Case {
+        Model model;
+        int location;
+        const char* text;
+    };
+    for (const Case& c : {Case{Model::cz1, 8, "memory 9 (B1)"}, Case{Model::cz101, 0x24, "memory 5"},
+                          Case{Model::cz230s, 0x60, "memory 96"}, Case{Model::cz5000, 0x0B, "preset P12"},
+                          Case{Model::cz1000, 0x42, "cartridge memory C3"}, Case{Model::cz101, 0x60, "edit buffer"},
+                          Case{Model::cz5000, 0x45, "location 0x45"}})
+        EXPECT_EQ(location_text(model_info(c.model), static_cast<std::uint8_t>(c.location)), c.text);
+    EXPECT_EQ(preset_locations_of(model_info(Model::cz230s)).size(), 96u);
+    EXPECT_TRUE(preset_locations_of(model_info(Model::cz1)).empty());
+}
+
 }  // namespace
 }  // namespace czlib::cz

@@ -50,8 +50,8 @@ cz::NamedLocation target_memory(const cz::ModelInfo& model, const std::string& t
                 " is only read from; a tone is sent to memories " + memories_range(model) + "; nothing was sent");
 }
 
-std::string memories_range(const cz::ModelInfo& model) {
-    return cz::location_number(model, model.memories.first) + " to " +
+std::string memories_range(const cz::ModelInfo& model, std::string_view between) {
+    return cz::location_number(model, model.memories.first) + std::string(between) +
            cz::location_number(model, static_cast<std::uint8_t>(model.memories.first + model.memories.count - 1));
 }
 

@@ -51,7 +51,7 @@ int show_verb(const ShowOptions& options, const Arguments& operands, VerbSurroun
         const NamingGround ground = naming_ground(model);
         const std::optional<DownloadedName> named = name_downloaded_tone(model, location.location, tone, ground.names, ground.bank);
         origin = "From " + cz::location_text(model, location.location) + " of the " + std::string(model.name) + " on MIDI channel " +
-                 std::to_string(channel + 1) + (named ? "; " + name_source_text(model, location.location, *named) : "") + ".\n";
+                 std::to_string(channel + 1) + (named ? "; " + name_source_text(model, location.location, *named) : "") + ".";
     } else {
         if (operands.size() != 1) throw UsageError(operands.empty() ? "name the record to show" : "too many arguments");
         tone = stored_tone(record_argument(operands[0]));

@@ -11,6 +11,7 @@
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
 #include "commands/verbs/verb_text.h"
+#include "core/wrap_text.h"
 #include "core/exit_status.h"
 
 namespace czlib {
@@ -26,6 +27,7 @@ struct Verb {
     int (*run)(const VerbCall&, VerbSurroundings&);
     std::span<const VerbOption> options = {};
     int failure_status = exit_status::failed;  // the status after a failure
+    bool takes_memory = false;                  // a MEMORY, read as the model's panel numbers it
 };
 
 // The verb's options as `Options`, from their defaults on at the first one given.
@@ -80,10 +82,16 @@ constexpr Verb verb_table[] = {
     {"duplicates", "duplicates", "list the groups of records that play the same, the same 128\n"
                                  "                   bytes or differing only in bytes not played; deletes nothing",
      with_operands<verbs::duplicates_verb>},
-    {"pull", "pull [CHANNEL]", "download the 64 memories of the CZ-1 into a new bank", with_options<PullOptions, verbs::pull_verb>, pull_options},
-    {"send", "send N [MEMORY]", "send record N to memory MEMORY (1-64) of the CZ-1, or to its\n"
-                                "                   edit buffer to be heard, changing no memory", with_operands<verbs::send_verb>},
-    {"get", "get MEMORY", "download one memory (1-64) of the CZ-1 into the next record", with_operands<verbs::get_verb>},
+    {"pull", "pull [--presets] [CHANNEL]",
+     "download the instrument's memories into a new bank, each at\n"
+     "                   its place (a CZ-1's 64, a CZ-101's 16; the rest left empty);\n"
+     "                   --presets its presets too, into the banks after it",
+     with_options<PullOptions, verbs::pull_verb>, pull_options},
+    {"send", "send N [MEMORY]", "send record N to MEMORY of the instrument, or to its edit\n"
+                                "                   buffer to be heard, changing no memory", with_operands<verbs::send_verb>,
+     {}, exit_status::failed, true},
+    {"get", "get MEMORY", "download MEMORY of the instrument into the next record", with_operands<verbs::get_verb>, {},
+     exit_status::failed, true},
     {"browse", "browse [bank:B]", "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
                                   "                   on plays on the CZ-1, Enter stores it into a memory", with_operands<verbs::browse_verb>},
     {"listen", "listen", "append every tone the CZ-1 sends on its own to CZPATCH.DAT,\n"
@@ -96,15 +104,17 @@ constexpr Verb verb_table[] = {
     {"restore", "restore [--yes] FILE.syx", "send such an image back into the instrument, after asking;\n"
                                             "                   an image made from another model is refused",
      with_options<RestoreOptions, verbs::restore_verb>, restore_options},
-    {"edit", "edit [--no-send] N | --memory=M", "edit record N, or memory M (1-64) of the CZ-1, full screen;\n"
-                                                "                   each change plays on the CZ-1 unless --no-send", with_options<EditOptions, verbs::edit_verb>,
-     edit_options},
+    {"edit", "edit [--no-send] N | --memory=MEMORY", "edit record N, or MEMORY of the instrument, full screen;\n"
+                                                "                   each change plays on it unless --no-send", with_options<EditOptions, verbs::edit_verb>,
+     edit_options, exit_status::failed, true},
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
                                    "                   'set --list [N]' lists the items, ranges and values", with_options<SetOptions, verbs::set_verb>,
      set_options},
     {"names", "names", "the names of the CZ-1's 64 memories as CZPATCH.NAM keeps\n"
                        "                   them, with their labels A1-H8 and numbers 1-64", with_operands<verbs::names_verb>},
-    {"show", "show N", "the analysis of record N (menu choice 3) as plain text", with_options<ShowOptions, verbs::show_verb>, show_options},
+    {"show", "show N | --memory=MEMORY", "the analysis of record N (menu choice 3) as plain text, or\n"
+                                         "                   of MEMORY of the instrument, fresh from it",
+     with_options<ShowOptions, verbs::show_verb>, show_options, exit_status::failed, true},
     {"diff", "diff A B", "the items in which records A and B differ, in the values\n"
                          "                   choice 3 shows; exit status 0 same, 1 different, 2 trouble",
      with_operands<verbs::diff_verb>, {}, exit_status::trouble},
@@ -126,10 +136,35 @@ std::span<const VerbOption> verb_options(std::string_view word) {
 
 namespace {
 
+constexpr std::size_t summary_column = 19;
+
+// What a MEMORY is on each model, as the table of models numbers them:
+// "1-64 on the CZ-1, 1-16 on the CZ-101 and CZ-1000, ...".
+std::string memory_help() {
+    std::string ranges;
+    const auto models = cz::models();
+    for (std::size_t i = 0; i < models.size();) {
+        const std::string range = verbs::memories_range(models[i], "-");
+        std::vector<std::string_view> names;
+        for (; i < models.size() && verbs::memories_range(models[i], "-") == range; ++i) names.push_back(models[i].name);
+        ranges += (ranges.empty() ? "" : ", ") + range + " on the " + std::string(names.front());
+        for (std::size_t n = 1; n < names.size(); ++n) ranges += (n + 1 == names.size() ? " and " : ", ") + std::string(names[n]);
+    }
+    return "MEMORY as the instrument's panel numbers it: " + ranges + "; P5 a preset, C5 a cartridge memory, to read from";
+}
+
+// `text` broken between words into lines from column 20 up to column 80.
+std::string indented(const std::string& text) {
+    std::string lines;
+    for (const std::string& line : wrap_text(text, verbs::line_width - summary_column))
+        lines += std::string(summary_column, ' ') + line + "\n";
+    return lines;
+}
+
 // A verb's lines in --help: its synopsis, and its summary from column 20.
 std::string help_lines(const char* synopsis, const char* summary) {
     std::string text = std::string("  ") + synopsis;
-    text += text.size() < 19 ? std::string(19 - text.size(), ' ') : "\n" + std::string(19, ' ');
+    text += text.size() < summary_column ? std::string(summary_column - text.size(), ' ') : "\n" + std::string(summary_column, ' ');
     return text + summary + "\n";
 }
 
@@ -140,14 +175,19 @@ constexpr const char help_summary[] = "this text, or the lines of one verb";
 
 std::string verb_usage_text() {
     std::string text = "\nVerbs, for the shell and for scripts (exit status 0 done, 1 failed, 2 usage):\n";
-    for (const Verb& verb : verb_table) text += help_lines(verb.synopsis, verb.summary);
-    return text + help_lines(help_synopsis, help_summary);
+    std::string memory_verbs;
+    for (const Verb& verb : verb_table) {
+        text += help_lines(verb.synopsis, verb.summary);
+        if (verb.takes_memory) memory_verbs += (memory_verbs.empty() ? "" : ", ") + std::string(verb.word);
+    }
+    return text + help_lines(help_synopsis, help_summary) + "  MEMORY (" + memory_verbs + ")\n" + indented(memory_help());
 }
 
 std::optional<std::string> verb_help(std::string_view word) {
     const Verb* verb = find_verb(word);
     if (!verb) return std::nullopt;
-    return "Usage: czlib [OPTIONS] " + std::string(verb->synopsis) + "\n" + help_lines(verb->synopsis, verb->summary);
+    return "Usage: czlib [OPTIONS] " + std::string(verb->synopsis) + "\n" + help_lines(verb->synopsis, verb->summary) +
+           (verb->takes_memory ? indented(memory_help()) : "");
 }
 
 std::string nearest_verb(std::string_view word) {
