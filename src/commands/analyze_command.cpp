@@ -1,9 +1,11 @@
 #include "commands/analyze_command.h"
 
 #include "analysis/tone_screen.h"
+#include "commands/downloaded_name.h"
 #include "commands/pickers.h"
 #include "core/console.h"
 #include "link/transfer.h"
+#include "store/patch_bank.h"
 #include "ui/console_routines.h"
 
 namespace czlib {
@@ -19,12 +21,13 @@ void analyze_command(Machine& machine, std::int16_t channel, const NameTable& na
         tone = read_chosen_record(RecordIndex::from_number(record));
         refuse_emptied_slot(RecordIndex::from_number(record), tone);
     } else if (source == 'C') {
-        show_cz_names(console, names);
+        const cz::ModelInfo& model = machine.model();
+        show_cz_names(console, names, model);
         clear_prompt(console);
-        console.print("What CZ patch do you want to show (1-64) or (0) to quit : ");
-        std::int16_t memory = read_number(console, 0, memory_locations);
-        if (memory == 0) return;
-        cz_request_tone(machine, channel, static_cast<std::int16_t>(MemoryIndex::from_number(memory).index()), tone);
+        const std::optional<std::uint8_t> location = choose_memory(console, model, MemoryUse::read, "What CZ patch do you want to show");
+        if (!location) return;
+        cz_request_tone(machine, channel, *location, tone);
+        name_downloaded_tone(model, *location, tone, names, read_all_records());
     } else {
         return;
     }

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <variant>
 
 #include "core/console.h"
 #include "core/errors.h"
 #include "link/transfer.h"
+#include "store/collection.h"
+#include "store/names_file.h"
+#include "ui/console_routines.h"
 
 namespace czlib {
 
@@ -29,9 +33,14 @@ public:
     }
 };
 
-}  // namespace
+// "memory 97 of the CZ-230S"
+std::string memory_of(const cz::ModelInfo& model, std::uint8_t location) {
+    return cz::location_text(model, location) + " of the " + std::string(model.name);
+}
 
-void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
+// Runs `send` on a machine whose keys are held back and whose wait is at most two seconds.
+template <typename Send>
+void held_back(Machine& machine, Send send) {
     KeysHeldBack keys;
     Screen unseen;  // the view's screen stays as it is
     Console held_back(unseen, keys);
@@ -42,7 +51,7 @@ void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
     held.instrument = machine.instrument;
     held.handshake = machine.handshake;
     try {
-        cz_send_to_edit_buffer(held, channel, tone);
+        send(held);
     } catch (const TransferCut& cut) {
         if (cut.cause != TransferCut::Cause::no_answer) throw;
         // Memory protect keeps every tone out of the instrument, the edit
@@ -52,6 +61,62 @@ void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
         asked.question = "Is memory protect on?";
         throw asked;
     }
+}
+
+}  // namespace
+
+AuditionPlace audition_place(const cz::ModelInfo& model, const std::optional<std::string>& memory) {
+    const std::string name(model.name);
+    if (model.edit_buffer) {
+        if (memory) throw Error("the " + name + " plays tones in its edit buffer: --audition-memory is for a model without one");
+        return {};
+    }
+    if (!memory)
+        return {std::nullopt, "The " + name + " has no edit buffer: nothing heard; --audition-memory=N plays in N"};
+    const auto named = cz::named_location(model, *memory);
+    if (const std::string* reason = std::get_if<std::string>(&named)) throw Error("--audition-memory: " + *reason);
+    const cz::NamedLocation& found = std::get<cz::NamedLocation>(named);
+    if (found.use != cz::LocationUse::memory)
+        throw Error("--audition-memory: " + memory_of(model, found.location) + " is only read from; audition in memories " +
+                    cz::block_range(model.memories, " to "));
+    return {found.location, ""};
+}
+
+std::string audition_memory_question(const cz::ModelInfo& model, const AuditionPlace& place) {
+    return "Audition in " + memory_of(model, place.memory.value_or(0)) + ", overwriting the tone there? (Y/N) ";
+}
+
+AuditionPlace answered(const cz::ModelInfo& model, AuditionPlace place, bool yes) {
+    if (!yes && place.memory)
+        place.unheard = "Nothing heard: " + memory_of(model, *place.memory) + " is kept as it is";
+    return place;
+}
+
+AuditionPlace ask_before_overwriting(Console& console, const cz::ModelInfo& model, AuditionPlace place) {
+    if (!place.memory) return place;
+    console.clear_screen();
+    console.print("The " + std::string(model.name) + " has no edit buffer: each tone heard goes into " +
+                  cz::location_text(model, *place.memory) + " and stays there.");
+    console.move_to(1, 3);
+    console.print(audition_memory_question(model, place));
+    return answered(model, place, read_yes(console));
+}
+
+void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone, const AuditionPlace& place, NameTable& names) {
+    // Never to 0x60 on a model that stores whatever reaches it.
+    if (!place.heard()) throw Error(place.unheard);
+    if (!place.memory) return audition_tone(machine, channel, tone);
+    held_back(machine, [&](Machine& held) { cz_send_tone(held, channel, *place.memory, tone, names); });
+    // The memory holds the tone now: the name table says so, as after any send.
+    const std::optional<int> entry = cz::memory_position(machine.model(), *place.memory);
+    if (!entry || *entry >= memory_locations) return;
+    CollectionWriter writer = lock_collection(names_file, [](const std::string&) { return false; });
+    const MemoryIndex changed[] = {MemoryIndex(*entry)};
+    save_name_entries(writer, names, changed);
+}
+
+void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
+    held_back(machine, [&](Machine& held) { cz_send_to_edit_buffer(held, channel, tone); });
 }
 
 }  // namespace czlib

@@ -71,11 +71,13 @@ public:
         for (;;) {
             draw();  // also after a resize, for the new size
             if (!console_.key_waiting()) {
-                if (std::optional<DueAudition> due = model_.take_due(Clock::now())) {
+                // Without an audition nothing is ever due: the view only waits for keys.
+                std::optional<DueAudition> due = audition_ ? model_.take_due(Clock::now()) : std::nullopt;
+                if (due) {
                     audition(*due);
                     continue;
                 }
-                console_.wait_for_key_or({}, poll_timeout_until(model_.wake_at()));
+                console_.wait_for_key_or({}, poll_timeout_until(audition_ ? model_.wake_at() : std::nullopt));
                 if (!console_.key_waiting()) continue;
             }
             if (!take(console_.read_key())) return;

@@ -14,7 +14,7 @@
 namespace czlib {
 
 // Plays a tone for the listener without keeping it (the edit buffer). Throws
-// TransferCut when it did not get through.
+// TransferCut when it did not get through. None: nothing is heard.
 using Audition = std::function<void(const Tone&)>;
 
 // Runs the view over every record of CZPATCH.DAT, the cursor first on

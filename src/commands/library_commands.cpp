@@ -22,21 +22,37 @@ namespace czlib {
 namespace {
 
 constexpr std::int16_t highest_record_typed = 2048;
-// Memories in ascending order, by their numbers: "3-5, 9, 12".
-std::string memory_list(const std::vector<MemoryIndex>& memories) {
+// Memories in ascending order, by their numbers: "3-5, 9, 12"; the first
+// memory numbered `first_number`.
+std::string memory_list(const std::vector<MemoryIndex>& memories, int first_number = 1) {
     std::string text;
+    auto number = [&](MemoryIndex memory) { return std::to_string(memory.index() + first_number); };
     for (std::size_t i = 0; i < memories.size();) {
         std::size_t j = i;
         while (j + 1 < memories.size() && memories[j + 1] == memories[j] + 1) ++j;
-        text += (text.empty() ? "" : ", ") + std::to_string(memories[i].number()) +
-                (j > i ? "-" + std::to_string(memories[j].number()) : "");
+        text += (text.empty() ? "" : ", ") + number(memories[i]) + (j > i ? "-" + number(memories[j]) : "");
         i = j + 1;
     }
     return text;
 }
 
-std::string memories_text(const std::vector<MemoryIndex>& memories) {
-    return (memories.size() == 1 ? "memory " : "memories ") + memory_list(memories);
+std::string memories_text(const std::vector<MemoryIndex>& memories, int first_number = 1) {
+    return (memories.size() == 1 ? "memory " : "memories ") + memory_list(memories, first_number);
+}
+
+// "Entries 17-64 are skipped: the CZ-101 has 16 memories.", for the library
+// entries naming a record beyond the model's memories; empty when none does.
+std::string beyond_memories_text(const Library& entries, const cz::ModelInfo& model) {
+    std::vector<MemoryIndex> beyond;
+    for (int entry = model.memories.count; entry < memory_locations; ++entry)
+        if (entries[static_cast<std::size_t>(entry)] != 0) beyond.push_back(MemoryIndex(entry));
+    if (beyond.empty()) return {};
+    const std::string reason = " skipped: the " + std::string(model.name) + " has " + std::to_string(model.memories.count) + " memories.";
+    std::string text = (beyond.size() == 1 ? "Entry " : "Entries ") + memory_list(beyond) + (beyond.size() == 1 ? " is" : " are") + reason;
+    // One row: entries scattered too widely to list are said together.
+    if (text.size() > ScreenBuffer::columns)
+        text = "The entries after " + std::to_string(model.memories.count) + " are" + reason;
+    return text;
 }
 
 // What a library send did, memory by memory, and its account.
@@ -46,6 +62,7 @@ struct SendAccount {
         std::string reason;
         std::vector<MemoryIndex> memories;
     };
+    int first_number = 1;  // the panel's number of the first memory
     int sent = 0;
     std::vector<LeftOut> left_out;  // in the order of their first memory
     std::optional<MemoryIndex> stopped_at;  // the memory whose send failed
@@ -71,23 +88,24 @@ struct SendAccount {
     std::string text() const {
         std::string text = "Sent " + std::to_string(sent) + (sent == 1 ? " tone." : " tones.");
         for (std::size_t i = 0; i < left_out.size(); ++i) {
-            std::string memories = memories_text(left_out[i].memories);
+            std::string memories = memories_text(left_out[i].memories, first_number);
             if (i == 0) memories[0] = 'M';
             text += (i == 0 ? " " : "; ") + memories + ": " + left_out[i].reason + (i + 1 == left_out.size() ? "." : "");
         }
         if (stopped_at)
-            text += " " + stop_cause + " at memory " + std::to_string(stopped_at->number()) + "; not sent: " +
-                    memories_text(not_sent) + ".";
+            text += " " + stop_cause + " at memory " + std::to_string(stopped_at->index() + first_number) + "; not sent: " +
+                    memories_text(not_sent, first_number) + ".";
         return text;
     }
 };
 
-std::string stop_cause_of(TransferCut::Cause cause) {
+std::string stop_cause_of(TransferCut::Cause cause, const cz::ModelInfo& model) {
+    const std::string instrument = "The " + std::string(model.name);
     switch (cause) {
     case TransferCut::Cause::key_press: return "Cut short by a key";
     case TransferCut::Cause::port_failure: return "MIDI port failed";
-    case TransferCut::Cause::bad_answer: return "The CZ-1's answer was garbled";
-    case TransferCut::Cause::no_answer: return "The CZ-1 did not answer";
+    case TransferCut::Cause::bad_answer: return instrument + "'s answer was garbled";
+    case TransferCut::Cause::no_answer: return instrument + " did not answer";
     }
     return "Failed";  // not reached: every cause is named above
 }
@@ -108,12 +126,18 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
     std::int16_t library = choose_library(console);
     if (library == 0) return;
     Library entries = read_library(library - 1);
+    const cz::ModelInfo& model = machine.model();
+    // Said before anything is sent: the model has no memory for them.
+    const std::string beyond = beyond_memories_text(entries, model);
+    if (!beyond.empty()) show_message(console, beyond);
 
     SendAccount account;
+    account.first_number = model.memories.first_number;
     std::exception_ptr failure;
-    for (int location = 0; location < memory_locations; ++location) {
-        const MemoryIndex memory(location);
-        std::int16_t entry = entries[location];
+    const std::vector<std::uint8_t> locations = cz::memory_locations_of(model);
+    for (int position = 0; position < static_cast<int>(locations.size()) && position < memory_locations; ++position) {
+        const MemoryIndex memory(position);
+        std::int16_t entry = entries[static_cast<std::size_t>(position)];
         if (entry == 0) continue;
         if (account.stopped_at) {
             account.not_sent.push_back(memory);
@@ -130,11 +154,11 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
                 account.leave_out(memory, "record " + std::to_string(entry) + " is an emptied slot");
                 continue;
             }
-            cz_send_tone(machine, channel, static_cast<std::int16_t>(location), *tone, names);
+            cz_send_tone(machine, channel, locations[static_cast<std::size_t>(position)], *tone, names);
             ++account.sent;
             account.named.push_back(memory);
         } catch (const TransferCut& cut) {
-            account.stop(memory, stop_cause_of(cut.cause));
+            account.stop(memory, stop_cause_of(cut.cause, model));
             // A key press is the user's own doing; any other failure is shown
             // once more with its reason after the account.
             if (cut.cause != TransferCut::Cause::key_press) failure = std::current_exception();
@@ -156,7 +180,7 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
             if (!failure) failure = std::current_exception();
         }
     }
-    show_notice(console, account.text());
+    show_notice(console, (beyond.empty() ? "" : beyond + " ") + account.text());
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -1,6 +1,7 @@
 #include "commands/patch_commands.h"
 
 #include "commands/change_lock.h"
+#include "commands/downloaded_name.h"
 #include "commands/library_commands.h"
 #include "commands/pickers.h"
 #include "core/console.h"
@@ -16,6 +17,12 @@ namespace {
 
 const std::string bank_as_it_was = std::string(patch_backup_file) + " holds the bank as it was.";
 
+// "memory 5 (A5)" on the CZ-1, "preset P5 of the CZ-101" on the others.
+std::string instrument_location_text(const cz::ModelInfo& model, std::uint8_t location) {
+    const std::string text = cz::location_text(model, location);
+    return model.memories.banks_of_eight ? text : text + " of the " + std::string(model.name);
+}
+
 // "Record 3 (BRASS 1)", or "Record 3" for an emptied slot, which has no name.
 std::string record_text(std::int16_t record, const Tone& tone) {
     const std::string text = "Record " + std::to_string(record);
@@ -26,14 +33,18 @@ std::string record_text(std::int16_t record, const Tone& tone) {
 
 std::string get_patch_command(Machine& machine, std::int16_t channel, NameTable& names) {
     Console& console = machine.console;
-    show_cz_names(console, names);
+    const cz::ModelInfo& model = machine.model();
+    show_cz_names(console, names, model);
     clear_prompt(console);
-    console.print("What CZ patch do you want to store to disk (1-64) or (0) to quit : ");
-    std::int16_t memory = read_number(console, 0, memory_locations);
-    if (memory == 0) return {};
+    const std::optional<std::uint8_t> location =
+        choose_memory(console, model, MemoryUse::read, "What CZ patch do you want to store to disk");
+    if (!location) return {};
     Tone tone{};
     // A download cut short throws before anything is chosen or stored.
-    cz_request_tone(machine, channel, static_cast<std::int16_t>(MemoryIndex::from_number(memory).index()), tone);
+    cz_request_tone(machine, channel, *location, tone);
+    std::string named_after;  // where the name of a tone that came with none was found
+    if (const auto named = name_downloaded_tone(model, *location, tone, names, read_all_records()))
+        named_after = " (" + name_source_text(model, *location, *named) + ")";
     std::uint64_t listed = 0;
     std::int16_t chosen = choose_disk_patch(console, true, &listed);
     if (chosen == 0) return {};
@@ -61,7 +72,7 @@ std::string get_patch_command(Machine& machine, std::int16_t channel, NameTable&
         show_notice(console, "Another czlib added records meanwhile: the tone is stored as record " +
                                  std::to_string(record.number()) + ", the new last record.");
     return "Record " + std::to_string(record.number()) + " now holds " + printable_name(tone) + " from " +
-           memory_text(MemoryIndex::from_number(memory).index()) + "; " + bank_as_it_was;
+           instrument_location_text(model, *location) + named_after + "; " + bank_as_it_was;
 }
 
 std::string send_patch_command(Machine& machine, std::int16_t channel, NameTable& names) {
@@ -71,15 +82,15 @@ std::string send_patch_command(Machine& machine, std::int16_t channel, NameTable
     Tone tone = read_chosen_record(RecordIndex::from_number(record));
     refuse_emptied_slot(RecordIndex::from_number(record), tone);
     clear_prompt(console);
-    console.print("What CZ memory location do you want to send to (1-64) or (0) to quit : ");
-    std::int16_t memory = read_number(console, 0, memory_locations);
-    if (memory == 0) return {};
-    const MemoryIndex location = MemoryIndex::from_number(memory);
-    cz_send_tone(machine, channel, static_cast<std::int16_t>(location.index()), tone, names);
-    const MemoryIndex changed[] = {location};
+    const cz::ModelInfo& model = machine.model();
+    const std::optional<std::uint8_t> location =
+        choose_memory(console, model, MemoryUse::write, "What CZ memory location do you want to send to");
+    if (!location) return {};
+    cz_send_tone(machine, channel, *location, tone, names);
+    const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(model, *location).value_or(0))};
     save_name_entries(lock_for_change(console, names_file), names, changed);
-    return record_text(record, tone) + " sent to the CZ-1's " + memory_text(location.index()) + "; " + names_file +
-           " names it.";
+    return record_text(record, tone) + " sent to the " + std::string(model.name) + "'s " + cz::location_text(model, *location) +
+           "; " + names_file + " names it.";
 }
 
 std::string delete_patch(Console& console) {

@@ -1,6 +1,8 @@
 #include "commands/pickers.h"
 
 #include <algorithm>
+#include <cctype>
+#include <variant>
 #include <string>
 #include <string_view>
 
@@ -100,13 +102,62 @@ std::int16_t choose_library(Console& console) {
     return library;
 }
 
-void show_cz_names(Console& console, const NameTable& names) {
+namespace {
+
+// "P1-P16"; the CZ-1's memories as their numbers, "1-64".
+std::string block_range(const cz::MemoryBlock& block) {
+    return block.banks_of_eight ? "1-" + std::to_string(block.count) : cz::block_range(block, "-");
+}
+
+}  // namespace
+
+void show_cz_names(Console& console, const NameTable& names, const cz::ModelInfo& model) {
     console.clear_screen();
-    console.print("Patches in the memory of the CZ-1:");
-    for (int i = 0; i < memory_locations; ++i) {
-        grid_label(console, i, 0);
+    std::string title = "Patches in the memory of the " + std::string(model.name);
+    std::string readable;
+    if (model.presets) readable = block_range(*model.presets) + " presets";
+    if (model.cartridge) readable += (readable.empty() ? "" : ", ") + block_range(*model.cartridge) + " cartridge";
+    console.print(title + (readable.empty() ? "" : "; also " + readable) + ":");
+    const int count = std::min(model.memories.count, memory_locations);
+    for (int i = 0; i < count; ++i) {
+        grid_label(console, i, model.memories.first_number - 1);
         print_name(console, name_entry(names, i));
     }
+}
+
+std::string memory_ranges(const cz::ModelInfo& model, MemoryUse use) {
+    std::string ranges = block_range(model.memories);
+    if (use == MemoryUse::read && model.presets) ranges += ", " + block_range(*model.presets);
+    return ranges;
+}
+
+std::optional<std::uint8_t> choose_memory(Console& console, const cz::ModelInfo& model, MemoryUse use, std::string_view question) {
+    console.print(std::string(question) + " (" + memory_ranges(model, use) + ") or (0) to quit : ");
+    if (model.memories.banks_of_eight) {
+        // The CZ-1's memories as every screen has always numbered them.
+        const std::int16_t memory = read_number(console, 0, static_cast<std::int16_t>(model.memories.count));
+        if (memory == 0) return std::nullopt;
+        return static_cast<std::uint8_t>(model.memories.first + memory - 1);
+    }
+    // A sentence on the row below the prompt.
+    auto said = [](std::string reason) {
+        reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+        return reason + ".";
+    };
+    std::uint8_t location = 0;
+    const std::optional<std::string> taken = read_checked(console, [&](const std::string& line) -> std::optional<std::string> {
+        if (line == "0") return std::nullopt;
+        auto named = cz::named_location(model, line);
+        if (const std::string* reason = std::get_if<std::string>(&named)) return said(*reason);
+        const cz::NamedLocation& found = std::get<cz::NamedLocation>(named);
+        if (use == MemoryUse::write && found.use != cz::LocationUse::memory)
+            return said(cz::location_text(model, found.location) + " of the " + std::string(model.name) +
+                        " is only read from: send to memories " + memory_ranges(model, MemoryUse::write));
+        location = found.location;
+        return std::nullopt;
+    });
+    if (!taken || *taken == "0") return std::nullopt;
+    return location;
 }
 
 }  // namespace czlib

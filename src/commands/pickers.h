@@ -4,7 +4,11 @@
 // the instrument's memory.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "core/models.h"
 #include "core/numbering.h"
 #include "core/tone.h"
 
@@ -41,7 +45,25 @@ void show_library(Console& console, int index);
 // The library dialogue: the chosen library number 1-64, or 0 to quit.
 std::int16_t choose_library(Console& console);
 
-// Clears the screen and lists the names of the instrument's 64 memories.
-void show_cz_names(Console& console, const NameTable& names);
+// Clears the screen and lists the names of the instrument's memories as
+// its panel numbers them: the CZ-1's 64, a CZ-101's internal 1-16, with the
+// presets and the cartridge it can be read from named on the title row.
+void show_cz_names(Console& console, const NameTable& names, const cz::ModelInfo& model = cz::model_info(cz::Model::cz1));
+
+// What a memory prompt offers: the memories a tone can be sent to, or also
+// those it can only be read from (presets, a cartridge).
+enum class MemoryUse { write, read };
+
+// The numbers a memory prompt takes, as the panel numbers them: "1-64",
+// "1-16, P1-P16", "96-99, P0-P95". A cartridge is named only on the title
+// row of show_cz_names: it answers only when one is in.
+std::string memory_ranges(const cz::ModelInfo& model, MemoryUse use);
+
+// Asks "<question> (<ranges>) or (0) to quit : " and reads a memory of the
+// model: on the CZ-1 a number 1-64, on the others its panel's label ("5",
+// "P5", "C5"), refusing with the reason below the prompt a memory the model
+// does not have or, for MemoryUse::write, one it only reads from. Returns the
+// location pp, or nothing for 0 or Esc.
+std::optional<std::uint8_t> choose_memory(Console& console, const cz::ModelInfo& model, MemoryUse use, std::string_view question);
 
 }  // namespace czlib

@@ -206,6 +206,11 @@ std::string location_text(const ModelInfo& info, std::uint8_t location) {
     return std::string("location 0x") + hex[location >> 4] + hex[location & 0x0F];
 }
 
+std::string block_range(const MemoryBlock& block, std::string_view between) {
+    return panel_label(block, block.first) + std::string(between) +
+           panel_label(block, static_cast<std::uint8_t>(block.first + block.count - 1));
+}
+
 namespace {
 
 // The number `digits` spells, or nothing when it is not decimal digits alone.
@@ -216,12 +221,6 @@ std::optional<int> whole_number(std::string_view digits) {
         return std::nullopt;
     std::from_chars(digits.data(), digits.data() + digits.size(), number);
     return number;
-}
-
-// "1 to 16", "P1-P16" as the block's panel numbers it.
-std::string block_range(const MemoryBlock& block, std::string_view between) {
-    return panel_label(block, block.first) + std::string(between) +
-           panel_label(block, static_cast<std::uint8_t>(block.first + block.count - 1));
 }
 
 std::optional<std::uint8_t> location_numbered(const MemoryBlock& block, int number) {

@@ -81,6 +81,9 @@ LocationUse location_use(const ModelInfo& info, std::uint8_t location);
 // The panel's label of `location` in `block` ("A1", "16", "P5"); the block holds it.
 std::string panel_label(const MemoryBlock& block, std::uint8_t location);
 
+// The first and the last label of `block` with `between` them: "1 to 16", "P1-P16".
+std::string block_range(const MemoryBlock& block, std::string_view between);
+
 // The label a person reads for `location` (as reached) on the model: a
 // memory, a preset or a cartridge memory as its panel numbers them; empty
 // for a location that holds none of them.

@@ -39,14 +39,13 @@ bool row_is_blank(const Console& console, int row) {
 
 }  // namespace
 
-std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi) {
-    // The range is said on the row below the prompt, when that row is free
-    // (it is never written over text of the screen), until an answer is taken.
-    const int below = console.cursor().row + 1;
-    return read_number(console, lo, hi, below <= ScreenBuffer::rows && row_is_blank(console, below) ? below : 0);
-}
+namespace {
 
-std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row) {
+// Asks at the cursor until `refusal` takes a line, saying each reason on
+// `note_row` (0: not said) for a line not empty. Esc returns nothing when
+// `esc_backs`, else counts as an empty line.
+std::optional<std::string> read_until_taken(Console& console, int note_row, bool esc_backs,
+                                            const std::function<std::optional<std::string>(const std::string&)>& refusal) {
     Position at = console.cursor();
     bool noted = false;
     for (;;) {
@@ -54,16 +53,14 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int
         console.print(std::string(81 - at.column, ' '));
         console.move_to(at.column, at.row);
         const std::optional<std::string> answer = console.read_line(number_line_length);
-        if (!answer && lo <= 0 && hi >= 0) return 0;  // Esc: back, as 0 is
+        if (!answer && esc_backs) return std::nullopt;
         const std::string line = answer.value_or("");
         const Position after = console.cursor();
-        std::int16_t n = line_to_number(line);
-        bool zero_typed = !line.empty() && line[0] == '0';
-        if (n < lo || n > hi || (n == 0 && !zero_typed)) {
+        if (const std::optional<std::string> reason = refusal(line)) {
             if (!line.empty() && note_row >= 1 && note_row <= ScreenBuffer::rows) {
                 console.clear_rows(note_row, note_row);
                 console.move_to(1, note_row);
-                console.print(range_note(lo, hi, line));
+                console.print(reason->substr(0, ScreenBuffer::columns));
                 noted = true;
             }
             continue;
@@ -72,8 +69,38 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int
             console.clear_rows(note_row, note_row);
             console.move_to(after.column, after.row);
         }
-        return n;
+        return line;
     }
+}
+
+// The row below the prompt, when it is free: a refusal is never written over text of the screen.
+int free_row_below(const Console& console) {
+    const int below = console.cursor().row + 1;
+    return below <= ScreenBuffer::rows && row_is_blank(console, below) ? below : 0;
+}
+
+}  // namespace
+
+std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi) {
+    // The range is said on the row below the prompt until an answer is taken.
+    return read_number(console, lo, hi, free_row_below(console));
+}
+
+std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row) {
+    std::int16_t n = 0;
+    const std::optional<std::string> taken =
+        read_until_taken(console, note_row, lo <= 0 && hi >= 0, [&](const std::string& line) -> std::optional<std::string> {
+            n = line_to_number(line);
+            const bool zero_typed = !line.empty() && line[0] == '0';
+            if (n < lo || n > hi || (n == 0 && !zero_typed)) return range_note(lo, hi, line);
+            return std::nullopt;
+        });
+    return taken ? n : 0;  // Esc: back, as 0 is
+}
+
+std::optional<std::string> read_checked(Console& console,
+                                        const std::function<std::optional<std::string>(const std::string&)>& refusal) {
+    return read_until_taken(console, free_row_below(console), true, refusal);
 }
 
 char get_choice(Console& console, char lo, char hi, EscapeAtChoice escape) {

@@ -4,6 +4,8 @@
 // a command shows in the prompt area when something went wrong.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,13 @@ std::int16_t line_to_number(std::string_view line);
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi);
 // The same, the refusal said on `note_row` whatever it holds (0: not said).
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row);
+
+// A line typed at the cursor, taken once `refusal` finds nothing wrong with
+// it; otherwise the reason `refusal` gives is said on the row below the
+// prompt (when that row is free, within one row) and the prompt asks again.
+// Esc returns nothing: back.
+std::optional<std::string> read_checked(Console& console,
+                                        const std::function<std::optional<std::string>(const std::string&)>& refusal);
 
 // The row of the prompt band where a report of the last change, or a refused
 // answer, is said below the prompt.

@@ -28,7 +28,10 @@ using Bytes = std::vector<std::uint8_t>;
 // The simulated CZ-1 behind the simulated interface, an in-memory keyboard
 // and captured output streams.
 struct TestSurroundings : VerbSurroundings {
-    explicit TestSurroundings(int cz1_channel) : cz1(cz1_channel), sim(&cz1) {}
+    explicit TestSurroundings(int cz1_channel, cz::Model model = cz::Model::cz1)
+        : cz1(SimCz1::Settings{.channel = cz1_channel, .model = model}), sim(&cz1) {
+        instrument = model;
+    }
 
     std::ostream& out() override { return out_text; }
     std::ostream& err() override { return err_text; }
@@ -55,13 +58,15 @@ struct TestSurroundings : VerbSurroundings {
 
 struct Verbs : ::testing::Test {
     int run(std::vector<std::string> arguments, int cz1_channel = 1) {
-        surroundings = std::make_unique<TestSurroundings>(cz1_channel);
+        surroundings = std::make_unique<TestSurroundings>(cz1_channel, model);
         prepare(*surroundings);
         return run_verb(arguments, *surroundings);
     }
     std::string out() const { return surroundings->out_text.str(); }
     std::string err() const { return surroundings->err_text.str(); }
 
+    // The model the next run's simulated instrument plays and czlib is told of.
+    cz::Model model = cz::Model::cz1;
     // Called on the surroundings of the next run before it starts.
     std::function<void(TestSurroundings&)> prepare = [](TestSurroundings&) {};
     std::unique_ptr<TestSurroundings> surroundings;

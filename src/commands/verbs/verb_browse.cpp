@@ -16,7 +16,7 @@ namespace {
 constexpr char no_port_status[] = "No MIDI port: nothing is heard; the bank is browsed as it is on disk";
 }  // namespace
 
-int browse_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
+int browse_verb(const BrowseOptions& options, const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() > 1) throw UsageError("too many arguments");
     std::uint64_t first = 0;
     const std::uint64_t count = record_count();
@@ -32,13 +32,15 @@ int browse_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     const std::int16_t channel = stored_channel_or_default();
     NameTable names{};
     load_names(names);
+    const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
+    AuditionPlace place = audition_place(model, options.audition_memory);
     Machine machine = surroundings.connect_full_screen(PortUse::if_found);
     const bool offline = !surroundings.has_midi_port();
-    Audition audition = [&](const Tone& tone) {
-        if (!offline) audition_tone(machine, channel, tone);
-    };
     try {
-        browse_patch_bank(machine, channel, names, first, audition, {}, offline ? no_port_status : "");
+        if (!offline) place = ask_before_overwriting(machine.console, model, place);
+        Audition audition;
+        if (!offline && place.heard()) audition = [&](const Tone& tone) { audition_tone(machine, channel, tone, place, names); };
+        browse_patch_bank(machine, channel, names, first, audition, {}, offline ? no_port_status : place.unheard);
     } catch (...) {
         surroundings.leave_full_screen();  // so that the failure is seen
         throw;

@@ -20,7 +20,7 @@ int list_verb(const ListOptions& options, const Arguments& operands, VerbSurroun
 int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int send_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int get_verb(const Arguments& operands, VerbSurroundings& surroundings);
-int browse_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int browse_verb(const BrowseOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int names_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int show_verb(const ShowOptions& options, const Arguments& operands, VerbSurroundings& surroundings);

@@ -55,12 +55,14 @@ void worded_for_editor(Exchange exchange) {
 // Runs the editor on the machine's screen, the tone first downloaded from
 // `location` of the machine's model when one is given.
 void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<cz::NamedLocation> location, EditorSetup setup,
-                    std::string first_message) {
+                    const AuditionPlace& place, std::string first_message) {
     const cz::ModelInfo& instrument = machine.model();
     if (location) {
         cz_request_tone(machine, channel, location->location, setup.tone);
         const NamingGround ground = naming_ground(instrument);
-        if (auto named = name_downloaded_tone(instrument, location->location, setup.tone, ground.names, ground.bank)) {
+        auto named = name_downloaded_tone(instrument, location->location, setup.tone, ground.names, ground.bank);
+        // A message already due (no port, nothing heard) is said first.
+        if (named && first_message.empty()) {
             first_message = name_source_text(instrument, location->location, *named);
             first_message.front() = static_cast<char>(std::toupper(static_cast<unsigned char>(first_message.front())));
         }
@@ -70,7 +72,7 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<cz::Na
     EditorModel model(setup);
     if (!first_message.empty()) model.say(first_message);
     EditorActions actions{
-        .hear = [&](const Tone& tone) { worded_for_editor([&] { audition_tone(machine, channel, tone); }); },
+        .hear = [&](const Tone& tone) { worded_for_editor([&] { audition_tone(machine, channel, tone, place, names); }); },
         .write = write_record,
         .send_to_memory =
             [&](const Tone& tone, int memory) {
@@ -107,12 +109,17 @@ int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroun
     }
     load_names(setup.names);
     const std::int16_t channel = stored_channel_or_default();
+    const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
+    AuditionPlace place = audition_place(model, options.audition_memory);
     // The bank's tones are edited without an instrument; one from a memory needs it.
     Machine machine = surroundings.connect_full_screen(location ? PortUse::needed : PortUse::if_found);
     const bool offline = !surroundings.has_midi_port();
     if (offline) setup.send = false;
     try {
-        edit_on_screen(machine, channel, location, setup, offline ? no_port_message : "");
+        if (!offline) place = ask_before_overwriting(machine.console, model, place);
+        // Nothing heard is said once, and nothing is sent to be heard.
+        if (!place.heard()) setup.send = false;
+        edit_on_screen(machine, channel, location, setup, place, offline ? no_port_message : place.unheard);
     } catch (...) {
         surroundings.leave_full_screen();  // so that why it ended is seen
         throw;

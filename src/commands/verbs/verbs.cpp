@@ -59,7 +59,12 @@ constexpr VerbOption set_options[] = {{"list", false, [](VerbOptions& o, std::st
 constexpr VerbOption edit_options[] = {
     {"memory", true,
      [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).memory = verbs::memory_option(memory); }},
-    {"no-send", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_send = true; }}};
+    {"no-send", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_send = true; }},
+    {"audition-memory", true,
+     [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).audition_memory = std::string(memory); }}};
+constexpr VerbOption browse_options[] = {
+    {"audition-memory", true,
+     [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }}};
 constexpr VerbOption show_options[] = {
     {"memory", true, [](VerbOptions& o, std::string_view memory) { given<ShowOptions>(o).memory = verbs::memory_option(memory); }}};
 constexpr VerbOption pull_options[] = {{"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }}};
@@ -92,8 +97,10 @@ constexpr Verb verb_table[] = {
      {}, exit_status::failed, true},
     {"get", "get MEMORY", "download MEMORY of the instrument into the next record", with_operands<verbs::get_verb>, {},
      exit_status::failed, true},
-    {"browse", "browse [bank:B]", "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
-                                  "                   on plays on the CZ-1, Enter stores it into a memory", with_operands<verbs::browse_verb>},
+    {"browse", "browse [--audition-memory=N] [bank:B]",
+     "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
+     "                   on plays on the CZ-1, Enter stores it into a memory",
+     with_options<BrowseOptions, verbs::browse_verb>, browse_options},
     {"listen", "listen", "append every tone the CZ-1 sends on its own to CZPATCH.DAT,\n"
                          "                   until Ctrl-C or q; the other models send none: refused",
      with_operands<verbs::listen_verb>},

@@ -44,6 +44,10 @@ struct EditOptions {
     // instrument's own panel numbers when the verb runs.
     std::optional<std::string> memory;
     bool no_send = false;  // --no-send
+    std::optional<std::string> audition_memory;  // --audition-memory=N: heard there, on a model without an edit buffer
+};
+struct BrowseOptions {
+    std::optional<std::string> audition_memory;  // --audition-memory=N, as for edit
 };
 struct ShowOptions {
     std::optional<std::string> memory;  // --memory=M: a fresh download of that memory instead of a record
@@ -59,7 +63,7 @@ struct SetOptions {
 };
 // None: no option given, each at its default.
 using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions, ListOptions,
-                                 ShowOptions, PullOptions>;
+                                 ShowOptions, PullOptions, BrowseOptions>;
 
 // An option a verb takes after its word, in its long form only.
 struct VerbOption {

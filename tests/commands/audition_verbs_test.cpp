@@ -1,0 +1,84 @@
+// browse and edit on a model without an edit buffer: nothing goes to its
+// 0x60, which is a memory, unless the user gives up a memory for the
+// audition and says yes.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "commands/verb_fixture.h"
+#include "link/link_fixture.h"
+#include "core/exit_status.h"
+#include "params/cz101_tone.h"
+#include "store/names_file.h"
+#include "store/patch_files.h"
+#include "support/scripted_keys.h"
+
+namespace czlib::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct AuditionVerbs : Verbs {
+    AuditionVerbs() {
+        model = cz::Model::cz230s;
+        put_file(patch_file, bank_file_bytes(3));
+        const NameTable blank{};
+        put_file(names_file, Bytes(blank.begin(), blank.end()));
+    }
+    // Runs `line` with the answer `typed` ahead and `keys` pressed once the
+    // verb sits waiting, after a browse has auditioned the tone the cursor rests on.
+    int run_pressing(const std::vector<std::string>& line, std::string_view typed, std::string_view keys) {
+        prepare = [&](TestSurroundings& s) {
+            s.keyboard = &patient;
+            patient.let_short_waits_pass();  // the cursor comes to rest
+            patient.type(typed);
+            patient.press_when_idle(keys);
+            user_96 = s.cz1.memory(0x60);
+            user_97 = s.cz1.memory(0x61);
+        };
+        return run(line);
+    }
+    std::string screen() const { return surroundings->screen_keyboard.text(); }
+
+    ScriptedKeys patient{1000};
+    Tone user_96{}, user_97{};
+};
+
+TEST_F(AuditionVerbs, BrowseAndEditSayTheCz230sHasNoEditBufferAndSendNothing) {
+    for (const std::vector<std::string>& line : {std::vector<std::string>{"browse"}, std::vector<std::string>{"edit", "2"}}) {
+        SCOPED_TRACE(line.front());
+        EXPECT_EQ(run_pressing(line, "", "q"), exit_status::done) << err();
+        EXPECT_THAT(screen(), HasSubstr("The CZ-230S has no edit buffer: nothing heard; --audition-memory=N plays in N"));
+        EXPECT_EQ(surroundings->cz1.memory(0x60), user_96);
+        EXPECT_EQ(surroundings->cz1.counts().uploads, 0);
+        EXPECT_TRUE(surroundings->sim.record().sent.empty());
+    }
+}
+
+TEST_F(AuditionVerbs, BrowseAuditionsInTheMemoryGivenOnceTheUserSaysYes) {
+    EXPECT_EQ(run_pressing({"browse", "--audition-memory=97"}, "y", "q"), exit_status::done) << err();
+    const cz::Cz101Tone first = cz::cz101_converted(numbered_tone(1));
+    const Tone& heard = surroundings->cz1.memory(0x61);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), heard.begin())) << "the tone the cursor rested on";
+    EXPECT_EQ(surroundings->cz1.memory(0x60), user_96);
+    NameTable names{};
+    load_names(names);
+    EXPECT_EQ(entry_text(names, 1), tone_name_text(numbered_tone(1)));
+}
+
+TEST_F(AuditionVerbs, ANoKeepsTheMemoryAndNothingIsHeard) {
+    EXPECT_EQ(run_pressing({"browse", "--audition-memory=97"}, "n", "q"), exit_status::done) << err();
+    EXPECT_THAT(screen(), HasSubstr("Nothing heard: memory 97 of the CZ-230S is kept as it is"));
+    EXPECT_EQ(surroundings->cz1.memory(0x61), user_97);
+    EXPECT_EQ(surroundings->cz1.counts().uploads, 0);
+}
+
+TEST_F(AuditionVerbs, AnAuditionMemoryTheModelDoesNotWriteIsRefusedBeforeAnything) {
+    EXPECT_EQ(run({"browse", "--audition-memory=P5"}), exit_status::failed);
+    EXPECT_EQ(err(),
+              "czlib browse: --audition-memory: preset P5 of the CZ-230S is only read from; audition in memories 96 to 99\n");
+    EXPECT_TRUE(surroundings->sim.record().sent.empty());
+}
+
+}  // namespace
+}  // namespace czlib::testing
