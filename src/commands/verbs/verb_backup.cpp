@@ -106,11 +106,12 @@ std::string memories_of_models() {
     return text;
 }
 
-// Refuses, before anything is sent, an image `model` was not the maker of,
-// naming both; an image of the models that take the same messages passes.
-void refuse_another_models(const std::string& file, const InstrumentImage& image, const cz::ModelInfo& model) {
-    const std::vector<cz::Model> made_from = models_made_from(image);
-    if (std::find(made_from.begin(), made_from.end(), model.model) != made_from.end()) return;
+// The models `image` was made from, one of them `model`; otherwise refused,
+// before anything is sent, naming both. An image of the models that take the
+// same messages passes.
+std::vector<cz::Model> made_from_or_refused(const std::string& file, const InstrumentImage& image, const cz::ModelInfo& model) {
+    std::vector<cz::Model> made_from = models_made_from(image);
+    if (std::find(made_from.begin(), made_from.end(), model.model) != made_from.end()) return made_from;
     if (made_from.empty()) {
         const auto& tones = std::get<UnnamedImage>(image).tones;
         throw Error(file + " holds " + count_of(tones.size(), "tone") + " at " + cz::hex_byte(tones.begin()->first) + "-" +
@@ -186,8 +187,7 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
         for (const auto& entry : std::get<UnnamedImage>(image).tones) items.push_back({false, entry.first});
     }
     if (items.empty()) throw Error(file + " holds no tone and no operation memory; nothing was sent");
-    refuse_another_models(file, image, model);
-    const std::vector<cz::Model> made_from = models_made_from(image);
+    const std::vector<cz::Model> made_from = made_from_or_refused(file, image, model);
     const auto tone_count = static_cast<std::uint64_t>(std::count_if(items.begin(), items.end(), [](const ImageItem& i) { return !i.operation; }));
 
     const std::int16_t channel = stored_channel_or_default();
