@@ -1,11 +1,13 @@
 // listen against the simulated CZ-1, behind a pty or built in, which offers
 // the tone of its panel every so often: the tone lands in the patch bank
 // once, the offers after it are named as already there, and Ctrl-C ends it.
+// A model that offers no tone from its panel is refused at once.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -69,6 +71,14 @@ TEST_P(ListenEndToEnd, TheToneOfThePanelLandsOnceUntilCtrlC) {
     if (!cz1) return;
     const std::string report = cz1->stop();
     EXPECT_EQ(report.find(" 0 panel offers"), std::string::npos) << report;
+}
+
+TEST(ListenOnAnotherModelEndToEnd, AModelThatOffersNoToneFromItsPanelIsRefusedAtOnce) {
+    czlib::testing::TempDir dir;
+    ShellRun listen({"--midi=sim:model=cz5000,offer=1", "--instrument=cz5000", "listen"});
+    EXPECT_EQ(listen.wait(std::chrono::seconds(5)), 1) << "no wait for an offer that never comes";
+    EXPECT_EQ(shell_run_errors(), "czlib listen: the CZ-5000 sends no tone from its panel; get and pull fetch its tones\n");
+    EXPECT_FALSE(std::filesystem::exists("CZPATCH.DAT"));
 }
 
 }  // namespace
