@@ -10,6 +10,7 @@
 #include "commands/change_lock.h"
 #include "commands/instrument_choice.h"
 #include "commands/transfer_report.h"
+#include "commands/verbs/verb_text.h"
 #include "commands/verbs/verbs.h"
 #include "core/errors.h"
 #include "core/exit_status.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr std::chrono::seconds silence_hint_after{3};
 
 int usage_failure(const std::string& message) {
-    std::cerr << "czlib: " << message << "\n" << usage_hint();
+    std::cerr << verbs::wrapped("czlib: " + message) << usage_hint();
     return exit_status::usage_error;
 }
 
@@ -100,10 +101,11 @@ int run_program(const std::vector<std::string>& args) {
         std::cerr << "czlib: the keyboard input has ended (" << ended.what() << ")\n";
         return exit_status::failed;
     } catch (const TransferCut& cut) {
-        std::cerr << "czlib: " << transfer_cut_text(cut) << "\n";
+        std::cerr << verbs::wrapped("czlib: " + transfer_cut_text(cut));
         return exit_status::failed;
     } catch (const std::exception& failure) {
-        std::cerr << "czlib: " << failure.what() << "\n";
+        // Broken between words; a text already broken for a narrower window keeps its lines.
+        std::cerr << verbs::wrapped(std::string("czlib: ") + failure.what());
         return exit_status::failed;
     } catch (...) {
         // Caught all the same, so that the stack unwinds and the terminal is restored.

@@ -76,7 +76,7 @@ TEST_F(AuditionVerbs, ANoKeepsTheMemoryAndNothingIsHeard) {
 TEST_F(AuditionVerbs, AnAuditionMemoryTheModelDoesNotWriteIsRefusedBeforeAnything) {
     EXPECT_EQ(run({"browse", "--audition-memory=P5"}), exit_status::failed);
     EXPECT_EQ(err(),
-              "czlib browse: --audition-memory: preset P5 of the CZ-230S is only read from; audition in memories 96 to 99\n");
+              "czlib browse: --audition-memory: preset P5 of the CZ-230S is only read from;\naudition in memories 96 to 99\n");
     EXPECT_TRUE(surroundings->sim.record().sent.empty());
 }
 

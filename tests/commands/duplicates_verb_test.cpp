@@ -48,8 +48,8 @@ TEST_F(Duplicates, GroupsTheRecordsThatPlayTheSameAndDeletesNothing) {
     EXPECT_EQ(out(),
               "same sound  PAD               1, 3, 5, 6, 7\n"
               "same bytes  LEAD              2, 9\n"
-              "2 groups of records that play the same: 1 of the same 128 bytes, 1 of the same sound (differing only in "
-              "bytes the instrument does not play).\n"
+              "2 groups of records that play the same: 1 of the same 128 bytes, 1 of the same\n"
+              "sound (differing only in bytes the instrument does not play).\n"
               "To keep the first of each, delete with menu choice 4: 3, 5, 6, 7, 9\n"
               "or build a library (menu choice 6) of: 1, 2\n");
     EXPECT_EQ(file_bytes(patch_file), file);

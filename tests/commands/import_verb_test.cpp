@@ -52,7 +52,7 @@ TEST_F(Import, AToneWithoutANameIsOneRecordWhateverFileItCameIn) {
     ASSERT_EQ(run({"import", "a.syx", "b.syx", "twice.syx"}), exit_status::done) << err();
     EXPECT_EQ(record_count(), 1u);
     EXPECT_THAT(out(), HasSubstr("    =  B                 from b.syx, already record 1\n"));
-    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; 3 were already there, as record 1 (--keep-duplicates"));
+    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; 3 were already there, as record 1\n(--keep-duplicates"));
 
     // Against the bank, whose record has a name of its own.
     testing::TempDir elsewhere;
@@ -133,7 +133,7 @@ TEST_F(Import, ARawDumpIsTakenWithRawAndNamedForWhatItIsWithout) {
 
     put_file("odd.bin", Bytes(200, 0x01));
     EXPECT_EQ(run({"import", "--raw", "odd.bin"}), exit_status::failed);
-    EXPECT_THAT(err(), HasSubstr("odd.bin: 200 bytes are no whole number of 128-byte tones or 144-byte records"));
+    EXPECT_THAT(err(), HasSubstr("odd.bin: 200 bytes are no whole number of 128-byte tones or\n144-byte records"));
 }
 
 TEST_F(Import, ValuesBeyondAnyPanelAreNamedAndKept) {

@@ -141,10 +141,10 @@ TEST_F(InstrumentChoice, ChangingTheModelOfANamedCollectionAsksFirst) {
         {Answer::no, exit_status::failed, false,
          "czlib list: CZPATCH.NAM holds names from the CZ-1; choosing the CZ-101 for this\n"
          "collection clears all 64 of them.\nClear them and choose the CZ-101? (y/N) n\n"
-         "czlib list: the collection keeps the CZ-1 and its names in CZPATCH.NAM; nothing was changed\n"},
+         "czlib list: the collection keeps the CZ-1 and its names in CZPATCH.NAM; nothing\nwas changed\n"},
         {Answer::no_terminal, exit_status::failed, false,
-         "czlib list: CZPATCH.NAM holds names from the CZ-1, which choosing the CZ-101 clears; nothing was changed: "
-         "answer on a terminal, or give --clear-names with --instrument=cz101 to clear them unasked\n"},
+         "czlib list: CZPATCH.NAM holds names from the CZ-1, which choosing the CZ-101\nclears; nothing was changed: "
+         "answer on a terminal, or give --clear-names with\n--instrument=cz101 to clear them unasked\n"},
         {Answer::clear_names_given, exit_status::done, true, ""},
     };
     for (const Case& c : cases) {

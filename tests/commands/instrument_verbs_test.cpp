@@ -57,7 +57,7 @@ TEST_F(InstrumentVerbs, SendToAMemoryStoresTheToneAndNamesIt) {
     ASSERT_EQ(names.size(), 1024u);
     EXPECT_EQ(tone_name_text(numbered_tone(2)), std::string(names.begin() + 11 * 16, names.begin() + 12 * 16));
     EXPECT_EQ(std::count(names.begin(), names.end(), 'x'), 63 * 16);
-    EXPECT_EQ(out(), "Record 2 (TONE 2) sent to the CZ-1's memory 12 (B4) on MIDI channel 1; CZPATCH.NAM names it.\n");
+    EXPECT_EQ(out(), "Record 2 (TONE 2) sent to the CZ-1's memory 12 (B4) on MIDI channel 1;\nCZPATCH.NAM names it.\n");
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file)) << "the bank is only read";
 }
 
@@ -68,7 +68,7 @@ TEST_F(InstrumentVerbs, SendWithoutAMemoryPlaysTheToneInTheEditBuffer) {
     for (int location = 0; location < memory_locations; ++location)
         EXPECT_EQ(cz1().memory(location), SimCz1::generated_tone(location)) << "memory " << location + 1;
     EXPECT_FALSE(std::filesystem::exists(names_file));
-    EXPECT_EQ(out(), "Record 3 (TONE 3) sent to the edit buffer of the CZ-1 on MIDI channel 1; no memory and no name changed.\n");
+    EXPECT_EQ(out(), "Record 3 (TONE 3) sent to the edit buffer of the CZ-1 on MIDI channel 1; no\nmemory and no name changed.\n");
 }
 
 TEST_F(InstrumentVerbs, SendRefusesWhatIsNoTone) {
@@ -231,8 +231,8 @@ TEST_F(InstrumentVerbs, BackupThenRestoreLeavesTheInstrumentAsItWasBackedUp) {
     fill(surroundings, 1);
     const WholeInstrument backed_up = contents_of(cz1());
     ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
-    EXPECT_EQ(out(), "The 64 tones and 64 operation memories of the CZ-1 on MIDI channel 1 written to whole.syx "
-                     "(22016 bytes: tones A1-H8, then operation memories 1-64).\n");
+    EXPECT_EQ(out(), "The 64 tones and 64 operation memories of the CZ-1 on MIDI channel 1 written to\n"
+                     "whole.syx (22016 bytes: tones A1-H8, then operation memories 1-64).\n");
     const Bytes image = file_bytes("whole.syx");
     ASSERT_EQ(image.size(), 22016u);
     EXPECT_EQ(Bytes(image.begin(), image.begin() + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x21, 0x00}));
@@ -258,6 +258,44 @@ TEST_F(InstrumentVerbs, BackupThenRestoreLeavesTheInstrumentAsItWasBackedUp) {
     EXPECT_EQ(std::string(names.begin(), names.begin() + 16), tone_name_text(numbered_tone(1)));
 }
 
+// What the verbs say in normal use fits a window of 80 columns, broken
+// between words: each line of their output and of their errors. restore's
+// "Restored ..." and "Sent: ..." lines stay one line each, for the scripts
+// that read them, and are left out here.
+TEST_F(InstrumentVerbs, WhatTheVerbsSayInNormalUseFitsEightyColumns) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"pull"},
+        {"send", "3", "12"},
+        {"send", "3"},
+        {"get", "9"},
+        {"list"},
+        {"list", "--check"},
+        {"duplicates"},
+        {"names"},
+        {"show", "3"},
+        {"diff", "3", "4"},
+        {"set", "3", "vibrato.depth=150"},
+        {"set", "--list", "3"},
+        {"set", "3", "name=TUBULAR BELLS"},
+        {"set", "--list", "3"},
+        {"export", "cz1-favourites.syx", "1-64"},
+        {"export", "--model=cz101", "cz101-favourites.syx", "1-3"},
+        {"export", "--model=cz101", "--convert", "cz101-favourites.syx", "1-3"},
+        {"export", "favourites.syx", "99999"},
+        {"import", "cz1-favourites.syx"},
+        {"import", "--keep-duplicates", "cz1-favourites.syx"},
+        {"import", "the-tones-of-last-summer.syx"},
+        {"backup", "whole-cz1-2026-12-31.syx"},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        std::string line = "czlib";
+        for (const std::string& argument : arguments) line += " " + argument;
+        run(arguments);
+        EXPECT_THAT(testing::lines_wider_than(out()), IsEmpty()) << line;
+        EXPECT_THAT(testing::lines_wider_than(err()), IsEmpty()) << line;
+    }
+}
+
 TEST_F(InstrumentVerbs, RestoreAsksOnATerminalAndRefusesWithoutOne) {
     fill(surroundings, 1);
     ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
@@ -265,7 +303,7 @@ TEST_F(InstrumentVerbs, RestoreAsksOnATerminalAndRefusesWithoutOne) {
     const WholeInstrument before = contents_of(cz1());
 
     EXPECT_EQ(run({"restore", "whole.syx"}), exit_status::usage_error);
-    EXPECT_THAT(err(), HasSubstr("give --yes when there is no terminal to ask on"));
+    EXPECT_THAT(err(), HasSubstr("give --yes when there is\nno terminal to ask on"));
     surroundings.input_terminal = true;
     surroundings.keyboard.type("n");
     EXPECT_EQ(run({"restore", "whole.syx"}), exit_status::done);
@@ -327,8 +365,8 @@ TEST_F(InstrumentVerbs, BackupWritesStandardOutputAndRestoreReadsStandardInput) 
     }
     EXPECT_FALSE(std::filesystem::exists("-"));
     EXPECT_EQ(out(), "") << "standard output carries the image alone";
-    EXPECT_THAT(err(), HasSubstr("The 64 tones and 64 operation memories of the CZ-1 on MIDI channel 1 written to standard "
-                                 "output (22016 bytes: tones A1-H8, then operation memories 1-64).\n"));
+    EXPECT_THAT(err(), HasSubstr("The 64 tones and 64 operation memories of the CZ-1 on MIDI channel 1 written to\n"
+                                 "standard output (22016 bytes: tones A1-H8, then operation memories 1-64).\n"));
     ASSERT_EQ(file_bytes("piped.syx").size(), 22016u);
 
     fill(surroundings, 200);
@@ -346,7 +384,7 @@ TEST_F(InstrumentVerbs, RestoreTakesOnlyAMemoryImage) {
     cz::append_tone_message(other, numbered_tone(1), 0, cz::edit_buffer);
     put_file("edit.syx", other);
     EXPECT_EQ(run({"restore", "--yes", "edit.syx"}), exit_status::failed);
-    EXPECT_THAT(err(), HasSubstr("edit.syx: offset 0: a message for no memory of the CZ-1; not a CZ-1 memory image"));
+    EXPECT_THAT(err(), HasSubstr("edit.syx: offset 0: a message for no memory of the CZ-1; not a\nCZ-1 memory image"));
     EXPECT_EQ(cz1().counts().uploads, 0);
 }
 

@@ -93,7 +93,8 @@ TEST_F(ModelVerbs, APullReachesTheModelsMemoriesAndWithPresetsItsPresets) {
         std::vector<std::string> line = {"pull"};
         if (c.presets) line.push_back("--presets");
         ASSERT_EQ(run(line), exit_status::done) << err();
-        EXPECT_THAT(out(), HasSubstr(c.says));
+        // Broken between words where each model's names put the 80th column.
+        EXPECT_THAT(joined_lines(out()), HasSubstr(joined_lines(c.says)));
         EXPECT_EQ(cz1().counts().downloads, c.memories + c.presets_count) << "one request for each location, no other";
         const std::uint64_t banks = c.presets ? 1 + (c.presets_count + 63) / 64 : 1;
         ASSERT_EQ(record_count(), banks * 64);
@@ -139,7 +140,7 @@ TEST_F(ModelVerbs, APulledToneIsNamedAsTheNameTableOrTheBankNamesIt) {
     EXPECT_EQ(printable_name(record(64)), "CZ101 INT 01");
     EXPECT_EQ(printable_name(record(65)), "SENT BRASS");
     EXPECT_EQ(printable_name(record(66)), "KEPT PAD");
-    EXPECT_THAT(out(), HasSubstr("The CZ-101 sends no names: 1 tone named as CZPATCH.NAM names their memories, 1 as the "
+    EXPECT_THAT(out(), HasSubstr("The CZ-101 sends no names: 1 tone named as CZPATCH.NAM names their memories, 1\nas the "
                                  "records with the same 128 bytes, 14 after the model and location.\n"));
 }
 
@@ -237,7 +238,7 @@ TEST_F(ModelVerbs, WhatTheModelDoesNotHaveIsRefusedBeforeAnythingIsSent) {
         SCOPED_TRACE(::testing::PrintToString(c.line));
         play(c.model);
         EXPECT_EQ(run(c.line), exit_status::failed);
-        EXPECT_THAT(err(), HasSubstr(c.says));
+        EXPECT_THAT(joined_lines(err()), HasSubstr(joined_lines(c.says)));
         EXPECT_FALSE(surroundings.sim.in_uart_mode()) << "no port opened";
         EXPECT_EQ(cz1().counts().uploads + cz1().counts().downloads, 0);
     }
@@ -285,7 +286,7 @@ TEST_F(ModelVerbs, SendWritesTheModelsFormToItsMemoryAndNamesTheEntry) {
         play(c.model);
         const SimCz1 before = cz1();
         ASSERT_EQ(run({"send", "2", c.memory}), exit_status::done) << err();
-        EXPECT_THAT(out(), HasSubstr(c.says));
+        EXPECT_THAT(joined_lines(out()), HasSubstr(joined_lines(c.says)));
         EXPECT_EQ(cz1().counts().uploads, 1);
         const cz::Cz101Tone sent = cz::cz101_converted(tone);
         EXPECT_EQ(sound(cz1().memory(c.location)), Bytes(sent.begin(), sent.end()));
@@ -304,7 +305,7 @@ TEST_F(ModelVerbs, SendWithoutAMemoryPlaysTheModelsFormInItsEditBuffer) {
     put_file(patch_file, bank_file_bytes(3));
     play(Model::cz5000);
     ASSERT_EQ(run({"send", "3"}), exit_status::done) << err();
-    EXPECT_EQ(out(), "Record 3 (TONE 3) sent to the edit buffer of the CZ-5000 on MIDI channel 1; no memory and no name changed.\n");
+    EXPECT_EQ(out(), "Record 3 (TONE 3) sent to the edit buffer of the CZ-5000 on MIDI channel 1; no\nmemory and no name changed.\n");
     const cz::Cz101Tone sent = cz::cz101_converted(numbered_tone(3));
     EXPECT_EQ(sound(cz1().edit_buffer()), Bytes(sent.begin(), sent.end()));
     EXPECT_FALSE(std::filesystem::exists(names_file));

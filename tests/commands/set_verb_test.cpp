@@ -116,9 +116,10 @@ TEST_F(SetVerb, ListsEveryItemWithItsRangeAndWithARecordItsValue) {
     EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), static_cast<long>(items().size()));
     EXPECT_THAT(listing, HasSubstr("line            Line Select             1, 2, 1+1', 1+2'\n"));
     ASSERT_EQ(set({"--list", "2"}), exit_status::done);
-    EXPECT_THAT(out(),
-                HasSubstr("dca1.level      DCA 1 Level             1-15                                  15\n"));
-    EXPECT_THAT(out(), HasSubstr("\"INITIAL TONE\""));
+    EXPECT_THAT(out(), HasSubstr("dca1.level      DCA 1 Level             1-15               15\n"));
+    EXPECT_THAT(out(), HasSubstr("name            Tone Name               16 characters: A-Z 0-9 space * - / .\n" +
+                                 std::string(59, ' ') + "\"INITIAL TONE\"\n"))
+        << "a value that would pass column 80 on the row below, in its column";
 }
 
 }  // namespace

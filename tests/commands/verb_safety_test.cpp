@@ -19,6 +19,7 @@
 #include "store/patch_files.h"
 #include "store/syx.h"
 #include "support/full_disk.h"
+#include "support/line_width.h"
 #include "support/other_czlib.h"
 #include "support/redirected.h"
 #include "support/test_writer.h"
@@ -153,7 +154,7 @@ TEST_F(Verbs, FileNamesReachTheTerminalWithTheirControlBytesShownEscaped) {
         SCOPED_TRACE(c.says);
         EXPECT_EQ(run(c.line), c.status) << err();
         const std::string said = out() + err();
-        EXPECT_THAT(said, HasSubstr(c.says));
+        EXPECT_THAT(testing::joined_lines(said), HasSubstr(c.says));
         EXPECT_EQ(std::count_if(said.begin(), said.end(), [](char byte) { return byte != '\n' && static_cast<unsigned char>(byte) < 0x20; }), 0)
             << said;
     }
@@ -170,7 +171,9 @@ TEST_F(Verbs, ImportReportsAtMostTwentyBrokenMessagesAFile) {
     put_file("broken.syx", file);
     ASSERT_EQ(run({"import", "broken.syx"}), exit_status::done) << err();
     std::string report = err();
-    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 21);
+    std::size_t reports = 0;  // each may take more than one line
+    for (std::size_t at = 0; (at = report.find("czlib import: broken.syx: ", at)) != std::string::npos; ++at) ++reports;
+    EXPECT_EQ(reports, 21u);
     EXPECT_THAT(report, HasSubstr("czlib import: broken.syx: and 980 more broken messages skipped\n"));
     EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 4; skipped: 1000 broken messages."));
 }
@@ -213,7 +216,7 @@ TEST_F(Verbs, AnImportOrPullThatFailsPartWayLeavesTheBankAsItWas) {
         const char* says;
     };
     for (const Case& c : {Case{{"import", "many.syx"}, "czlib import: CZPATCH.DAT: cannot write: File too large; the bank is as it was\n"},
-                          Case{{"pull"}, "czlib pull: the 64 tones were read but not stored: CZPATCH.DAT: cannot write: "
+                          Case{{"pull"}, "czlib pull: the 64 tones were read but not stored: CZPATCH.DAT: cannot write:\n"
                                          "File too large; the bank is as it was\n"}}) {
         SCOPED_TRACE(c.line[0]);
         put_file(patch_file, bank_file_bytes(5, 20));
@@ -233,8 +236,8 @@ TEST_F(Verbs, APullWhoseNamesFileFailsSaysTheBankIsStored) {
     std::filesystem::create_directory(names_file);
     EXPECT_EQ(run({"pull"}), exit_status::done);
     EXPECT_EQ(record_count(), 64u);
-    EXPECT_THAT(out(), HasSubstr("into bank 1 of CZPATCH.DAT (records 1-64); CZPATCH.NAM not rebuilt.\n"));
-    EXPECT_THAT(err(), HasSubstr("czlib pull: the tones are stored in bank 1, but the names were not: CZPATCH.NAM: "));
+    EXPECT_THAT(out(), HasSubstr("into bank 1 of\nCZPATCH.DAT (records 1-64); CZPATCH.NAM not rebuilt.\n"));
+    EXPECT_THAT(err(), HasSubstr("czlib pull: the tones are stored in bank 1, but the names were not: CZPATCH.NAM:\n"));
 }
 
 // --- one writer at a time -------------------------------------------------------
@@ -246,10 +249,11 @@ TEST_F(Verbs, AChangeWaitsForAnotherCzlibAndGivesUpAfterItsTime) {
     prepare = [](testing::TestSurroundings& s) { s.lock_wait_time = std::chrono::milliseconds(300); };
     EXPECT_EQ(run({"import", "one.syx"}), exit_status::failed);
     const std::string pid = std::to_string(other.pid());
-    EXPECT_THAT(err(), HasSubstr("czlib import: CZPATCH.DAT is being changed by another czlib (pid " + pid +
-                                 "); waiting up to 1 s\n"));
-    EXPECT_THAT(err(), HasSubstr("czlib import: CZPATCH.DAT: not changed: another czlib (pid " + pid +
-                                 ") is still changing CZPATCH.DAT; try again once it is done\n"));
+    // Where the lines break depends on the pid's length.
+    EXPECT_THAT(testing::joined_lines(err()), HasSubstr("czlib import: CZPATCH.DAT is being changed by another czlib (pid " +
+                                                  pid + "); waiting up to 1 s czlib import: "));
+    EXPECT_THAT(testing::joined_lines(err()), ::testing::EndsWith("czlib import: CZPATCH.DAT: not changed: another czlib (pid " +
+                                                            pid + ") is still changing CZPATCH.DAT; try again once it is done"));
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
 }
 
@@ -262,7 +266,7 @@ TEST_F(Verbs, APullStoresAfterWhatAnotherCzlibAppendedMeanwhile) {
     ASSERT_EQ(record_count(), 192u);
     for (int i = 5; i < 75; ++i) EXPECT_EQ(record(i), numbered_tone(i + 1)) << "record " << i + 1;
     EXPECT_EQ(record(128), SimCz1::generated_tone(0));
-    EXPECT_THAT(out(), HasSubstr("into bank 3 of CZPATCH.DAT (records 129-192)"));
+    EXPECT_THAT(out(), HasSubstr("into bank 3 of\nCZPATCH.DAT (records 129-192)"));
 }
 
 TEST_F(Verbs, ImportsRacingInTwoProcessesKeepEveryTone) {

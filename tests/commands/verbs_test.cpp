@@ -196,7 +196,7 @@ TEST_F(Verbs, ImportWithoutATonePutsNothingOnDisk) {
         std::vector<std::string> files;
         const char* says;
     };
-    for (const Case& c : {Case{{"empty.syx", "other.syx"}, "no tone found in empty.syx, other.syx (skipped: 1 mode message); nothing was changed"},
+    for (const Case& c : {Case{{"empty.syx", "other.syx"}, "no tone found in empty.syx, other.syx (skipped: 1 mode message);\nnothing was changed"},
                           Case{{"other.syx", "missing.syx"}, "missing.syx: cannot open: No such file or directory"},
                           Case{{"folder.syx"}, "folder.syx: cannot read"}}) {
         std::vector<std::string> line{"import"};
@@ -244,8 +244,8 @@ TEST_F(Verbs, ImportCountsWhatItSkipsByKind) {
                                   {0xF0, 0x44, 0x00, 0x00, 0x70, 0x11, 0x00, 0xF7}, {0xF0, 0x44, 0x00, 0x00, 0x70, 0x4D, 0x20, 0xF7},
                                   {0xF0, 0x44, 0x00, 0x00, 0x70, 0x40, 0xF7}, {0xF0, 0x43, 0x10, 0x01, 0xF7}}));
     ASSERT_EQ(run({"import", "mixed.syx"}), exit_status::done) << err();
-    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; skipped: 3 operation memories, 1 request, "
-                                 "1 mode message, 1 other CZ message, 1 message of another kind.\n"));
+    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; skipped: 3 operation memories, 1\n"
+                                 "request, 1 mode message, 1 other CZ message, 1 message of another kind.\n"));
 }
 
 TEST_F(Verbs, AMemoryImageGoesIntoTheNextWholeBankInTheOrderOfTheMemories) {
@@ -264,8 +264,9 @@ TEST_F(Verbs, AMemoryImageGoesIntoTheNextWholeBankInTheOrderOfTheMemories) {
     for (int i = 71; i < 128; ++i) EXPECT_EQ(record(i), Tone{}) << "record " << i + 1 << " pads to the bank";
     for (int memory = 0; memory < 64; ++memory) EXPECT_EQ(record(128 + memory), numbered_tone(1000 + memory));
     EXPECT_THAT(out(), HasSubstr("  129  TONE 1000         from save.syx, memory 1\n"));
-    EXPECT_THAT(out(), HasSubstr("65 tones added to CZPATCH.DAT as record 71; the memory image in save.syx as bank 3 "
-                                 "(records 129-192), after 57 emptied slots to reach it; skipped: 64 operation memories.\n"));
+    EXPECT_THAT(out(), HasSubstr("65 tones added to CZPATCH.DAT as record 71; the memory image in save.syx as bank\n"
+                                 "3 (records 129-192), after 57 emptied slots to reach it; skipped: 64 operation\n"
+                                 "memories.\n"));
 
     ASSERT_EQ(run({"import", "save.syx"}), exit_status::done) << err();
     EXPECT_EQ(record_count(), 192u);
@@ -280,7 +281,7 @@ TEST_F(Verbs, AMemoryImageGoesIntoTheNextWholeBankInTheOrderOfTheMemories) {
     put_file("save.syx", save_image(1));
     ASSERT_EQ(run({"import", "save.syx"}), exit_status::done) << err();
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(64));
-    EXPECT_THAT(out(), HasSubstr("64 tones added to CZPATCH.DAT: the memory image in save.syx as bank 1 (records 1-64); skipped"));
+    EXPECT_THAT(out(), HasSubstr("64 tones added to CZPATCH.DAT: the memory image in save.syx as bank 1 (records\n1-64); skipped"));
 }
 
 TEST_F(Verbs, TonesWithoutANameAreNamedAfterTheirFile) {
@@ -335,9 +336,9 @@ TEST_F(Verbs, ImportReadsStandardMidiFilesByTheirHeaderWhateverTheirName) {
     ASSERT_EQ(run({"import", "song.syx", "raw.mid", "broken.mid"}), exit_status::done) << err();
     ASSERT_EQ(record_count(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(record(i), numbered_tone(i + 1));
-    EXPECT_THAT(out(), HasSubstr("4 tones added to CZPATCH.DAT as records 1-4; skipped: 1 broken message, 1 operation memory.\n"));
+    EXPECT_THAT(out(), HasSubstr("4 tones added to CZPATCH.DAT as records 1-4; skipped: 1 broken message, 1\noperation memory.\n"));
     EXPECT_THAT(err(), HasSubstr("czlib import: broken.mid: offset " + std::to_string(broken.size() - 1) +
-                                 ": chunk header cut short by the end of the file; skipped\n"));
+                                 ": chunk header cut short by the end of the\nfile; skipped\n"));
 }
 
 // --- export -----------------------------------------------------------------
@@ -379,11 +380,11 @@ TEST_F(Verbs, ExportsABankOrALibraryAsAMemoryImage) {
     };
     const Case cases[] = {
         {"bank:2", 5, {{0, 65, 0}, {1, 66, 1}, {2, 68, 3}, {4, 70, 5}},
-         "5 tones of bank 2 written to image.syx on MIDI channel 1, for memories in order; left out: 1 emptied slot, "
+         "5 tones of bank 2 written to image.syx on MIDI channel 1, for memories in order;\nleft out: 1 emptied slot, "
          "58 records past the end of the bank file."},
         {"lib:2", 2, {{0, 5, 0}, {1, 70, 63}},
-         "2 tones of library 2 written to image.syx on MIDI channel 1, for memories in order; left out: 1 emptied slot, "
-         "60 library entries of 0, 1 library entry naming no record."},
+         "2 tones of library 2 written to image.syx on MIDI channel 1, for memories in\norder; left out: 1 emptied slot, "
+         "60 library entries of 0, 1 library entry naming\nno record."},
         {"3-6", 4, {{0, 3, 0}, {3, 6, 3}}, "4 tones of records 3-6 written"},
     };
     for (const Case& c : cases) {
@@ -413,10 +414,10 @@ TEST_F(Verbs, ARangeOfAnyLengthOrAllGoesIntoOneFileTakingTheMemoriesAgainFromThe
     };
     const Case cases[] = {
         {{"export", "all.syx", "all"}, 1, 130, 64, 0,
-         "129 tones of records 1-130 written to all.syx on MIDI channel 1, for memories in order (1-64, then 1 again); "
+         "129 tones of records 1-130 written to all.syx on MIDI channel 1, for memories in\norder (1-64, then 1 again); "
          "left out: 1 emptied slot."},
         {{"export", "all.syx", "3-120"}, 3, 120, 64, 0, "117 tones of records 3-120 written"},
-        {{"export", "all.syx", "3-66"}, 3, 66, 64, 0, "64 tones of records 3-66 written to all.syx on MIDI channel 1, for memories in order."},
+        {{"export", "all.syx", "3-66"}, 3, 66, 64, 0, "64 tones of records 3-66 written to all.syx on MIDI channel 1, for memories in\norder."},
         {{"export", "--model=cz101", "all.syx", "1-40"}, 1, 40, 16, 0x20,
          "for internal memories in order (1-16, then 1 again)."},
     };
@@ -453,11 +454,11 @@ TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {
         const char* what;
         const char* says;
     };
-    for (const Case& c : {Case{"67", "there is no record 67: CZPATCH.DAT holds 66 records; nothing was written"},
+    for (const Case& c : {Case{"67", "there is no record 67: CZPATCH.DAT holds 66 records; nothing was\nwritten"},
                           Case{"60-67", "there is no record 67"},
                           Case{"bank:3", "there is no bank 3"},
                           Case{"66", "record 66 holds no tone to write"},
-                          Case{"lib:1", "library 1: memory 5 names record 67, but CZPATCH.DAT holds 66 records; left out"},
+                          Case{"lib:1", "library 1: memory 5 names record 67, but CZPATCH.DAT holds 66\nrecords; left out"},
                           Case{"lib:2", "library 2 holds no tone to write"}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(run({"export", "out.syx", c.what}), exit_status::failed);
@@ -481,8 +482,8 @@ TEST_F(Verbs, ACz101ToneImportedAndExportedForItsFamilyComesBackByteForByte) {
 
     ASSERT_EQ(run({"export", "--model=cz101", "again.syx", "1-3"}), exit_status::done) << err();
     EXPECT_EQ(file_bytes("again.syx"), original);
-    EXPECT_THAT(out(), HasSubstr("3 tones of records 1-3 written to again.syx for the CZ-101 family (names left out) on MIDI "
-                                 "channel 1, for internal memories in order."));
+    EXPECT_THAT(out(), HasSubstr("3 tones of records 1-3 written to again.syx for the CZ-101 family (names left\n"
+                                 "out) on MIDI channel 1, for internal memories in order."));
 
     ASSERT_EQ(run({"export", "--model=cz101", "one.syx", "2"}), exit_status::done) << err();
     Bytes second(original.begin() + cz::cz101_message_size, original.begin() + 2 * cz::cz101_message_size);
@@ -523,9 +524,10 @@ TEST_F(Verbs, AnExportForTheCz101FamilyKeepsEveryByteAndNamesWhatOnlyConvertClea
 
     ASSERT_EQ(run({"export", "--model=cz101", "again.syx", "1-2"}), exit_status::done) << err();
     EXPECT_EQ(file_bytes("again.syx"), original);
-    EXPECT_EQ(err(), "czlib export: record 2 holds CZ-1 line levels or velocities (high nibbles of bytes 73, 77, 111), which "
-                     "the CZ-101 family does not play as meant (an envelope with a velocity does not end there); written as "
-                     "they are: export with --convert to clear them\n");
+    EXPECT_EQ(err(), "czlib export: record 2 holds CZ-1 line levels or velocities (high nibbles of\n"
+                     "bytes 73, 77, 111), which the CZ-101 family does not play as meant (an envelope\n"
+                     "with a velocity does not end there); written as they are: export with --convert\n"
+                     "to clear them\n");
 
     ASSERT_EQ(run({"export", "--model=cz101", "--convert", "cleared.syx", "1-2"}), exit_status::done) << err();
     cz::Cz101Tone cleared = nibbles;
@@ -534,8 +536,8 @@ TEST_F(Verbs, AnExportForTheCz101FamilyKeepsEveryByteAndNamesWhatOnlyConvertClea
     cz::append_cz101_message(expected, second_row, 0, 0x20);
     cz::append_cz101_message(expected, cleared, 0, 0x21);
     EXPECT_EQ(file_bytes("cleared.syx"), expected);
-    EXPECT_THAT(out(), HasSubstr("(names left out, CZ-1 line levels and velocities cleared)"));
-    EXPECT_THAT(out(), HasSubstr("\nRecord 2: cleared the CZ-1 high nibbles of bytes 73, 77, 111 (FF FF F7 became 0F 0F 07).\n"));
+    EXPECT_THAT(out(), HasSubstr("(names left\nout, CZ-1 line levels and velocities cleared)"));
+    EXPECT_THAT(out(), HasSubstr("\nRecord 2: cleared the CZ-1 high nibbles of bytes 73, 77, 111 (FF FF F7 became 0F\n0F 07).\n"));
     EXPECT_EQ(run({"export", "--convert", "cz1.syx", "1-2"}), exit_status::usage_error);
 }
 
@@ -749,8 +751,8 @@ TEST_F(Verbs, PullFillsTheNextWholeBankAndRebuildsTheNames) {
         names.insert(names.end(), name.begin(), name.end());
     }
     EXPECT_EQ(file_bytes(names_file), names);
-    EXPECT_THAT(out(), HasSubstr("64 tones pulled from the CZ-1 on MIDI channel 3 through sim into bank 3 of CZPATCH.DAT "
-                                 "(records 129-192), after 58 emptied slots to reach the bank; CZPATCH.NAM rebuilt."));
+    EXPECT_THAT(out(), HasSubstr("64 tones pulled from the CZ-1 on MIDI channel 3 through sim into bank 3 of\nCZPATCH.DAT "
+                                 "(records 129-192), after 58 emptied slots to reach the bank;\nCZPATCH.NAM rebuilt."));
     EXPECT_THAT(err(), HasSubstr("Pulling [################################] 64/64\n"));
     EXPECT_EQ(surroundings->cz1.counts().downloads, 64);
 }
@@ -760,7 +762,7 @@ TEST_F(Verbs, PullIntoAnEmptyDirectoryMakesBankOne) {
     ASSERT_EQ(record_count(), 64u);
     EXPECT_EQ(record(63), SimCz1::generated_tone(63));
     EXPECT_FALSE(std::filesystem::exists(channel_file)) << "the channel given is for this pull only";
-    EXPECT_THAT(out(), HasSubstr("into bank 1 of CZPATCH.DAT (records 1-64); CZPATCH.NAM"));
+    EXPECT_THAT(out(), HasSubstr("into bank 1 of\nCZPATCH.DAT (records 1-64); CZPATCH.NAM"));
 }
 
 TEST_F(Verbs, APullCutShortLeavesEveryFileAsItWas) {

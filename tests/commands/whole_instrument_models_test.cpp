@@ -80,8 +80,10 @@ TEST_F(InstrumentVerbs, BackupThenRestoreCarryEachModelsMemoriesInItsOwnMessages
         std::size_t sent_before = surroundings.sim.record().sent.size();
         ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
         const Bytes image = file_bytes("whole.syx");
-        EXPECT_EQ(out(), "The " + std::to_string(c.tones) + " tones of the " + name + " on MIDI channel 1 written to whole.syx (" +
-                             std::to_string(image.size()) + " bytes: " + c.labels + ").\n");
+        // Broken between words where the model's name puts the 80th column.
+        EXPECT_EQ(testing::joined_lines(out()), "The " + std::to_string(c.tones) + " tones of the " + name +
+                                                     " on MIDI channel 1 written to whole.syx (" + std::to_string(image.size()) +
+                                                     " bytes: " + c.labels + ").");
         // One message F0 44 00 00 70 20 pp, 256 nibbles, F7 for each memory, in the order of their locations.
         ASSERT_EQ(image.size(), c.tones * 264);
         const std::vector<std::uint8_t> locations = cz::memory_locations_of(model);
@@ -130,7 +132,7 @@ TEST_F(InstrumentVerbs, RestoreRefusesAnotherModelsImageBeforeSendingAnything) {
         surroundings.play(c.restored_on);
         const std::size_t sent_before = surroundings.sim.record().sent.size();
         EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
-        EXPECT_EQ(err(), std::string("czlib restore: whole.syx ") + c.says + "; nothing was sent\n");
+        EXPECT_EQ(testing::joined_lines(err()), std::string("czlib restore: whole.syx ") + c.says + "; nothing was sent");
         EXPECT_EQ(surroundings.sim.record().sent.size(), sent_before) << "nothing crossed the wire";
         EXPECT_EQ(cz1().counts().uploads, 0);
     }
@@ -156,8 +158,8 @@ TEST_F(InstrumentVerbs, RestoreRefusesAnImageOfPartOfAModelsMemories) {
     put_file("part.syx", part);
     surroundings.play(Model::cz101);
     EXPECT_EQ(run({"restore", "--yes", "part.syx"}), exit_status::failed);
-    EXPECT_EQ(err(), "czlib restore: part.syx holds 10 tones at 0x20-0x29, the memories of no model (16 at 0x20-0x2F: "
-                     "CZ-101, CZ-1000; 32 at 0x20-0x3F: CZ-3000, CZ-5000; 4 at 0x60-0x63: CZ-230S); nothing was sent\n");
+    EXPECT_EQ(err(), "czlib restore: part.syx holds 10 tones at 0x20-0x29, the memories of no model\n(16 at 0x20-0x2F: "
+                     "CZ-101, CZ-1000; 32 at 0x20-0x3F: CZ-3000, CZ-5000; 4 at\n0x60-0x63: CZ-230S); nothing was sent\n");
     EXPECT_TRUE(surroundings.sim.record().sent.empty());
 }
 
@@ -181,7 +183,7 @@ TEST_F(InstrumentVerbs, ListenIsRefusedAtOnceOnAModelThatOffersNoToneFromItsPane
         std::vector<std::uint8_t> offer;
         EXPECT_FALSE(cz1().offer_panel_tone(offer)) << "the simulated panel offers nothing either";
         EXPECT_EQ(run({"listen"}), exit_status::failed);
-        EXPECT_EQ(err(), "czlib listen: the " + std::string(model.name) + " sends no tone from its panel; get and pull fetch its tones\n");
+        EXPECT_EQ(err(), "czlib listen: the " + std::string(model.name) + " sends no tone from its panel; get and pull fetch its\ntones\n");
         EXPECT_EQ(surroundings.sim.record().uart_commands, 0) << "the port was never opened";
     }
 }

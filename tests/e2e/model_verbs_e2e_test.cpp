@@ -18,6 +18,7 @@
 #include "e2e/simulated_instrument.h"
 #include "params/cz101_tone.h"
 #include "sim/sim_cz1.h"
+#include "support/line_width.h"
 #include "support/temp_dir.h"
 
 namespace czlib::e2e {
@@ -86,7 +87,10 @@ TEST_P(ModelVerbsEndToEnd, PullGetAndSendReachTheModelsOwnMemories) {
     // The model is kept for the collection: the later runs need no --instrument.
     ShellRun send({midi, "send", "3", model.memory}, "out.txt");
     ASSERT_EQ(send.wait(std::chrono::seconds(30)), 0) << shell_run_errors();
-    EXPECT_NE(text_of("out.txt").find("sent to the " + std::string(info.name) + "'s memory " + model.memory), std::string::npos)
+    // Broken between words where the model's name puts the 80th column.
+    EXPECT_NE(czlib::testing::joined_lines(text_of("out.txt")).find("sent to the " + std::string(info.name) + "'s memory " +
+                                                                    model.memory),
+              std::string::npos)
         << text_of("out.txt");
     ShellRun get({midi, "get", model.memory}, "out.txt");
     ASSERT_EQ(get.wait(std::chrono::seconds(30)), 0) << shell_run_errors();
@@ -103,7 +107,7 @@ TEST_P(ModelVerbsEndToEnd, PullGetAndSendReachTheModelsOwnMemories) {
 
     ShellRun refused({midi, "send", "1", model.missing});
     EXPECT_EQ(refused.wait(std::chrono::seconds(30)), 1);
-    EXPECT_NE(shell_run_errors().find(model.refusal), std::string::npos) << shell_run_errors();
+    EXPECT_NE(czlib::testing::joined_lines(shell_run_errors()).find(model.refusal), std::string::npos) << shell_run_errors();
 
     // What crossed the wire: one request for each memory and the one get, the one send.
     const std::string report = instrument.stop();

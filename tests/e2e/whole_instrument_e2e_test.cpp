@@ -16,6 +16,7 @@
 #include "e2e/terminal.h"
 #include "sim/sim_cz1.h"
 #include "store/patch_files.h"
+#include "support/line_width.h"
 #include "support/temp_dir.h"
 
 namespace czlib::e2e {
@@ -118,7 +119,9 @@ TEST(WholeInstrumentEndToEnd, EachModelsMemoriesGoBackIntoItAndItsImageIsRefused
         std::filesystem::current_path(other_dir);
         SimulatedInstrument other(other_dir, {std::string("--model=") + c.other});
         EXPECT_EQ(shell(other, {std::string("--instrument=") + c.other, "restore", "--yes", "changed.syx"}), 1);
-        EXPECT_THAT(shell_run_errors(), HasSubstr(std::string("czlib restore: changed.syx ") + c.says + "; nothing was sent"));
+        // Broken between words where the models' names put the 80th column.
+        EXPECT_THAT(czlib::testing::joined_lines(shell_run_errors()),
+                    HasSubstr(std::string("czlib restore: changed.syx ") + c.says + "; nothing was sent"));
         EXPECT_THAT(other.stop(), HasSubstr("0 downloads, 0 uploads"));
         std::filesystem::current_path(dir.path());
     }

@@ -249,6 +249,15 @@ TEST(CommandLine, EveryUsageAndHelpTextFitsEightyColumns) {
         texts.push_back(printed_by({verb, "--frobnicate"}).err);  // the verb's usage error
     }
     texts.push_back(printed_by({"lsit"}).err);
+    {
+        // A port that is not there, or a setting the simulator does not know: the verb opens no file first.
+        testing::TempDir empty;
+        for (const char* port : {"--midi=hw:7,0", "--midi=sim:silent"}) {
+            const Printed refused = printed_by({port, "pull"});
+            EXPECT_EQ(refused.status, exit_status::failed) << refused.err;
+            texts.push_back(refused.err);
+        }
+    }
     for (const std::string& text : texts) EXPECT_THAT(testing::lines_wider_than(text), ::testing::IsEmpty()) << text;
 }
 

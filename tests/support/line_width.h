@@ -1,5 +1,6 @@
 #pragma once
-// The lines of a text wider than a terminal window of 80 columns.
+// The lines of a text wider than a terminal window of 80 columns, and a
+// text whose lines were broken between words joined again.
 
 #include <sstream>
 #include <string>
@@ -13,6 +14,16 @@ inline std::vector<std::string> lines_wider_than(const std::string& text, std::s
     for (std::string line; std::getline(lines, line);)
         if (line.size() > columns) wide.push_back(line);
     return wide;
+}
+
+// `text` as one line, each line break a space: a message the verbs broke
+// between words, to be read where it broke does not matter (a pid, a
+// file name of any length).
+inline std::string joined_lines(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
 }
 
 }  // namespace czlib::testing

@@ -146,8 +146,8 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
                 std::copy_n(tone.begin(), cz::cz101_tone_size, unnamed.tones[item.location].begin());
             }
         })) {
-        surroundings.err() << "czlib backup: " << stop->text(item_text(model, items[static_cast<std::size_t>(stop->item)]))
-                           << (stop->cut ? "\nczlib backup: " : "; ") << "nothing was written.\n";
+        surroundings.err() << wrapped("czlib backup: " + stop->text(item_text(model, items[static_cast<std::size_t>(stop->item)])) +
+                                      (stop->cut ? "\nczlib backup: " : "; ") + "nothing was written.");
         return stop->status;
     }
     std::vector<std::uint8_t> image =
@@ -161,10 +161,12 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     const std::uint64_t operation_count = items.size() - tone_count;
     // With the image on standard output, the account goes with the other messages.
     (to_standard_output ? surroundings.err() : surroundings.out())
-        << "The " << count_of(tone_count, "tone")
-        << (operation_count > 0 ? " and " + count_of(operation_count, "operation memory", "operation memories") : std::string())
-        << " of the " << model.name << " on MIDI channel " << channel + 1 << " written to " << output_name(file) << " ("
-        << image.size() << " bytes: " << joined(runs_of(model, items), ", then ") << ").\n";
+        << wrapped("The " + count_of(tone_count, "tone") +
+                   (operation_count > 0 ? " and " + count_of(operation_count, "operation memory", "operation memories")
+                                        : std::string()) +
+                   " of the " + std::string(model.name) + " on MIDI channel " + std::to_string(channel + 1) + " written to " +
+                   output_name(file) + " (" + std::to_string(image.size()) + " bytes: " + joined(runs_of(model, items), ", then ") +
+                   ").");
     return exit_status::done;
 }
 
@@ -231,7 +233,7 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
         });
     const std::size_t sent = stop ? static_cast<std::size_t>(stop->item) : items.size();
     const int status = stop ? stop->status : exit_status::done;
-    if (stop) err << "czlib restore: " << stop->text(item_text(model, items[sent])) << "\n";
+    if (stop) err << wrapped("czlib restore: " + stop->text(item_text(model, items[sent])));
     std::vector<MemoryIndex> named;  // the memories whose tones went
     for (std::size_t i = 0; i < sent && !items[i].operation; ++i) named.push_back(MemoryIndex(*cz::memory_position(model, items[i].location)));
     const bool tones_sent = !named.empty();

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <thread>
 
+#include "commands/verbs/verb_text.h"
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/key_source.h"
@@ -57,8 +58,9 @@ CollectionWriter lock_for_verb(VerbSurroundings& surroundings, const char* verb,
         auto left = duration_cast<milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         if (!told) {
-            surroundings.err() << "czlib " << verb << ": " << message << "; waiting up to "
-                               << ceil<seconds>(surroundings.lock_wait()).count() << " s\n" << std::flush;
+            surroundings.err() << wrapped("czlib " + std::string(verb) + ": " + message + "; waiting up to " +
+                                          std::to_string(ceil<seconds>(surroundings.lock_wait()).count()) + " s")
+                               << std::flush;
             told = true;
         }
         const int wait_ms = static_cast<int>(std::min<long long>(left.count(), retry_ms));

@@ -191,39 +191,42 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     // In one write: a whole bank of such records makes as many lines.
     std::string notes;
     for (const Cz1Nibbles& record : unplayable)
-        notes += "czlib export: record " + std::to_string(record.record.number()) + " holds CZ-1 line levels or velocities (high "
-                 "nibbles of " + byte_list(record.bytes) + "), which the CZ-101 family does not play as meant (an envelope "
-                 "with a velocity does not end there); written as they are: export with --convert to clear them\n";
+        notes += wrapped("czlib export: record " + std::to_string(record.record.number()) +
+                         " holds CZ-1 line levels or velocities (high nibbles of " + byte_list(record.bytes) +
+                         "), which the CZ-101 family does not play as meant (an envelope with a velocity does not end "
+                         "there); written as they are: export with --convert to clear them");
     err << notes;
     for (const std::string& dangling : selection.dangling)
-        err << "czlib export: " << selection.what << ": " << dangling << "; left out\n";
+        err << wrapped("czlib export: " + selection.what + ": " + dangling + "; left out");
     if (written == 0) throw Error(selection.what + " holds no tone to write; nothing was written");
     write_output(target, file);
 
     // With the tones on standard output, the account goes with the other messages.
     std::ostream& out = target == "-" ? surroundings.err() : surroundings.out();
-    out << count_of(written, "tone") << " of " << selection.what << " written to " << output_name(target)
-        << (model != Model::cz101 ? ""
-            : options.convert     ? " for the CZ-101 family (names left out, CZ-1 line levels and velocities cleared)"
-                                  : " for the CZ-101 family (names left out)")
-        << " on MIDI channel " << channel + 1
-        << (selection.single ? ", for the edit buffer" : model == Model::cz101 ? ", for internal memories in order" : ", for memories in order")
-        << (selection.memories_again ? model == Model::cz101 ? " (1-16, then 1 again)" : " (1-64, then 1 again)" : "");
+    std::string account =
+        count_of(written, "tone") + " of " + selection.what + " written to " + output_name(target) +
+        (model != Model::cz101 ? ""
+         : options.convert     ? " for the CZ-101 family (names left out, CZ-1 line levels and velocities cleared)"
+                               : " for the CZ-101 family (names left out)") +
+        " on MIDI channel " + std::to_string(channel + 1) +
+        (selection.single ? ", for the edit buffer" : model == Model::cz101 ? ", for internal memories in order" : ", for memories in order") +
+        (selection.memories_again ? model == Model::cz101 ? " (1-16, then 1 again)" : " (1-64, then 1 again)" : "");
     std::vector<std::string> left_out;
     if (emptied) left_out.push_back(count_of(emptied, "emptied slot"));
     if (selection.past_the_end) left_out.push_back(count_of(selection.past_the_end, "record") + " past the end of the bank file");
     if (selection.unassigned) left_out.push_back(count_of(selection.unassigned, "library entry", "library entries") + " of 0");
     if (!selection.dangling.empty())
         left_out.push_back(count_of(selection.dangling.size(), "library entry", "library entries") + " naming no record");
-    for (std::size_t i = 0; i < left_out.size(); ++i) out << (i == 0 ? "; left out: " : ", ") << left_out[i];
-    out << ".\n";
+    for (std::size_t i = 0; i < left_out.size(); ++i) account += (i == 0 ? "; left out: " : ", ") + left_out[i];
+    out << wrapped(account + ".");
     for (const Cz1Nibbles& record : converted) {
-        out << "Record " << record.record.number() << ": cleared the CZ-1 high nibbles of " << byte_list(record.bytes) << " (";
+        std::string change = "Record " + std::to_string(record.record.number()) + ": cleared the CZ-1 high nibbles of " +
+                             byte_list(record.bytes) + " (";
         for (std::size_t i = 0; i < record.bytes.size(); ++i)
-            out << (i ? " " : "") << hex_byte(record.tone[record.bytes[i]]);
-        out << " became";
-        for (std::size_t byte : record.bytes) out << " " << hex_byte(record.tone[byte] & 0x0F);
-        out << ").\n";
+            change += (i ? " " : "") + hex_byte(record.tone[record.bytes[i]]);
+        change += " became";
+        for (std::size_t byte : record.bytes) change += " " + hex_byte(record.tone[byte] & 0x0F);
+        out << wrapped(change + ").");
     }
     return exit_status::done;
 }

@@ -111,10 +111,11 @@ std::vector<FileTones> read_files(const Arguments& files, bool raw, std::ostream
             contents = read_tone_file(bytes);
         }
         for (const SyxReport& report : contents.reports)
-            err << "czlib import: " << file << ": offset " << report.offset << ": " << report.reason << "; skipped\n";
+            err << wrapped("czlib import: " + file + ": offset " + std::to_string(report.offset) + ": " + report.reason +
+                           "; skipped");
         if (contents.reports_left_out > 0)
-            err << "czlib import: " << file << ": and " << contents.reports_left_out << " more broken "
-                << (contents.reports_left_out == 1 ? "message" : "messages") << " skipped\n";
+            err << wrapped("czlib import: " + file + ": and " + std::to_string(contents.reports_left_out) + " more broken " +
+                           (contents.reports_left_out == 1 ? "message" : "messages") + " skipped");
         broken += contents.reports.size() + contents.reports_left_out;
         for (std::size_t kind = 0; kind < skipped_kinds; ++kind) skipped[kind] += contents.skipped[kind];
         for (std::size_t i = 0; i < contents.tones.size(); ++i) {
@@ -262,25 +263,21 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     if (!records.empty()) store_records(writer, RecordIndex(count), records);
 
     std::ostream& out = surroundings.out();
-    for (const std::string& line : lines) out << line << "\n";
+    for (const std::string& line : lines) out << wrapped(line);
     // Kept as they came, but said: values beyond what any panel sets.
     for (std::size_t at = 0; at < records.size(); ++at)
         for (const BeyondPanel& beyond : beyond_panel(records[at]))
-            out << "record " << RecordIndex(count + at).number() << ": " << beyond_panel_text(beyond) << "\n";
-    if (added == 0)
-        out << "No tone added to " << patch_file;
-    else
-        out << count_of(added, "tone") << " added to " << patch_file;
-    if (loose > 0) out << " as " << records_text(RecordIndex(count), RecordIndex(count + loose - 1));
-    for (std::size_t i = 0; i < banks.size(); ++i) out << (i == 0 && loose == 0 ? ": " : "; ") << banks[i];
+            out << wrapped("record " + std::to_string(RecordIndex(count + at).number()) + ": " + beyond_panel_text(beyond));
+    std::string summary = (added == 0 ? "No tone" : count_of(added, "tone")) + " added to " + patch_file;
+    if (loose > 0) summary += " as " + records_text(RecordIndex(count), RecordIndex(count + loose - 1));
+    for (std::size_t i = 0; i < banks.size(); ++i) summary += (i == 0 && loose == 0 ? ": " : "; ") + banks[i];
     const std::size_t duplicates = tones_found - added;
     if (duplicates > 0)
-        out << "; " << duplicates << (duplicates == 1 ? " was" : " were") << " already there"
-            << (merged_into.empty() ? "" : ", as " + numbers_text(merged_into))
-            << " (--keep-duplicates adds "
-            << (duplicates == 1 ? "it" : "them") << " anyway)";
-    if (std::string what = skipped_text(broken, skipped); !what.empty()) out << "; skipped: " << what;
-    out << ".\n";
+        summary += "; " + std::to_string(duplicates) + (duplicates == 1 ? " was" : " were") + " already there" +
+                   (merged_into.empty() ? "" : ", as " + numbers_text(merged_into)) + " (--keep-duplicates adds " +
+                   (duplicates == 1 ? "it" : "them") + " anyway)";
+    if (std::string what = skipped_text(broken, skipped); !what.empty()) summary += "; skipped: " + what;
+    out << wrapped(summary + ".");
     return exit_status::done;
 }
 

@@ -55,7 +55,7 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
                 channel_told = true;
             }
             if (!offer.tone) {
-                err << "czlib listen: a tone was lost: " << offer_loss_text(offer) << "\n";
+                err << wrapped("czlib listen: a tone was lost: " + offer_loss_text(offer));
                 continue;
             }
             const Tone& tone = *offer.tone;

@@ -72,7 +72,7 @@ std::string naming_text(const cz::ModelInfo& model, const std::vector<std::optio
     add(table, std::string("as ") + names_file + " names their memories");
     add(bank, "as the records with the same 128 bytes");
     add(location, "after the model and location");
-    return "The " + std::string(model.name) + " sends no names: " + parts + ".\n";
+    return wrapped("The " + std::string(model.name) + " sends no names: " + parts + ".");
 }
 
 }  // namespace
@@ -103,8 +103,8 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
             const auto at = static_cast<std::size_t>(item);
             cz_request_tone(machine, channel, locations[at], tones[at]);
         })) {
-        err << "czlib pull: " << stop->text(pulled_text(model, locations[static_cast<std::size_t>(stop->item)]))
-            << (stop->cut ? "\nczlib pull: " : "; ") << "nothing was stored.\n";
+        err << wrapped("czlib pull: " + stop->text(pulled_text(model, locations[static_cast<std::size_t>(stop->item)])) +
+                       (stop->cut ? "\nczlib pull: " : "; ") + "nothing was stored.");
         return stop->status;
     }
 
@@ -133,10 +133,11 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
 
     const std::int64_t bank = bank_of(first);
     std::ostream& out = surroundings.out();
-    out << memories << " tones pulled from the " << model.name << " on MIDI channel " << channel + 1 << " through "
-        << machine.port.name() << " into " << banks_text(first, memories)
-        << (first > end ? ", after " + count_of(static_cast<std::uint64_t>(first - end), "emptied slot") + " to reach the bank" : "")
-        << (presets ? ", and its " + count_of(presets, "preset") + " into " + banks_text(first + records_per_bank, presets) : "");
+    const std::string pulled =
+        std::to_string(memories) + " tones pulled from the " + std::string(model.name) + " on MIDI channel " +
+        std::to_string(channel + 1) + " through " + machine.port.name() + " into " + banks_text(first, memories) +
+        (first > end ? ", after " + count_of(static_cast<std::uint64_t>(first - end), "emptied slot") + " to reach the bank" : "") +
+        (presets ? ", and its " + count_of(presets, "preset") + " into " + banks_text(first + records_per_bank, presets) : "");
 
     // The names file after the bank: its failure leaves the tones stored, and
     // the exit status says the pull is done. It names what the memories hold now, and nothing else.
@@ -150,11 +151,12 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
         CollectionWriter writer = lock_for_verb(surroundings, "pull", names_file, &machine.console);
         save_names(writer, names);
     } catch (const Error& failure) {
-        out << "; " << names_file << " not rebuilt.\n" << naming_text(model, named) << std::flush;
-        err << "czlib pull: the tones are stored in bank " << bank << ", but the names were not: " << failure.what() << "\n";
+        out << wrapped(pulled + "; " + names_file + " not rebuilt.") << naming_text(model, named) << std::flush;
+        err << wrapped("czlib pull: the tones are stored in bank " + std::to_string(bank) + ", but the names were not: " +
+                       failure.what());
         return exit_status::done;
     }
-    out << "; " << names_file << " rebuilt.\n" << naming_text(model, named);
+    out << wrapped(pulled + "; " + names_file + " rebuilt.") << naming_text(model, named);
     return exit_status::done;
 }
 

@@ -46,8 +46,8 @@ int send_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     std::string sent = "Record " + std::to_string(record.number()) + " (" + printable_name(tone) + ") sent to the ";
     if (!location) {
         cz_send_to_edit_buffer(machine, channel, tone);
-        surroundings.out() << sent << "edit buffer of the " << model.name << on_channel(channel)
-                           << "; no memory and no name changed.\n";
+        surroundings.out() << wrapped(sent + "edit buffer of the " + std::string(model.name) + on_channel(channel) +
+                                      "; no memory and no name changed.");
         return exit_status::done;
     }
     NameTable names{};
@@ -66,8 +66,8 @@ int send_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
         form = " in its own form (128 bytes, no name" +
                (cleared ? ", " + count_of(cleared, "CZ-1 line-level or velocity nibble") + " cleared" : std::string()) + ")";
     }
-    surroundings.out() << sent << model.name << "'s " << cz::location_text(model, location->location) << on_channel(channel) << form
-                       << "; " << names_file << " names it.\n";
+    surroundings.out() << wrapped(sent + std::string(model.name) + "'s " + cz::location_text(model, location->location) +
+                                  on_channel(channel) + form + "; " + names_file + " names it.");
     return exit_status::done;
 }
 

@@ -23,11 +23,17 @@ int list_items_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     std::optional<Tone> tone;
     if (!operands.empty()) tone = stored_tone(record_argument(operands[0]));
     std::ostream& out = surroundings.out();
+    // The record's values in a column after the widest range but the name's:
+    // a value that would pass column 80 goes on the next row, in its column.
+    constexpr std::size_t value_column = 16 + 24 + 19;
     for (const Listing& listing : list_items(tone.value_or(Tone{}))) {
-        out << padded(listing.item->script, 16) << padded(listing.item->label, 24);
-        if (tone) out << padded(listing.range, 38) << listing.current;
-        else out << listing.range;
-        out << "\n";
+        const std::string line = padded(listing.item->script, 16) + padded(listing.item->label, 24) + listing.range;
+        if (!tone) {
+            out << line << "\n";
+            continue;
+        }
+        const bool fits = std::max(line.size() + 1, value_column) + listing.current.size() <= line_width;
+        out << (fits ? padded(line, value_column) : line + "\n" + std::string(value_column, ' ')) << listing.current << "\n";
     }
     return exit_status::done;
 }

@@ -31,8 +31,12 @@ std::string records_text(RecordIndex first, RecordIndex last) {
 
 std::string wrapped(std::string_view text) {
     std::string lines;
-    for (const std::string& line : wrap_text(text, line_width)) lines += line + "\n";
-    return lines;
+    for (;;) {
+        const std::size_t end = text.find('\n');
+        for (const std::string& line : wrap_text(text.substr(0, end), line_width)) lines += line + "\n";
+        if (end == std::string_view::npos || end + 1 == text.size()) return lines;
+        text.remove_prefix(end + 1);
+    }
 }
 
 }  // namespace czlib::verbs

@@ -29,7 +29,7 @@ std::string records_text(RecordIndex first, RecordIndex last);
 constexpr std::size_t line_width = 80;
 
 // `text` as lines of at most 80 columns broken between words, each ended
-// with a newline.
+// with a newline; a newline in `text` ends a line there too.
 std::string wrapped(std::string_view text);
 
 }  // namespace czlib::verbs

@@ -252,23 +252,25 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
         return exit_status::usage_error;
     }
     surroundings.answer_channel = {};  // said once in each run of a verb
+    // How each failure is said, broken between words to fit the window.
+    const std::string said = "czlib " + std::string(verb->word) + ": ";
     const int status = [&] {
         try {
             if (call.refusal) throw UsageError(*call.refusal);
             choose_instrument(verb->word, surroundings);
             return verb->run(call, surroundings);
         } catch (const UsageError& problem) {
-            err << "czlib " << verb->word << ": " << problem.what() << "\nUsage: czlib " << verb->synopsis
+            err << verbs::wrapped(said + problem.what()) << "Usage: czlib " << verb->synopsis
                 << "\nTry 'czlib --help' for more information.\n";
             return exit_status::usage_error;
         } catch (const Interrupted& signal) {
-            err << "czlib " << verb->word << ": " << signal.what() << "\n";
+            err << verbs::wrapped(said + signal.what());
             return exit_status::after_signal(signal.signal_number);
         } catch (const TransferCut& cut) {
-            err << "czlib " << verb->word << ": " << transfer_cut_text(cut) << "\n";
+            err << verbs::wrapped(said + transfer_cut_text(cut));
             return exit_status::failed;
         } catch (const std::exception& failure) {
-            err << "czlib " << verb->word << ": " << failure.what() << "\n";
+            err << verbs::wrapped(said + failure.what());
             return verb->failure_status;
         }
     }();
