@@ -9,7 +9,7 @@
 namespace czlib {
 
 // `text` in lines of at most `width` columns, broken at spaces; a word wider
-// than a line is split.
+// than a line is split, and a newline ends a line.
 std::vector<std::string> wrap_text(std::string_view text, std::size_t width);
 
 }  // namespace czlib

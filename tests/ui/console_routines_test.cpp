@@ -242,6 +242,8 @@ TEST(ShowNotice, WrapsALongMessageInsteadOfCuttingIt) {
         {reason, {"CZPATCH.DAT: not changed: CZPBAK.DAT: cannot create a new copy beside it:", "Read-only file system"}},
         {long_word, {std::string(80, 'w'), std::string(20, 'w')}},
         {"short", {"short"}},
+        {"No answer from the CZ-1 within 2 seconds.\nCheck the cables.",
+         {"No answer from the CZ-1 within 2 seconds.", "Check the cables."}},
     };
     for (const Case& c : cases) {
         ScreenConsole console;

@@ -30,13 +30,10 @@ std::string records_text(RecordIndex first, RecordIndex last) {
 }
 
 std::string wrapped(std::string_view text) {
+    if (text.ends_with('\n')) text.remove_suffix(1);  // ended as every line is
     std::string lines;
-    for (;;) {
-        const std::size_t end = text.find('\n');
-        for (const std::string& line : wrap_text(text.substr(0, end), line_width)) lines += line + "\n";
-        if (end == std::string_view::npos || end + 1 == text.size()) return lines;
-        text.remove_prefix(end + 1);
-    }
+    for (const std::string& line : wrap_text(text, line_width)) lines += line + "\n";
+    return lines;
 }
 
 }  // namespace czlib::verbs
