@@ -313,8 +313,8 @@ std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz:
 
 std::string stepwise_refusal(const std::string& port_name) {
     return "MIDI port " + port_name +
-           " carries USB MIDI, which holds back the last byte of a stepwise request until more comes: "
-           "the exchange cannot complete there; use --handshake=combined (or auto) on it";
+           " carries USB MIDI, which holds back the last byte of a stepwise request, so that exchange never "
+           "completes there; use --handshake=combined or auto";
 }
 
 std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
