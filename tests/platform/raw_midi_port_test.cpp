@@ -7,12 +7,14 @@
 #include <optional>
 #include <poll.h>
 #include <pty.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "link/transfer.h"
 #include "core/console.h"
 #include "core/errors.h"
+#include "platform/midi/raw_midi_port.h"
 #include "shell/ports.h"
 #include "support/pipe_keyboard.h"
 #include "support/temp_dir.h"
@@ -114,6 +117,32 @@ TEST_F(RawMidiPortTest, AnswersResetAndUartModeWithTheAcknowledge) {
 }
 
 TEST_F(RawMidiPortTest, ATerminalLineCarriesNoUsbMidi) { EXPECT_FALSE(port_->carries_usb_midi()); }
+
+// A sysfs tree as the kernel lays it out for the MIDI port of a sound card on
+// a USB interface: the device's entry, its card, the interface and its driver.
+TEST(RawMidiDevice, IsUsbMidiWhereTheSoundCardsDriverIsTheUsbMidiClassDriver) {
+    namespace fs = std::filesystem;
+    czlib::testing::TempDir dir;
+    struct Case {
+        const char* driver;
+        bool usb;
+    };
+    for (const Case c : {Case{"snd-usb-audio", true}, Case{"snd_hda_intel", false}, Case{"ftdi_sio", false}}) {
+        SCOPED_TRACE(c.driver);
+        const fs::path sysfs = dir.path() / c.driver;
+        const fs::path interface = sysfs / "devices/pci0000:00/usb1/1-1/1-1:1.0";
+        const fs::path card = interface / "sound/card1";
+        fs::create_directories(card / "midiC1D0");
+        fs::create_directories(sysfs / "bus/usb/drivers" / c.driver);
+        fs::create_directories(sysfs / "dev/char");
+        fs::create_directory_symlink(card, card / "midiC1D0/device");
+        fs::create_directory_symlink(interface, card / "device");
+        fs::create_directory_symlink(sysfs / "bus/usb/drivers" / c.driver, interface / "driver");
+        fs::create_directory_symlink(card / "midiC1D0", sysfs / "dev/char/116:5");
+        EXPECT_EQ(is_usb_midi_character_device(makedev(116, 5), sysfs), c.usb);
+        EXPECT_FALSE(is_usb_midi_character_device(makedev(116, 6), sysfs)) << "a device sysfs does not know";
+    }
+}
 
 TEST_F(RawMidiPortTest, ResetDropsPendingInput) {
     reset_into_uart_mode();

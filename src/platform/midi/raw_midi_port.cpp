@@ -18,17 +18,6 @@ namespace czlib {
 
 namespace {
 
-// Whether the character device `info` describes is a port of a sound card
-// whose driver is the USB MIDI class driver, as sysfs tells: the device's
-// card, then the card's device and its driver.
-bool is_usb_midi_device(const struct stat& info) {
-    const std::string driver_link = "/sys/dev/char/" + std::to_string(major(info.st_rdev)) + ":" +
-                                    std::to_string(minor(info.st_rdev)) + "/device/device/driver";
-    std::error_code error;
-    const std::filesystem::path driver = std::filesystem::read_symlink(driver_link, error);
-    return !error && driver.filename() == "snd-usb-audio";
-}
-
 class RawDevicePort : public ByteStreamPort {
 public:
     explicit RawDevicePort(const std::string& path) : ByteStreamPort(path, "raw MIDI device " + path) {
@@ -45,7 +34,7 @@ public:
                                 (S_ISREG(info.st_mode) ? "a regular file" : S_ISFIFO(info.st_mode) ? "a FIFO" : "no character device") +
                                 ", not a MIDI device");
         }
-        usb_midi_ = is_usb_midi_device(info);
+        usb_midi_ = is_usb_midi_character_device(info.st_rdev);
         terminal_ = ::isatty(fd_);
         if (terminal_) make_raw();
     }
@@ -119,6 +108,16 @@ private:
 };
 
 }  // namespace
+
+bool is_usb_midi_character_device(dev_t device, const std::filesystem::path& sysfs) {
+    // The device's card, then the card's own device (the USB interface) and its driver.
+    const std::filesystem::path driver_link = sysfs / "dev" / "char" /
+                                              (std::to_string(major(device)) + ":" + std::to_string(minor(device))) / "device" /
+                                              "device" / "driver";
+    std::error_code error;
+    const std::filesystem::path driver = std::filesystem::read_symlink(driver_link, error);
+    return !error && driver.filename() == "snd-usb-audio";
+}
 
 std::unique_ptr<MpuPort> open_raw_midi_device(const std::string& path) { return std::make_unique<RawDevicePort>(path); }
 
