@@ -27,8 +27,10 @@ struct AuditionVerbs : Verbs {
     }
     // Runs `line` with the answer `typed` ahead and `keys` pressed once the
     // verb sits waiting, after a browse has auditioned the tone the cursor rests on.
-    int run_pressing(const std::vector<std::string>& line, std::string_view typed, std::string_view keys) {
-        prepare = [&](TestSurroundings& s) {
+    int run_pressing(const std::vector<std::string>& line, std::string_view typed, std::string_view keys,
+                     bool on_a_terminal = false) {
+        prepare = [=, this](TestSurroundings& s) {
+            s.input_terminal = on_a_terminal;
             s.keyboard = &patient;
             patient.let_short_waits_pass();  // the cursor comes to rest
             patient.type(typed);
@@ -78,6 +80,36 @@ TEST_F(AuditionVerbs, AnAuditionMemoryTheModelDoesNotWriteIsRefusedBeforeAnythin
     EXPECT_EQ(err(),
               "czlib browse: --audition-memory: preset P5 of the CZ-230S is only read from;\naudition in memories 96 to 99\n");
     EXPECT_TRUE(surroundings->sim.record().sent.empty());
+}
+
+TEST_F(AuditionVerbs, SendToBeHeardIsRefusedOnTheCz230sAndNothingReaches0x60) {
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"send", "2"}, std::vector<std::string>{"send", "--audition", "2"},
+          std::vector<std::string>{"send", "--audition-memory=97", "2"}}) {
+        SCOPED_TRACE(line[1]);
+        EXPECT_EQ(run_pressing(line, "y", ""), exit_status::failed) << "no terminal to ask on";
+        EXPECT_THAT(err(), HasSubstr("nothing was sent"));
+        EXPECT_EQ(surroundings->cz1.memory(0x60), user_96);
+        EXPECT_TRUE(surroundings->sim.record().sent.empty());
+    }
+    EXPECT_EQ(run({"send", "--audition", "2", "97"}), exit_status::usage_error);
+}
+
+TEST_F(AuditionVerbs, SendAuditionsInTheMemoryGivenAfterAYesOnTheTerminal) {
+    struct Case {
+        std::string typed;
+        bool sent;
+    };
+    for (const Case& c : {Case{"y", true}, Case{"n", false}}) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(run_pressing({"send", "--audition-memory=97", "2"}, c.typed, "", true), exit_status::done) << err();
+        EXPECT_THAT(err(), HasSubstr("Audition in memory 97 of the CZ-230S, overwriting the tone there? (Y/N) " + c.typed));
+        EXPECT_EQ(surroundings->cz1.memory(0x60), user_96);
+        const cz::Cz101Tone tone = cz::cz101_converted(numbered_tone(2));
+        EXPECT_EQ(std::equal(tone.begin(), tone.end(), surroundings->cz1.memory(0x61).begin()), c.sent);
+        EXPECT_EQ(surroundings->cz1.counts().uploads, c.sent ? 1 : 0);
+        EXPECT_THAT(out(), HasSubstr(c.sent ? "sent to the CZ-230S's memory 97" : "Nothing was sent."));
+    }
 }
 
 }  // namespace

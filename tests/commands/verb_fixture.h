@@ -36,7 +36,7 @@ struct TestSurroundings : VerbSurroundings {
     std::ostream& out() override { return out_text; }
     std::ostream& err() override { return err_text; }
     bool err_is_terminal() override { return false; }
-    bool input_is_terminal() override { return false; }
+    bool input_is_terminal() override { return input_terminal; }
     std::chrono::milliseconds lock_wait() override { return lock_wait_time; }
     Machine connect() override {
         mpu_reset(sim);
@@ -48,6 +48,7 @@ struct TestSurroundings : VerbSurroundings {
 
     SimCz1 cz1;
     ProbedSimMpu sim;
+    bool input_terminal = false;  // true: a person can be asked on standard input
     bool port_found = true;  // false: the full-screen verbs are told there is no MIDI port
     ScreenConsole screen_keyboard{20};
     KeySource* keyboard = nullptr;  // another keyboard instead of screen_keyboard's

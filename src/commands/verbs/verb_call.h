@@ -18,7 +18,7 @@ int export_verb(const ExportOptions& options, const Arguments& operands, VerbSur
 int duplicates_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int list_verb(const ListOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
-int send_verb(const Arguments& operands, VerbSurroundings& surroundings);
+int send_verb(const SendOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int get_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int browse_verb(const BrowseOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundings& surroundings);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "commands/audition.h"
 #include "commands/downloaded_name.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
@@ -27,23 +28,39 @@ std::string on_channel(std::int16_t channel) { return " on MIDI channel " + std:
 
 }  // namespace
 
-int send_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
+int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurroundings& surroundings) {
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     if (arguments.empty()) throw UsageError("name the record to send");
     if (arguments.size() > 2) throw UsageError("too many arguments");
+    const bool audition = options.audition || options.audition_memory;
+    if (audition && arguments.size() == 2) throw UsageError("give a MEMORY or --audition, not both");
     const RecordIndex record = record_argument(arguments[0]);
     std::optional<cz::NamedLocation> location;
     if (arguments.size() == 2) location = target_memory(model, arguments[1]);
+    const AuditionPlace place = location ? AuditionPlace{} : audition_place(model, options.audition_memory);
     // Where every location stores, a tone sent to be heard would overwrite a memory.
-    if (!location && !model.edit_buffer)
+    if (!location && !place.heard())
         throw Error("the " + std::string(model.name) + " has no edit buffer to play a tone in (one sent to be heard would overwrite its " +
                     cz::location_text(model, cz::edit_buffer) + "): name the memory to send to, " + memories_range(model) +
                     "; nothing was sent");
+    if (place.memory && !surroundings.input_is_terminal())
+        throw Error(audition_memory_question(model, place) + "needs a terminal to ask on; nothing was sent");
 
     const Tone tone = stored_tone(record);
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     std::string sent = "Record " + std::to_string(record.number()) + " (" + printable_name(tone) + ") sent to the ";
+    if (place.memory) {
+        // Asked once: the memory given up to hear the tone in is overwritten.
+        surroundings.err() << audition_memory_question(model, place) << std::flush;
+        const int answer = machine.console.read_key().code;
+        surroundings.err() << (answer >= ' ' && answer < 127 ? std::string(1, static_cast<char>(answer)) : std::string()) << "\n";
+        if (answer != 'y' && answer != 'Y') {
+            surroundings.out() << "Nothing was sent.\n";
+            return exit_status::done;
+        }
+        location = cz::NamedLocation{*place.memory, cz::LocationUse::memory};
+    }
     if (!location) {
         cz_send_to_edit_buffer(machine, channel, tone);
         surroundings.out() << wrapped(sent + "edit buffer of the " + std::string(model.name) + on_channel(channel) +

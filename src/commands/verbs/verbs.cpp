@@ -28,6 +28,7 @@ struct Verb {
     std::span<const VerbOption> options = {};
     int failure_status = exit_status::failed;  // the status after a failure
     bool takes_memory = false;                  // a MEMORY, read as the model's panel numbers it
+    bool auditions = false;                     // plays tones to be heard: takes --audition-memory
 };
 
 // The verb's options as `Options`, from their defaults on at the first one given.
@@ -62,6 +63,10 @@ constexpr VerbOption edit_options[] = {
     {"no-send", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_send = true; }},
     {"audition-memory", true,
      [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).audition_memory = std::string(memory); }}};
+constexpr VerbOption send_options[] = {
+    {"audition", false, [](VerbOptions& o, std::string_view) { given<SendOptions>(o).audition = true; }},
+    {"audition-memory", true,
+     [](VerbOptions& o, std::string_view memory) { given<SendOptions>(o).audition_memory = std::string(memory); }}};
 constexpr VerbOption browse_options[] = {
     {"audition-memory", true,
      [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }}};
@@ -92,15 +97,16 @@ constexpr Verb verb_table[] = {
      "                   its place (a CZ-1's 64, a CZ-101's 16; the rest left empty);\n"
      "                   --presets its presets too, into the banks after it",
      with_options<PullOptions, verbs::pull_verb>, pull_options},
-    {"send", "send N [MEMORY]", "send record N to MEMORY of the instrument, or to its edit\n"
-                                "                   buffer to be heard, changing no memory", with_operands<verbs::send_verb>,
-     {}, exit_status::failed, true},
+    {"send", "send [--audition] N [MEMORY]",
+     "send record N to MEMORY of the instrument, or without it (or\n"
+     "                   with --audition) to its edit buffer to be heard",
+     with_options<SendOptions, verbs::send_verb>, send_options, exit_status::failed, true, true},
     {"get", "get MEMORY", "download MEMORY of the instrument into the next record", with_operands<verbs::get_verb>, {},
      exit_status::failed, true},
-    {"browse", "browse [--audition-memory=N] [bank:B]",
+    {"browse", "browse [bank:B]",
      "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
      "                   on plays on the CZ-1, Enter stores it into a memory",
-     with_options<BrowseOptions, verbs::browse_verb>, browse_options},
+     with_options<BrowseOptions, verbs::browse_verb>, browse_options, exit_status::failed, false, true},
     {"listen", "listen", "append every tone the CZ-1 sends on its own to CZPATCH.DAT,\n"
                          "                   until Ctrl-C or q; the other models send none: refused",
      with_operands<verbs::listen_verb>},
@@ -113,7 +119,7 @@ constexpr Verb verb_table[] = {
      with_options<RestoreOptions, verbs::restore_verb>, restore_options},
     {"edit", "edit [--no-send] N | --memory=MEMORY", "edit record N, or MEMORY of the instrument, full screen;\n"
                                                 "                   each change plays on it unless --no-send", with_options<EditOptions, verbs::edit_verb>,
-     edit_options, exit_status::failed, true},
+     edit_options, exit_status::failed, true, true},
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
                                    "                   'set --list [N]' lists the items, ranges and values", with_options<SetOptions, verbs::set_verb>,
      set_options},
@@ -160,6 +166,17 @@ std::string memory_help() {
     return "MEMORY as the instrument's panel numbers it: " + ranges + "; P5 a preset, C5 a cartridge memory, to read from";
 }
 
+// What --audition-memory does, from the table of models.
+std::string audition_help() {
+    std::string without;  // the models without an edit buffer and their memories
+    for (const cz::ModelInfo& model : cz::models())
+        if (!model.edit_buffer)
+            without += (without.empty() ? "" : ", ") + std::string("the ") + std::string(model.name) + " (memories " +
+                       verbs::memories_range(model, "-") + ")";
+    return "--audition-memory=N: a tone to be heard on a model without an edit buffer, " + without +
+           ", goes to its memory N after a yes; without it nothing is heard there";
+}
+
 // `text` broken between words into lines from column 20 up to column 80.
 std::string indented(const std::string& text) {
     std::string lines;
@@ -182,19 +199,21 @@ constexpr const char help_summary[] = "this text, or the lines of one verb";
 
 std::string verb_usage_text() {
     std::string text = "\nVerbs, for the shell and for scripts (exit status 0 done, 1 failed, 2 usage):\n";
-    std::string memory_verbs;
+    std::string memory_verbs, audition_verbs;
     for (const Verb& verb : verb_table) {
         text += help_lines(verb.synopsis, verb.summary);
         if (verb.takes_memory) memory_verbs += (memory_verbs.empty() ? "" : ", ") + std::string(verb.word);
+        if (verb.auditions) audition_verbs += (audition_verbs.empty() ? "" : ", ") + std::string(verb.word);
     }
-    return text + help_lines(help_synopsis, help_summary) + "  MEMORY (" + memory_verbs + ")\n" + indented(memory_help());
+    return text + help_lines(help_synopsis, help_summary) + "  MEMORY (" + memory_verbs + ")\n" + indented(memory_help()) +
+           "  --audition-memory=N (" + audition_verbs + ")\n" + indented(audition_help());
 }
 
 std::optional<std::string> verb_help(std::string_view word) {
     const Verb* verb = find_verb(word);
     if (!verb) return std::nullopt;
     return "Usage: czlib [OPTIONS] " + std::string(verb->synopsis) + "\n" + help_lines(verb->synopsis, verb->summary) +
-           (verb->takes_memory ? indented(memory_help()) : "");
+           (verb->takes_memory ? indented(memory_help()) : "") + (verb->auditions ? indented(audition_help()) : "");
 }
 
 std::string nearest_verb(std::string_view word) {

@@ -46,6 +46,10 @@ struct EditOptions {
     bool no_send = false;  // --no-send
     std::optional<std::string> audition_memory;  // --audition-memory=N: heard there, on a model without an edit buffer
 };
+struct SendOptions {
+    bool audition = false;                       // --audition: to be heard, as without MEMORY
+    std::optional<std::string> audition_memory;  // --audition-memory=N, as for edit
+};
 struct BrowseOptions {
     std::optional<std::string> audition_memory;  // --audition-memory=N, as for edit
 };
@@ -63,7 +67,7 @@ struct SetOptions {
 };
 // None: no option given, each at its default.
 using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions, ListOptions,
-                                 ShowOptions, PullOptions, BrowseOptions>;
+                                 ShowOptions, PullOptions, BrowseOptions, SendOptions>;
 
 // An option a verb takes after its word, in its long form only.
 struct VerbOption {
