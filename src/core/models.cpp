@@ -190,6 +190,11 @@ std::string location_number(const ModelInfo& info, std::uint8_t location) {
     return location_label(info, location);
 }
 
+std::string memory_range(const ModelInfo& info, std::string_view between) {
+    return location_number(info, info.memories.first) + std::string(between) +
+           location_number(info, static_cast<std::uint8_t>(info.memories.first + info.memories.count - 1));
+}
+
 std::string location_text(const ModelInfo& info, std::uint8_t location) {
     const std::string number = location_number(info, location);
     switch (location_use(info, location)) {

@@ -116,6 +116,10 @@ std::variant<NamedLocation, std::string> named_location(const ModelInfo& info, s
 // ("5", "96", "P5", "C5"); empty for a location that holds none of them.
 std::string location_number(const ModelInfo& info, std::uint8_t location);
 
+// The model's writable memories as typed: "1 to 64", "1 to 16", "96 to 99"
+// (`between` in the middle).
+std::string memory_range(const ModelInfo& info, std::string_view between = " to ");
+
 // `location` (as reached) as a report names it: "memory 9 (B1)" on the CZ-1,
 // "memory 5", "memory 96", "preset P5", "cartridge memory C5", "edit buffer".
 std::string location_text(const ModelInfo& info, std::uint8_t location);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "params/text.h"
 
@@ -43,6 +42,7 @@ EditorModel::EditorModel(EditorSetup setup)
       record_(setup.record),
       origin_(std::move(setup.origin)),
       names_(setup.names),
+      instrument_(&cz::model_info(setup.instrument)),
       history_{setup.tone},
       history_cursor_{0},
       history_line_{1},
@@ -153,12 +153,14 @@ EditorRequest EditorModel::press_entry(Key key) {
         std::string text = typed_;
         close();
         if (entry == Entry::memory) {
-            int memory = text.empty() ? 0 : std::atoi(text.c_str());
-            if (memory < 1 || memory > memory_locations) {
-                message_ = "The memories are 1-64: nothing sent";
+            // Read as the model's panel numbers its memories (the CZ-1's 1-64).
+            auto named = cz::named_location(*instrument_, text);
+            auto* location = std::get_if<cz::NamedLocation>(&named);
+            if (!location || location->use != cz::LocationUse::memory) {
+                message_ = "The memories are " + cz::memory_range(*instrument_, "-") + ": nothing sent";
                 return {};
             }
-            memory_ = memory - 1;
+            memory_ = location->location;
             entry_ = Entry::overwrite;
             return {};
         }
@@ -192,10 +194,12 @@ std::string EditorModel::prompt() const {
     case Entry::number:
         return "Set " + current().item->label + " (" + range_text(*current().item) + ") to: " + typed_;
     case Entry::name: return "New name (Enter sets it, Esc keeps the old): " + typed_;
-    case Entry::memory: return "Send to which memory of the CZ-1 (1-64)? " + typed_;
+    case Entry::memory:
+        return "Send to which memory of the " + std::string(instrument_->name) + " (" + cz::memory_range(*instrument_, "-") +
+               ")? " + typed_;
     case Entry::overwrite:
-        return "Overwrite " + memory_text(memory_) + ", now \"" +
-               printable_name(name_entry(names_, memory_)) + "\", with this tone? (y/n) ";
+        return "Overwrite " + cz::location_text(*instrument_, static_cast<std::uint8_t>(memory_)) + ", now \"" +
+               printable_name(name_entry(names_, name_entry_of(memory_))) + "\", with this tone? (y/n) ";
     case Entry::leave: return "The changes are not written to any record: leave without them? (y/n) ";
     }
     return {};
@@ -315,10 +319,15 @@ void EditorModel::written(RecordIndex record) {
     message_ = "Written into record " + std::to_string(record.number()) + ", after a backup of the bank";
 }
 
+int EditorModel::name_entry_of(int location) const {
+    return cz::memory_position(*instrument_, static_cast<std::uint8_t>(location)).value_or(0);
+}
+
 void EditorModel::sent_to_memory(int location) {
     auto name = tone_name(tone());
-    std::copy(name.begin(), name.end(), name_entry(names_, location).begin());
-    message_ = "Sent to " + memory_text(location) + " of the CZ-1 as \"" + printable_name(name) + "\"";
+    std::copy(name.begin(), name.end(), name_entry(names_, name_entry_of(location)).begin());
+    message_ = "Sent to " + cz::location_text(*instrument_, static_cast<std::uint8_t>(location)) + " of the " +
+               std::string(instrument_->name) + " as \"" + printable_name(name) + "\"";
 }
 
 void EditorModel::failed(const std::string& message) { message_ = message; }

@@ -13,6 +13,7 @@
 
 #include "core/clock.h"
 #include "core/key_source.h"
+#include "core/models.h"
 #include "core/numbering.h"
 #include "core/tone.h"
 #include "editor/editor_layout.h"
@@ -26,13 +27,14 @@ struct EditorSetup {
     std::string origin;                 // where it came from, for the title: "record 12", "memory 3 (A3)"
     NameTable names{};                  // the instrument's memory names, for s
     bool send = true;                   // changes go to the edit buffer
+    cz::Model instrument = cz::Model::cz1;  // the model s sends to: its memories and their numbers
 };
 
 // What the caller is to do after a key.
 struct EditorRequest {
     enum class Kind { none, write_record, write_new_record, send_to_memory, leave };
     Kind kind = Kind::none;
-    int memory = 0;  // location 0-63 for send_to_memory
+    int memory = 0;  // send_to_memory: the location pp (on the CZ-1 the memory 0-63)
 };
 
 // The keys, as the help screen lists them.
@@ -51,7 +53,7 @@ public:
 
     // The caller's answers to the requests.
     void written(RecordIndex record);          // the tone is now record `record`
-    void sent_to_memory(int location);         // the tone is in memory `location`, named
+    void sent_to_memory(int location);         // the tone is in the memory at `location`, named
     void failed(const std::string& message);   // a request did not succeed; nothing changed
 
     // The tone as edited, the tone as it was, and the one on screen (the
@@ -96,12 +98,15 @@ private:
     void apply(const Tone& edited);
     void undo(int direction);
     void hear_shown();
+    // The name table's entry for the memory at `location`.
+    int name_entry_of(int location) const;
 
     Tone original_;
     Tone stored_;  // as the file or memory it came from holds it
     std::optional<RecordIndex> record_;
     std::string origin_;
     NameTable names_;
+    const cz::ModelInfo* instrument_;
     std::vector<Tone> history_;
     std::vector<std::size_t> history_cursor_;  // the field each state was made at
     std::vector<int> history_line_;
@@ -112,7 +117,7 @@ private:
     bool help_ = false;
     Entry entry_ = Entry::none;
     std::string typed_;
-    int memory_ = 0;
+    int memory_ = 0;  // the location s is to send to
     std::string message_;
     SendScheduler sender_;
 };

@@ -348,5 +348,32 @@ TEST_F(ModelVerbs, EditAMemoryDownloadsItFromTheModelsLocation) {
     EXPECT_THAT(screen, HasSubstr("Named after the model and location: the CZ-101 sends no name"));
 }
 
+TEST_F(ModelVerbs, TheEditorSendsToTheMemoryTheModelsPanelNumbers) {
+    play(Model::cz101);
+    put_file(names_file, Bytes(1024, 'x'));
+    const SimCz1 before = cz1();
+    surroundings.keyboard.press_when_idle("s5\ny");
+    // Once memory 5 holds the tone, a send to 17, then q, when the editor waits again.
+    surroundings.sim.on_status_read = [&, queued = false]() mutable {
+        if (queued || cz1().memory(0x24) == before.memory(0x24)) return;
+        surroundings.keyboard.press_when_idle("s17\nq");
+        queued = true;
+    };
+    ASSERT_EQ(run({"edit", "--memory=P2"}), exit_status::done) << err() << surroundings.keyboard.text();
+    // P2 in the CZ-101's form, CZ-1-only nibbles cleared.
+    const cz::Cz101Tone sent = cz::cz101_converted(before.memory(0x01));
+    EXPECT_EQ(sound(cz1().memory(0x24)), Bytes(sent.begin(), sent.end()));
+    EXPECT_EQ(sound(cz1().edit_buffer()), Bytes(sent.begin(), sent.end())) << "heard as it opened";
+    for (int location = 0; location < 0x60; ++location) {
+        if (location != 0x24) {
+            EXPECT_EQ(cz1().memory(location), before.memory(location)) << location;
+        }
+    }
+    const Bytes names = file_bytes(names_file);
+    EXPECT_EQ(std::string(names.begin() + 4 * 16, names.begin() + 5 * 16), "CZ101 PRE 02    ");
+    EXPECT_EQ(std::count(names.begin(), names.end(), 'x'), 63 * 16);
+    EXPECT_THAT(surroundings.keyboard.text(), HasSubstr("The memories are 1-16: nothing sent"));
+}
+
 }  // namespace
 }  // namespace czlib::testing

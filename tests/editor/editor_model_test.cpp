@@ -254,6 +254,48 @@ TEST(EditorModel, WritingAndSendingToAMemoryAreRequestedAfterTheirQuestions) {
     EXPECT_EQ(session.model.message(), "The memories are 1-64: nothing sent");
 }
 
+TEST(EditorModel, SendingToAMemoryReadsTheModelsPanelNumbers) {
+    struct Case {
+        cz::Model model;
+        const char* typed;
+        int location;  // -1: refused
+        const char* says;
+    };
+    const Case cases[] = {
+        {cz::Model::cz101, "5", 0x24, "Overwrite memory 5, now \"BRASS 1\", with this tone? (y/n) "},
+        {cz::Model::cz101, "17", -1, "The memories are 1-16: nothing sent"},
+        {cz::Model::cz5000, "32", 0x3F, "Overwrite memory 32, now \"\", with this tone? (y/n) "},
+        {cz::Model::cz230s, "96", 0x60, "Overwrite memory 96, now \"PAD\", with this tone? (y/n) "},
+        {cz::Model::cz230s, "1", -1, "The memories are 96-99: nothing sent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(cz::model_info(c.model).name) + " " + c.typed);
+        Session session;
+        // The entries of memory 5 of a CZ-101 and of memory 96 of a CZ-230S.
+        session.setup_names.fill(' ');
+        for (auto [entry, held] : {std::pair{4, std::string_view("BRASS 1")}, std::pair{0, std::string_view("PAD")}})
+            std::copy(held.begin(), held.end(), name_entry(session.setup_names, entry).begin());
+        session.model = EditorModel(EditorSetup{initial_tone(), std::nullopt, "memory 1", session.setup_names, true, c.model});
+        session.typed("s");
+        EXPECT_EQ(session.model.prompt(), "Send to which memory of the " + std::string(cz::model_info(c.model).name) + " (" +
+                                              cz::memory_range(cz::model_info(c.model), "-") + ")? ");
+        session.typed(c.typed);
+        session.keys({Key::enter});
+        if (c.location < 0) {
+            EXPECT_EQ(session.model.message(), c.says);
+            continue;
+        }
+        EXPECT_EQ(session.model.prompt(), c.says);
+        const EditorRequest request = session.keys({'y'});
+        EXPECT_EQ(request.kind, EditorRequest::Kind::send_to_memory);
+        EXPECT_EQ(request.memory, c.location);
+        session.model.sent_to_memory(request.memory);
+        EXPECT_EQ(session.model.message(), "Sent to memory " + std::string(c.typed) + " of the " +
+                                               std::string(cz::model_info(c.model).name) + " as \"" +
+                                               printable_name(initial_tone()) + "\"");
+    }
+}
+
 TEST(EditorModel, AToneFromAMemoryHasNoRecordToWriteBack) {
     Clock::time_point now{};
     EditorModel model(EditorSetup{initial_tone(), std::nullopt, "memory 1 (A1)", {}, true});

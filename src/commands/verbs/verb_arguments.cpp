@@ -47,13 +47,9 @@ cz::NamedLocation target_memory(const cz::ModelInfo& model, const std::string& t
     const cz::NamedLocation named = memory_operand(model, text);
     if (named.use == cz::LocationUse::memory) return named;
     throw Error(cz::location_text(model, named.location) + " of the " + std::string(model.name) +
-                " is only read from; a tone is sent to memories " + memories_range(model) + "; nothing was sent");
+                " is only read from; a tone is sent to memories " + cz::memory_range(model) + "; nothing was sent");
 }
 
-std::string memories_range(const cz::ModelInfo& model, std::string_view between) {
-    return cz::location_number(model, model.memories.first) + std::string(between) +
-           cz::location_number(model, static_cast<std::uint8_t>(model.memories.first + model.memories.count - 1));
-}
 
 std::string memory_option(std::string_view text) {
     for (const cz::ModelInfo& model : cz::models())

@@ -32,9 +32,6 @@ cz::NamedLocation memory_operand(const cz::ModelInfo& model, const std::string& 
 // which the model only reads from, is refused too (Error).
 cz::NamedLocation target_memory(const cz::ModelInfo& model, const std::string& text);
 
-// The model's writable memories as typed: "1 to 64", "1 to 16", "96 to 99".
-std::string memories_range(const cz::ModelInfo& model, std::string_view between = " to ");
-
 // An option's MEMORY before the model is known: taken as typed when some
 // model of the family has it, else UsageError with the CZ-1's reason.
 std::string memory_option(std::string_view text);

@@ -75,12 +75,11 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<cz::Na
         .hear = [&](const Tone& tone) { worded_for_editor([&] { audition_tone(machine, channel, tone, place, names); }); },
         .write = write_record,
         .send_to_memory =
-            [&](const Tone& tone, int memory) {
-                // The editor asks for the memory by its number, which the model's panel reads.
-                const cz::NamedLocation target = target_memory(instrument, std::to_string(MemoryIndex(memory).number()));
-                worded_for_editor([&] { cz_send_tone(machine, channel, target.location, tone, names); });
+            [&](const Tone& tone, int location) {
+                const auto pp = static_cast<std::uint8_t>(location);
+                worded_for_editor([&] { cz_send_tone(machine, channel, pp, tone, names); });
                 CollectionWriter writer = lock_collection(names_file, give_up);
-                const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(instrument, target.location).value_or(0))};
+                const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(instrument, pp).value_or(0))};
                 save_name_entries(writer, names, changed);
             },
     };
@@ -102,6 +101,7 @@ int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroun
     }
     EditorSetup setup;
     setup.send = !options.no_send;
+    setup.instrument = surroundings.instrument;
     if (record) {
         setup.tone = stored_tone(*record);
         setup.record = record;

@@ -41,7 +41,7 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
     // Where every location stores, a tone sent to be heard would overwrite a memory.
     if (!location && !place.heard())
         throw Error("the " + std::string(model.name) + " has no edit buffer to play a tone in (one sent to be heard would overwrite its " +
-                    cz::location_text(model, cz::edit_buffer) + "): name the memory to send to, " + memories_range(model) +
+                    cz::location_text(model, cz::edit_buffer) + "): name the memory to send to, " + cz::memory_range(model) +
                     "; nothing was sent");
     if (place.memory && !surroundings.input_is_terminal())
         throw Error(audition_memory_question(model, place) + "needs a terminal to ask on; nothing was sent");

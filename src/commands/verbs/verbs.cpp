@@ -157,9 +157,9 @@ std::string memory_help() {
     std::string ranges;
     const auto models = cz::models();
     for (std::size_t i = 0; i < models.size();) {
-        const std::string range = verbs::memories_range(models[i], "-");
+        const std::string range = cz::memory_range(models[i], "-");
         std::vector<std::string_view> names;
-        for (; i < models.size() && verbs::memories_range(models[i], "-") == range; ++i) names.push_back(models[i].name);
+        for (; i < models.size() && cz::memory_range(models[i], "-") == range; ++i) names.push_back(models[i].name);
         ranges += (ranges.empty() ? "" : ", ") + range + " on the " + std::string(names.front());
         for (std::size_t n = 1; n < names.size(); ++n) ranges += (n + 1 == names.size() ? " and " : ", ") + std::string(names[n]);
     }
