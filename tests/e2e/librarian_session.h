@@ -21,13 +21,14 @@ namespace czlib::e2e {
 class LibrarianSession : public ::testing::Test {
 protected:
     // Starts the instrument (with the pty tool's `instrument_options`) and
-    // czlib, and waits for the choice prompt.
-    void start(std::vector<std::string> instrument_options = {}) {
+    // czlib (with `options` besides the port), and waits for the choice prompt.
+    void start(std::vector<std::string> instrument_options = {}, const std::vector<std::string>& options = {}) {
         instrument_ = std::make_unique<SimulatedInstrument>(dir_.path(), std::move(instrument_options));
         ASSERT_FALSE(instrument_->path().empty()) << instrument_->stop();
         TerminalRun run;
         run.directory = dir_.path();
         run.args = {"--midi=" + instrument_->path()};
+        run.args.insert(run.args.end(), options.begin(), options.end());
         terminal_ = std::make_unique<Terminal>(run);
         ASSERT_TRUE(terminal_->wait_for_row(18, "Choice:")) << terminal_->screen();
     }
