@@ -172,7 +172,7 @@ std::string audition_help() {
     for (const cz::ModelInfo& model : cz::models())
         if (!model.edit_buffer)
             without += (without.empty() ? "" : ", ") + std::string("the ") + std::string(model.name) + " (memories " +
-                       verbs::memories_range(model, "-") + ")";
+                       cz::memory_range(model, "-") + ")";
     return "--audition-memory=N: a tone to be heard on a model without an edit buffer, " + without +
            ", goes to its memory N after a yes; without it nothing is heard there";
 }
