@@ -9,6 +9,7 @@
 
 #include "commands/browse_model.h"
 #include "commands/change_lock.h"
+#include "commands/pickers.h"
 #include "commands/transfer_report.h"
 #include "core/canvas.h"
 #include "core/clock.h"
@@ -134,14 +135,16 @@ private:
         const std::size_t record = model_.cursor();
         const Tone tone = model_.records()[record];
         Console& question = ask();
-        question.print("Store " + model_.record_text(record) + " into memory (1-64, 0 back): ");
-        const std::int16_t memory = read_number(question, 0, memory_locations);
-        if (memory == 0) return answered();
-        const int location = memory - 1;
-        const std::string memory_name = memory_text(location);
-        const std::string held = printable_name(name_entry(names_, location));
+        const cz::ModelInfo& instrument = machine_.model();
+        question.print("Store " + model_.record_text(record) + " into memory (" + memory_ranges(instrument, MemoryUse::write) +
+                       ", 0 back): ");
+        const std::optional<std::uint8_t> location = read_memory(question, instrument, MemoryUse::write);
+        if (!location) return answered();
+        const int entry = cz::memory_position(instrument, *location).value_or(0);
+        const std::string memory_name = cz::location_text(instrument, *location);
+        const std::string held = printable_name(name_entry(names_, entry));
         ask();
-        bool known = std::any_of(name_entry(names_, location).begin(), name_entry(names_, location).end(),
+        bool known = std::any_of(name_entry(names_, entry).begin(), name_entry(names_, entry).end(),
                                  [](std::uint8_t byte) { return byte != 0 && byte != ' '; });
         question.print(known ? "In " + memory_name + " now: " + held + "."
                              : "The name table does not know the tone in " + memory_name + ".");
@@ -152,7 +155,7 @@ private:
         if (!overwrite) return show_status("Nothing stored.");
         show_status("Storing " + model_.record_text(record) + " into " + memory_name + "...");
         try {
-            cz_send_tone(machine_, channel_, static_cast<std::int16_t>(location), tone, names_);
+            cz_send_tone(machine_, channel_, *location, tone, names_);
         } catch (const TransferCut& cut) {
             return show_status("Not stored: " + first_line(transfer_cut_text(cut)));
         }
@@ -161,7 +164,7 @@ private:
             ask().print(model_.status());
             CollectionWriter writer = lock_for_change(question, names_file);
             answered();
-            const MemoryIndex changed[] = {MemoryIndex(location)};
+            const MemoryIndex changed[] = {MemoryIndex(entry)};
             save_name_entries(writer, names_, changed);
         } catch (const FileError& failure) {
             answered();

@@ -133,6 +133,10 @@ std::string memory_ranges(const cz::ModelInfo& model, MemoryUse use) {
 
 std::optional<std::uint8_t> choose_memory(Console& console, const cz::ModelInfo& model, MemoryUse use, std::string_view question) {
     console.print(std::string(question) + " (" + memory_ranges(model, use) + ") or (0) to quit : ");
+    return read_memory(console, model, use);
+}
+
+std::optional<std::uint8_t> read_memory(Console& console, const cz::ModelInfo& model, MemoryUse use) {
     if (model.memories.banks_of_eight) {
         // The CZ-1's memories as every screen has always numbered them.
         const std::int16_t memory = read_number(console, 0, static_cast<std::int16_t>(model.memories.count));

@@ -59,11 +59,13 @@ enum class MemoryUse { write, read };
 // row of show_cz_names: it answers only when one is in.
 std::string memory_ranges(const cz::ModelInfo& model, MemoryUse use);
 
-// Asks "<question> (<ranges>) or (0) to quit : " and reads a memory of the
-// model: on the CZ-1 a number 1-64, on the others its panel's label ("5",
-// "P5", "C5"), refusing with the reason below the prompt a memory the model
-// does not have or, for MemoryUse::write, one it only reads from. Returns the
-// location pp, or nothing for 0 or Esc.
+// Reads a memory of the model at the cursor: on the CZ-1 a number 1-64, on
+// the others its panel's label ("5", "P5", "C5"), refusing with the reason
+// below the prompt a memory the model does not have or, for MemoryUse::write,
+// one it only reads from. Returns the location pp, or nothing for 0 or Esc.
+std::optional<std::uint8_t> read_memory(Console& console, const cz::ModelInfo& model, MemoryUse use);
+
+// Asks "<question> (<ranges>) or (0) to quit : " and reads the memory as read_memory does.
 std::optional<std::uint8_t> choose_memory(Console& console, const cz::ModelInfo& model, MemoryUse use, std::string_view question);
 
 }  // namespace czlib

@@ -82,6 +82,17 @@ TEST_F(AuditionVerbs, AnAuditionMemoryTheModelDoesNotWriteIsRefusedBeforeAnythin
     EXPECT_TRUE(surroundings->sim.record().sent.empty());
 }
 
+TEST_F(AuditionVerbs, BrowseStoresIntoAMemoryAsTheModelsPanelNumbersIt) {
+    model = cz::Model::cz101;
+    EXPECT_EQ(run_pressing({"browse"}, "\nP3\n16\ny", "q"), exit_status::done) << err();
+    const cz::Cz101Tone tone = cz::cz101_converted(numbered_tone(1));
+    EXPECT_TRUE(std::equal(tone.begin(), tone.end(), surroundings->cz1.memory(0x2F).begin()));
+    NameTable names{};
+    load_names(names);
+    EXPECT_EQ(entry_text(names, 15), tone_name_text(numbered_tone(1)));
+    EXPECT_EQ(surroundings->cz1.counts().uploads, 2) << "the store, and the audition into the edit buffer";
+}
+
 TEST_F(AuditionVerbs, SendToBeHeardIsRefusedOnTheCz230sAndNothingReaches0x60) {
     for (const std::vector<std::string>& line :
          {std::vector<std::string>{"send", "2"}, std::vector<std::string>{"send", "--audition", "2"},
