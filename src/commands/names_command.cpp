@@ -36,11 +36,12 @@ void store_refreshed(Console& console, const NameTable& scanned, int refreshed) 
 }
 
 // What each mark on the names screen says, in one row.
-constexpr char origin_legend[] = "sent: czlib sent it there; bank: a record of the same bytes; made: no name known";
+constexpr char origin_legend[] = "kept: the name CZPATCH.NAM held; bank: a record of the same bytes; made: no name";
 
 const char* origin_mark(DownloadedName::From from) {
     switch (from) {
-    case DownloadedName::From::name_table: return "sent";
+    // The name czlib last sent there, or one an earlier scan gave.
+    case DownloadedName::From::name_table: return "kept";
     case DownloadedName::From::bank: return "bank";
     case DownloadedName::From::location: break;
     }

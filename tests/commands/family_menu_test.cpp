@@ -336,10 +336,10 @@ TEST_F(FamilyMenu, TheNamesOfAModelWithoutNamesAreGivenAndTheScreenSaysWhereEach
         return label + " " + name + " " + mark;
     };
     EXPECT_EQ(console.row(2), cell("#01:", "CZ101 INT 01", "made"));
-    EXPECT_EQ(console.row(6), cell("#05:", "SENT BY CZLIB", "sent"));
+    EXPECT_EQ(console.row(6), cell("#05:", "SENT BY CZLIB", "kept"));
     EXPECT_EQ(console.row(7), cell("#06:", "FROM THE BANK", "bank"));
     EXPECT_EQ(console.row(17), cell("#16:", "CZ101 INT 16", "made"));
-    EXPECT_EQ(console.row(24), "sent: czlib sent it there; bank: a record of the same bytes; made: no name known");
+    EXPECT_EQ(console.row(24), "kept: the name CZPATCH.NAM held; bank: a record of the same bytes; made: no name");
 
     NameTable stored{};
     load_names(stored);
