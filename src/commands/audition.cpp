@@ -92,6 +92,11 @@ AuditionPlace answered(const cz::ModelInfo& model, AuditionPlace place, bool yes
     return place;
 }
 
+std::string audition_place_text(const cz::ModelInfo& model, const AuditionPlace& place) {
+    if (place.memory) return memory_of(model, *place.memory);
+    return "the " + std::string(model.name) + "'s edit buffer";
+}
+
 AuditionPlace ask_before_overwriting(Console& console, const cz::ModelInfo& model, AuditionPlace place) {
     if (!place.memory) return place;
     console.clear_screen();

@@ -33,6 +33,10 @@ struct AuditionPlace {
 // writable memory, or given for a model with an edit buffer.
 AuditionPlace audition_place(const cz::ModelInfo& model, const std::optional<std::string>& memory);
 
+// Where a tone auditioned at `place` is heard, as a report says it: "the
+// CZ-1's edit buffer", "memory 97 of the CZ-230S".
+std::string audition_place_text(const cz::ModelInfo& model, const AuditionPlace& place);
+
 // The question asked once before the audition overwrites `place`'s memory
 // ("Audition in memory 97 of the CZ-230S, overwriting the tone there? (Y/N) ").
 std::string audition_memory_question(const cz::ModelInfo& model, const AuditionPlace& place);

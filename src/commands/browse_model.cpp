@@ -132,10 +132,10 @@ std::optional<DueAudition> BrowseModel::take_due(Clock::time_point now) {
     return DueAudition{on_the_wire_, *due};
 }
 
-void BrowseModel::heard() {
+void BrowseModel::heard(std::string_view place) {
     sender_.finished(true);
     in_edit_buffer_ = on_the_wire_;
-    say("Playing " + record_text(on_the_wire_) + " in the CZ-1's edit buffer.");
+    say("Playing " + record_text(on_the_wire_) + " in " + std::string(place) + ".");
 }
 
 void BrowseModel::not_heard(std::string_view reason) {

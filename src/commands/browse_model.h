@@ -68,7 +68,7 @@ public:
     // counts as on the wire until heard() or not_heard().
     std::optional<DueAudition> take_due(Clock::time_point now);
     // The tone due went into the edit buffer.
-    void heard();
+    void heard(std::string_view place);
     // The tone due did not get through, for `reason`: not tried again until the cursor moves.
     void not_heard(std::string_view reason);
     // When take_due may next give a tone; nothing when no wake-up is needed.

@@ -60,8 +60,9 @@ private:
 class BrowseView {
 public:
     BrowseView(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first, const Audition& audition,
-               BrowseTiming timing)
+               BrowseTiming timing, std::string heard_in)
         : machine_(machine), console_(machine.console), channel_(channel), names_(names), audition_(audition),
+          heard_in_(std::move(heard_in)),
           model_(records_to_browse(), first, timing, Clock::now(), list_rows()) {}
 
     void say(std::string_view text) {
@@ -125,7 +126,7 @@ private:
         draw();
         try {
             audition_(due.tone);
-            model_.heard();
+            model_.heard(heard_in_);
         } catch (const TransferCut& cut) {
             model_.not_heard(transfer_cut_text(cut));
         }
@@ -192,7 +193,7 @@ private:
         const std::size_t count = model_.records().size();
         view.put(1, heading_row, std::string(patch_file) + ", " + std::to_string(count) +
                                      (count == 1 ? " record" : " records") +
-                                     ": the tone the cursor rests on plays on the CZ-1");
+                                     ": the tone the cursor rests on plays on the " + std::string(machine_.model().name));
         view.put(1, columns_row, " Record  Bank  Name");
         for (std::size_t row = 0; row < model_.rows(); ++row)
             view.put(1, first_list_row + static_cast<int>(row), entry(model_.top() + row));
@@ -230,6 +231,7 @@ private:
     std::int16_t channel_;
     NameTable& names_;
     const Audition& audition_;
+    const std::string heard_in_;  // where a tone heard plays
     BrowseModel model_;
     QuestionScreen question_screen_{[this] { draw(); }};
     Console question_{question_screen_, console_.keys()};
@@ -239,8 +241,10 @@ private:
 }  // namespace
 
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
-                       const Audition& audition, BrowseTiming timing, std::string_view first_status) {
-    BrowseView view(machine, channel, names, first, audition, timing);
+                       const Audition& audition, BrowseTiming timing, std::string_view first_status,
+                       std::string_view heard_in) {
+    BrowseView view(machine, channel, names, first, audition, timing,
+                    heard_in.empty() ? "the " + std::string(machine.model().name) + "'s edit buffer" : std::string(heard_in));
     view.say(first_status);
     view.run();
 }

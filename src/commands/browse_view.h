@@ -22,8 +22,10 @@ using Audition = std::function<void(const Tone&)>;
 // cz_send_tone on channel index `channel`; `names` is the name table, whose
 // changed entry goes into CZPATCH.NAM after each store, under the lock.
 // Throws Error when the file holds no record. `first_status`, when given, is
-// on the status line until something else is said there.
+// on the status line until something else is said there; `heard_in` says
+// where `audition` plays a tone (none: the edit buffer of the machine's model).
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
-                       const Audition& audition, BrowseTiming timing = {}, std::string_view first_status = {});
+                       const Audition& audition, BrowseTiming timing = {}, std::string_view first_status = {},
+                       std::string_view heard_in = {});
 
 }  // namespace czlib

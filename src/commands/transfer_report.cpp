@@ -144,10 +144,10 @@ void PromptAreaSilenceHint::silent(const SilenceWatch::Exchange& exchange) {
 
 void PromptAreaSilenceHint::over() { console_.clear_rows(hint_first_row, hint_last_row); }
 
-std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note) {
+std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note, const cz::ModelInfo& model) {
     std::optional<std::int16_t> channel = note.unsaid();
     if (!channel) return std::nullopt;
-    return "the CZ-1 answered on channel " + std::to_string(*channel + 1);
+    return "the " + std::string(model.name) + " answered on channel " + std::to_string(*channel + 1);
 }
 
 std::string offer_loss_text(const Offer& offer) {

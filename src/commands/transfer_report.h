@@ -32,9 +32,10 @@ std::string offer_loss_text(const Offer& offer);
 // to take the form the exchange took, that form and the other one to try.
 std::vector<std::string> silence_checklist(const SilenceWatch::Exchange& exchange, const std::string& port_name);
 
-// "the CZ-1 answered on channel 3", the first time it is asked for after the
-// link noted an answer on another channel than czlib's; nothing otherwise.
-std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note);
+// "the CZ-1 answered on channel 3" (the instrument `model`), the first time
+// it is asked for after the link noted an answer on another channel than
+// czlib's; nothing otherwise.
+std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note, const cz::ModelInfo& model);
 
 // What to check while the instrument keeps silent, in the prompt area of
 // `console` (rows 23-25, lines of at most 79 characters), cleared when the

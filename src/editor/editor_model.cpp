@@ -15,8 +15,8 @@ bool is_digit(Key key) { return key.code >= '0' && key.code <= '9'; }
 
 }  // namespace
 
-const std::vector<std::string>& editor_key_help() {
-    static const std::vector<std::string> lines = {
+std::vector<std::string> editor_key_help(const cz::ModelInfo& instrument) {
+    return {
         "Up Down, k j     move to the row above or below",
         "h l              move to the item on the left or right",
         "+ -, Right Left  change the value by one",
@@ -29,11 +29,10 @@ const std::vector<std::string>& editor_key_help() {
         "m                sending to the edit buffer on or off",
         "w                write into the record it came from",
         "W                write into a new record",
-        "s                send to a memory of the CZ-1",
+        "s                send to a memory of the " + std::string(instrument.name),
         "q                leave (asks when changes are not written)",
         "?                this list; any key returns",
     };
-    return lines;
 }
 
 EditorModel::EditorModel(EditorSetup setup)

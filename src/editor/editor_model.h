@@ -72,6 +72,8 @@ public:
     const FieldPlace& current() const { return layout().fields[cursor_]; }
     std::size_t cursor_index() const { return cursor_; }
     bool help_shown() const { return help_; }
+    // The model s sends to.
+    const cz::ModelInfo& instrument() const { return *instrument_; }
     const std::optional<RecordIndex>& record() const { return record_; }
     const std::string& origin() const { return origin_; }
 
@@ -122,7 +124,7 @@ private:
     SendScheduler sender_;
 };
 
-// The help screen's lines, one key each.
-const std::vector<std::string>& editor_key_help();
+// The help screen's lines, one key each, for the editor of a tone sent to `instrument`.
+std::vector<std::string> editor_key_help(const cz::ModelInfo& instrument);
 
 }  // namespace czlib

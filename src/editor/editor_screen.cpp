@@ -54,10 +54,10 @@ void draw_graphs(Canvas& canvas, const EditorModel& model, int top, int bottom, 
                             model.line(), modules[i], glyphs);
 }
 
-void draw_help(Canvas& canvas, int top) {
+void draw_help(Canvas& canvas, const EditorModel& model, int top) {
     canvas.put(1, top, "The keys of the editor (any key returns):");
     int row = top + 2;
-    for (const std::string& line : editor_key_help()) canvas.put(3, row++, line);
+    for (const std::string& line : editor_key_help(model.instrument())) canvas.put(3, row++, line);
 }
 
 std::string status_text(const EditorModel& model) {
@@ -76,7 +76,7 @@ EditorFrame draw_editor(const EditorModel& model, int columns, int rows, bool gl
     Canvas& canvas = frame.canvas;
     const int status_row = rows - 2, message_row = rows - 1, help_row = rows;
     if (model.help_shown()) {
-        draw_help(canvas, 2);
+        draw_help(canvas, model, 2);
     } else {
         draw_fields(canvas, model);
         draw_graphs(canvas, model, layout_last_row + 2, status_row - 1, glyphs);

@@ -138,7 +138,7 @@ void run_menu(Machine& given, const StartupRequest& request) {
     Machine machine = given;
     if (!machine.answer_channel) machine.answer_channel = &answer_channel;
     auto say_answer_channel = [&] {
-        if (std::optional<std::string> said = unsaid_answer_channel(*machine.answer_channel)) {
+        if (std::optional<std::string> said = unsaid_answer_channel(*machine.answer_channel, machine.model())) {
             said->front() = static_cast<char>(std::toupper(static_cast<unsigned char>(said->front())));
             show_notice(machine.console, *said + ".");
         }

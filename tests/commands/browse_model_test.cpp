@@ -43,7 +43,7 @@ struct Browse {
         std::optional<DueAudition> due = model.take_due(now + timing.rest);
         if (!due) return 0;
         EXPECT_EQ(due->tone, model.records()[due->record]);
-        model.heard();
+        model.heard("the CZ-1's edit buffer");
         return static_cast<int>(due->record) + 1;
     }
 

@@ -169,6 +169,9 @@ TEST(SilenceChecklist, TheOtherCausesNameTheModel) {
     garbled.at = 9;
     garbled.byte = 0x7F;
     EXPECT_EQ(transfer_cut_text(garbled), "The CZ-5000's answer was garbled at byte 9 (0x7F); nothing was changed.");
+    AnswerChannelNote note{.other = 2};
+    EXPECT_EQ(unsaid_answer_channel(note, cz::model_info(cz::Model::cz3000)), "the CZ-3000 answered on channel 3");
+    EXPECT_EQ(unsaid_answer_channel(note, cz::model_info(cz::Model::cz3000)), std::nullopt) << "said once";
 }
 
 // A CZ-1000 that hangs on the combined form, told so while the wait goes on.

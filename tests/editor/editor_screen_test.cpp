@@ -92,8 +92,12 @@ TEST(EditorScreen, HelpListsEveryKey) {
     model.press(Key{'?'}, Clock::time_point{});
     const Canvas screen = draw_editor(model, 80, 24, false).canvas;
     EXPECT_EQ(screen.row_text(2), "The keys of the editor (any key returns):");
-    EXPECT_EQ(screen.row_text(4), "  " + editor_key_help().front());
-    EXPECT_EQ(screen.row_text(3 + static_cast<int>(editor_key_help().size())), "  " + editor_key_help().back());
+    const std::vector<std::string> keys = editor_key_help(cz::model_info(cz::Model::cz1));
+    EXPECT_EQ(screen.row_text(4), "  " + keys.front());
+    EXPECT_EQ(screen.row_text(3 + static_cast<int>(keys.size())), "  " + keys.back());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "s                send to a memory of the CZ-1"), keys.end());
+    const std::vector<std::string> cz101_keys = editor_key_help(cz::model_info(cz::Model::cz101));
+    EXPECT_NE(std::find(cz101_keys.begin(), cz101_keys.end(), "s                send to a memory of the CZ-101"), cz101_keys.end());
 }
 
 // The view on the in-memory console, with actions that record what they were asked.

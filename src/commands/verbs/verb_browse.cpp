@@ -40,7 +40,8 @@ int browse_verb(const BrowseOptions& options, const Arguments& arguments, VerbSu
         if (!offline) place = ask_before_overwriting(machine.console, model, place);
         Audition audition;
         if (!offline && place.heard()) audition = [&](const Tone& tone) { audition_tone(machine, channel, tone, place, names); };
-        browse_patch_bank(machine, channel, names, first, audition, {}, offline ? no_port_status : place.unheard);
+        browse_patch_bank(machine, channel, names, first, audition, {}, offline ? no_port_status : place.unheard,
+                          audition_place_text(model, place));
     } catch (...) {
         surroundings.leave_full_screen();  // so that the failure is seen
         throw;

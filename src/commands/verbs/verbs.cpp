@@ -303,7 +303,7 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
             << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
         return status >= exit_status::after_signal(0) ? status : verb->failure_status;
     }
-    if (auto channel = unsaid_answer_channel(surroundings.answer_channel)) err << "czlib " << verb->word << ": " << *channel << "\n";
+    if (auto channel = unsaid_answer_channel(surroundings.answer_channel, cz::model_info(surroundings.instrument))) err << "czlib " << verb->word << ": " << *channel << "\n";
     return status;
 }
 
