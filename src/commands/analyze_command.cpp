@@ -27,7 +27,7 @@ void analyze_command(Machine& machine, std::int16_t channel, const NameTable& na
         const std::optional<std::uint8_t> location = choose_memory(console, model, MemoryUse::read, "What CZ patch do you want to show");
         if (!location) return;
         cz_request_tone(machine, channel, *location, tone);
-        name_downloaded_tone(model, *location, tone, names, read_all_records());
+        name_downloaded_tone(model, *location, tone, names, naming_bank(model));
     } else {
         return;
     }

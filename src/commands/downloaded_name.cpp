@@ -3,22 +3,15 @@
 #include <algorithm>
 
 #include "store/names_file.h"
+#include "store/patch_bank.h"
 
 namespace czlib {
-
-namespace {
-
-bool blank(std::span<const std::uint8_t> name) {
-    return std::all_of(name.begin(), name.end(), [](std::uint8_t c) { return c == 0 || c == ' '; });
-}
-
-}  // namespace
 
 DownloadedName downloaded_name(const cz::ModelInfo& model, std::uint8_t location, const Tone& tone, const NameTable& names,
                                std::span<const Tone> bank) {
     DownloadedName given;
     std::optional<int> entry = cz::memory_position(model, location);
-    if (entry && *entry < memory_locations && !blank(name_entry(names, *entry))) {
+    if (entry && *entry < memory_locations && !is_blank_name(name_entry(names, *entry))) {
         auto name = name_entry(names, *entry);
         std::copy(name.begin(), name.end(), given.name.begin());
         given.from = DownloadedName::From::name_table;
@@ -27,7 +20,7 @@ DownloadedName downloaded_name(const cz::ModelInfo& model, std::uint8_t location
     for (std::size_t i = 0; i < bank.size(); ++i) {
         if (!std::equal(tone.begin(), tone.begin() + name_offset, bank[i].begin())) continue;
         auto name = tone_name(bank[i]);
-        if (blank(name)) continue;
+        if (is_blank_name(name)) continue;
         std::copy(name.begin(), name.end(), given.name.begin());
         given.from = DownloadedName::From::bank;
         given.record = RecordIndex(i);
@@ -40,20 +33,25 @@ DownloadedName downloaded_name(const cz::ModelInfo& model, std::uint8_t location
     return given;
 }
 
-Tone named_download(const cz::ModelInfo& model, std::uint8_t location, const Tone& tone, const NameTable& names,
-                    std::span<const Tone> bank) {
-    Tone named = tone;
-    DownloadedName given = downloaded_name(model, location, tone, names, bank);
-    std::copy(given.name.begin(), given.name.end(), named.begin() + name_offset);
-    return named;
-}
-
 std::optional<DownloadedName> name_downloaded_tone(const cz::ModelInfo& model, std::uint8_t location, Tone& tone,
                                                    const NameTable& names, std::span<const Tone> bank) {
     if (model.tone_form == cz::ToneForm::named) return std::nullopt;
     DownloadedName given = downloaded_name(model, location, tone, names, bank);
     std::copy(given.name.begin(), given.name.end(), tone.begin() + name_offset);
     return given;
+}
+
+std::vector<Tone> naming_bank(const cz::ModelInfo& model) {
+    if (model.tone_form == cz::ToneForm::named) return {};
+    return read_all_records();
+}
+
+NamingGround naming_ground(const cz::ModelInfo& model) {
+    NamingGround ground;
+    if (model.tone_form == cz::ToneForm::named) return ground;
+    load_names(ground.names);
+    ground.bank = naming_bank(model);
+    return ground;
 }
 
 std::string name_source_text(const cz::ModelInfo& model, std::uint8_t location, const DownloadedName& given) {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+#include <string>
 
 #include "core/models.h"
 #include "core/numbering.h"
@@ -31,15 +33,24 @@ struct DownloadedName {
 DownloadedName downloaded_name(const cz::ModelInfo& model, std::uint8_t location, const Tone& tone, const NameTable& names,
                                std::span<const Tone> bank);
 
-// `tone` with the name downloaded_name gives it.
-Tone named_download(const cz::ModelInfo& model, std::uint8_t location, const Tone& tone, const NameTable& names,
-                    std::span<const Tone> bank);
-
 // Names `tone`, just downloaded from `location`, when the model sent it
 // without a name, as downloaded_name says, and returns how it was named.
 // None: the model sends names, and the tone keeps its own.
 std::optional<DownloadedName> name_downloaded_tone(const cz::ModelInfo& model, std::uint8_t location, Tone& tone,
                                                    const NameTable& names, std::span<const Tone> bank);
+
+// The records a tone downloaded from `model` is named against: the bank as
+// it is now for a model without names, nothing for one whose tones come
+// named (the file is then not read). Throws FileError.
+std::vector<Tone> naming_bank(const cz::ModelInfo& model);
+
+// What a tone downloaded from `model` is named against: CZPATCH.NAM and
+// naming_bank, read only for a model without names. Throws FileError.
+struct NamingGround {
+    NameTable names{};
+    std::vector<Tone> bank;
+};
+NamingGround naming_ground(const cz::ModelInfo& model);
 
 // Where the name `given` to the tone from `location` came from, for a
 // report: "named as CZPATCH.NAM names memory 5, the name czlib last sent

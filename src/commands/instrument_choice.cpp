@@ -1,6 +1,5 @@
 #include "commands/instrument_choice.h"
 
-#include <algorithm>
 #include <cctype>
 
 #include "core/console.h"
@@ -27,9 +26,7 @@ NameTable stored_names() {
 
 // A name table holds a name when any entry is more than spaces (or the zero
 // bytes of a table never filled).
-bool holds_names(const NameTable& names) {
-    return std::any_of(names.begin(), names.end(), [](std::uint8_t byte) { return byte != ' ' && byte != 0; });
-}
+bool holds_names(const NameTable& names) { return !is_blank_name(names); }
 
 // Whether choosing `to` clears the name table, the model kept being `stored`.
 bool clears_names(cz::Model to, std::optional<cz::Model> stored) {

@@ -43,7 +43,7 @@ std::string get_patch_command(Machine& machine, std::int16_t channel, NameTable&
     // A download cut short throws before anything is chosen or stored.
     cz_request_tone(machine, channel, *location, tone);
     std::string named_after;  // where the name of a tone that came with none was found
-    if (const auto named = name_downloaded_tone(model, *location, tone, names, read_all_records()))
+    if (const auto named = name_downloaded_tone(model, *location, tone, names, naming_bank(model)))
         named_after = " (" + name_source_text(model, *location, *named) + ")";
     std::uint64_t listed = 0;
     std::int16_t chosen = choose_disk_patch(console, true, &listed);

@@ -26,6 +26,14 @@ using OperationMemory = std::array<std::uint8_t, operation_memory_size>;
 // Entry k, 16 characters, names memory location k + 1.
 using NameTable = std::array<std::uint8_t, name_length * memory_locations>;
 
+// Whether `name` (a name, or a whole name table) holds nothing but spaces,
+// or the zero bytes of a table never filled.
+inline bool is_blank_name(std::span<const std::uint8_t> name) {
+    for (std::uint8_t c : name)
+        if (c != ' ' && c != 0) return false;
+    return true;
+}
+
 inline std::span<const std::uint8_t, name_length> tone_name(const Tone& tone) {
     return std::span<const std::uint8_t, name_length>(tone.data() + name_offset, name_length);
 }

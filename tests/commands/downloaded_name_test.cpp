@@ -42,7 +42,8 @@ TEST(DownloadedName, TheNameTableFirstThenTheSameBytesInTheBankThenTheMemory) {
     EXPECT_EQ(name_of(from_memory), "CZ101 INT 06    ");
     EXPECT_EQ(from_memory.from, DownloadedName::From::location);
 
-    Tone named = named_download(cz101, 0x24, downloaded, names, bank);
+    Tone named = downloaded;
+    ASSERT_TRUE(name_downloaded_tone(cz101, 0x24, named, names, bank));
     EXPECT_EQ(printable_name(named), "SENT BY CZLIB");
     EXPECT_TRUE(std::equal(named.begin(), named.begin() + name_offset, downloaded.begin()));
 }

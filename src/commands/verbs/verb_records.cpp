@@ -22,14 +22,6 @@ Tone stored_tone(RecordIndex record) {
     return tone;
 }
 
-NamingGround naming_ground(const cz::ModelInfo& model) {
-    NamingGround ground;
-    if (model.tone_form == cz::ToneForm::named) return ground;
-    load_names(ground.names);
-    ground.bank = read_all_records();
-    return ground;
-}
-
 RecordIndex next_bank_start(std::uint64_t records) {
     return RecordIndex((records + records_per_bank - 1) / records_per_bank * records_per_bank);
 }

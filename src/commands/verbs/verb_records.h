@@ -18,15 +18,6 @@ namespace czlib::verbs {
 // such record or only an emptied slot there.
 Tone stored_tone(RecordIndex record);
 
-// What a tone downloaded from a model without names is named against
-// (downloaded_name): CZPATCH.NAM and the bank as they are now, read only
-// for such a model.
-struct NamingGround {
-    NameTable names{};
-    std::vector<Tone> bank;
-};
-NamingGround naming_ground(const cz::ModelInfo& model);
-
 // The first record of the next whole bank after the first `records`
 // records: where a memory image goes, emptied slots padding up to it.
 RecordIndex next_bank_start(std::uint64_t records);
