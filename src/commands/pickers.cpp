@@ -102,21 +102,10 @@ std::int16_t choose_library(Console& console) {
     return library;
 }
 
-namespace {
-
-// "P1-P16"; the CZ-1's memories as their numbers, "1-64".
-std::string block_range(const cz::MemoryBlock& block) {
-    return block.banks_of_eight ? "1-" + std::to_string(block.count) : cz::block_range(block, "-");
-}
-
-}  // namespace
-
 void show_cz_names(Console& console, const NameTable& names, const cz::ModelInfo& model) {
     console.clear_screen();
     std::string title = "Patches in the memory of the " + std::string(model.name);
-    std::string readable;
-    if (model.presets) readable = block_range(*model.presets) + " presets";
-    if (model.cartridge) readable += (readable.empty() ? "" : ", ") + block_range(*model.cartridge) + " cartridge";
+    const std::string readable = cz::read_only_ranges(model);
     console.print(title + (readable.empty() ? "" : "; also " + readable) + ":");
     const int count = std::min(model.memories.count, memory_locations);
     for (int i = 0; i < count; ++i) {
@@ -126,8 +115,8 @@ void show_cz_names(Console& console, const NameTable& names, const cz::ModelInfo
 }
 
 std::string memory_ranges(const cz::ModelInfo& model, MemoryUse use) {
-    std::string ranges = block_range(model.memories);
-    if (use == MemoryUse::read && model.presets) ranges += ", " + block_range(*model.presets);
+    std::string ranges = cz::memory_range(model, "-");
+    if (use == MemoryUse::read && model.presets) ranges += ", " + cz::block_range(*model.presets, "-");
     return ranges;
 }
 

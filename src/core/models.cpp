@@ -207,13 +207,19 @@ std::string location_text(const ModelInfo& info, std::uint8_t location) {
     case LocationUse::edit_buffer: return "edit buffer";
     case LocationUse::none: break;
     }
-    constexpr char hex[] = "0123456789ABCDEF";
-    return std::string("location 0x") + hex[location >> 4] + hex[location & 0x0F];
+    return "location " + hex_byte(location);
 }
 
 std::string block_range(const MemoryBlock& block, std::string_view between) {
     return panel_label(block, block.first) + std::string(between) +
            panel_label(block, static_cast<std::uint8_t>(block.first + block.count - 1));
+}
+
+std::string read_only_ranges(const ModelInfo& info) {
+    std::string ranges;
+    if (info.presets) ranges += block_range(*info.presets, "-") + " presets";
+    if (info.cartridge) ranges += (ranges.empty() ? "" : ", ") + block_range(*info.cartridge, "-") + " cartridge";
+    return ranges;
 }
 
 namespace {
@@ -259,9 +265,7 @@ std::variant<NamedLocation, std::string> named_location(const ModelInfo& info, s
     }
     if (found) return NamedLocation{*found, use};
     std::string reason = "the " + std::string(info.name) + " has memories " + block_range(info.memories, " to ");
-    std::string others;
-    if (info.presets) others += block_range(*info.presets, "-") + " presets";
-    if (info.cartridge) others += (others.empty() ? "" : ", ") + block_range(*info.cartridge, "-") + " cartridge";
+    const std::string others = read_only_ranges(info);
     if (!others.empty()) reason += " (" + others + ")";
     return reason + ", not " + quoted;
 }

@@ -84,6 +84,10 @@ std::string panel_label(const MemoryBlock& block, std::uint8_t location);
 // The first and the last label of `block` with `between` them: "1 to 16", "P1-P16".
 std::string block_range(const MemoryBlock& block, std::string_view between);
 
+// The read-only locations a model has, for a person: "P1-P16 presets, C1-C16
+// cartridge"; empty for a model with none.
+std::string read_only_ranges(const ModelInfo& info);
+
 // The label a person reads for `location` (as reached) on the model: a
 // memory, a preset or a cartridge memory as its panel numbers them; empty
 // for a location that holds none of them.
