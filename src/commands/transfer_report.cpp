@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "core/models.h"
+#include "core/wire.h"
 #include "core/wrap_text.h"
 
 namespace czlib {
@@ -18,12 +19,6 @@ constexpr int hint_first_row = 23;
 constexpr int hint_last_row = 25;
 constexpr std::size_t hint_rows = hint_last_row - hint_first_row + 1;
 constexpr std::size_t screen_line = 79;
-
-std::string hex(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", byte);
-    return text;
-}
 
 std::string seconds_text(std::chrono::milliseconds time) {
     char text[32];
@@ -44,7 +39,7 @@ std::string cause_text(const TransferCut& cut) {
                       : "Transfer cancelled by a key press. Nothing was changed.";
     case TransferCut::Cause::bad_answer:
         return "The " + model + "'s answer was garbled at byte " + std::to_string(cut.at) +
-               (cut.byte ? " (" + hex(*cut.byte) + ")" : "") + "; " +
+               (cut.byte ? " (" + cz::hex_byte(*cut.byte) + ")" : "") + "; " +
                (upload ? "the name list was not changed." : "nothing was changed.");
     case TransferCut::Cause::port_failure: return "Transfer failed, nothing was changed: " + cut.port_reason;
     case TransferCut::Cause::no_answer: break;
@@ -89,7 +84,7 @@ std::optional<std::string> location_line(const SilenceWatch::Exchange& exchange)
     case cz::LocationUse::preset:
         if (exchange.upload) return label + " is a preset: the " + model + " takes no tone there.";
         return std::nullopt;
-    case cz::LocationUse::none: return "The " + model + " has nothing at location " + hex(exchange.location) + ".";
+    case cz::LocationUse::none: return "The " + model + " has nothing at location " + cz::hex_byte(exchange.location) + ".";
     case cz::LocationUse::memory:
     case cz::LocationUse::edit_buffer: break;
     }

@@ -4,6 +4,7 @@
 // operation memories its memories' tones, in its own messages.
 
 #include <algorithm>
+#include <span>
 #include <ostream>
 
 #include "commands/verbs/transfer_each.h"
@@ -38,6 +39,11 @@ struct ImageItem {
     bool operation = false;
     std::uint8_t location = 0;  // pp
 };
+
+// How many of `items` are tones.
+std::uint64_t tones_among(std::span<const ImageItem> items) {
+    return static_cast<std::uint64_t>(std::count_if(items.begin(), items.end(), [](const ImageItem& i) { return !i.operation; }));
+}
 
 // What a backup of `model` downloads, in order: its memories' tones, then
 // its operation memories where it has them.
@@ -157,7 +163,7 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         write_output(file, image);
     else
         replace_file(file, image);
-    const auto tone_count = static_cast<std::uint64_t>(std::count_if(items.begin(), items.end(), [](const ImageItem& i) { return !i.operation; }));
+    const std::uint64_t tone_count = tones_among(items);
     const std::uint64_t operation_count = items.size() - tone_count;
     // With the image on standard output, the account goes with the other messages.
     (to_standard_output ? surroundings.err() : surroundings.out())
@@ -190,7 +196,7 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     }
     if (items.empty()) throw Error(file + " holds no tone and no operation memory; nothing was sent");
     const std::vector<cz::Model> made_from = made_from_or_refused(file, image, model);
-    const auto tone_count = static_cast<std::uint64_t>(std::count_if(items.begin(), items.end(), [](const ImageItem& i) { return !i.operation; }));
+    const std::uint64_t tone_count = tones_among(items);
 
     const std::int16_t channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
