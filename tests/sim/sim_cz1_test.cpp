@@ -133,6 +133,38 @@ TEST(SimCz1, AnswersTheOtherFormsOfTheFamily) {
     EXPECT_TRUE(cz1.idle());
 }
 
+// Every nibble byte a message to the instrument carries is 0x00-0x0F: a
+// message with one above keeps the memory it is for as it was, whatever it carries.
+TEST(SimCz1, ADataMessageWithANibbleAboveFifteenStoresNothing) {
+    struct Case {
+        const char* what;
+        std::uint8_t code, location;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"a CZ-1 tone", 0x21, 3, tone_size},
+        {"a tone in the CZ-101 form", 0x20, 3, name_offset},
+        {"an operation memory", 0x22, 3, operation_memory_size},
+    };
+    for (const Case& c : cases) {
+        for (std::uint8_t nibble : {std::uint8_t{0x10}, std::uint8_t{0x40}, std::uint8_t{0x7F}}) {
+            for (std::size_t at : {std::size_t{0}, 2 * c.bytes - 1}) {
+                SCOPED_TRACE(std::string(c.what) + ", nibble " + cz::hex_byte(nibble) + " at " + std::to_string(at));
+                SimCz1 cz1;
+                Bytes upload = request(c.code, 0x70, c.location);
+                cz::append_nibbles(upload, Bytes(c.bytes, 0x11));
+                upload[7 + at] = nibble;
+                upload.push_back(0xF7);
+                feed(cz1, upload);
+                EXPECT_EQ(cz1.memory(c.location), SimCz1::generated_tone(c.location));
+                EXPECT_EQ(cz1.operation_memory(c.location), SimCz1::generated_operation_memory(c.location));
+                EXPECT_EQ(cz1.counts().uploads, 0);
+                EXPECT_TRUE(cz1.idle());
+            }
+        }
+    }
+}
+
 TEST(SimCz1, KeepsSilentAsItsSettingsSay) {
     struct Case {
         const char* what;
