@@ -240,7 +240,7 @@ TEST(WriteSyx, WritesTheCz1ToneMessage) {
     tone[0] = 0x5A;
     Bytes file;
     cz::append_tone_message(file, tone, 5, 0x60);
-    ASSERT_EQ(file.size(), cz::tone_message_size);
+    ASSERT_EQ(file.size(), cz::tone_message.total());
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x75, 0x21, 0x60, 0x0A, 0x05}));
     EXPECT_EQ(file.back(), 0xF7);
 }
