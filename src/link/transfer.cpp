@@ -104,7 +104,8 @@ public:
         for (;;) {
             // Other messages and bytes between them are passed over.
             if (reader_.push(next()) != MessageReader::Event::none || !reader_.in_message()) continue;
-            if (reader_.length() == cz::header_length(cz::ready) && cz::fit_header(reader_.data(), cz::ready) == cz::HeaderFit::whole) break;
+            if (reader_.length() == cz::header_length(cz::ready) && cz::fit_header(reader_.data(), cz::ready) == cz::HeaderFit::whole)
+                break;
         }
         const auto answered_on = static_cast<std::int16_t>(cz::message_channel(reader_.data()));
         AnswerChannelNote* note = machine_.answer_channel;
