@@ -8,6 +8,7 @@
 // answer 30, the nibble bytes of its data (low nibble first) and F7, where n
 // is the MIDI channel index; message_shapes lists each code's forms.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -89,9 +90,14 @@ inline constexpr MessageShape message_shapes[] = {
     {ready, Payload::operation_memory},
 };
 
-// The bytes after F0 before F7 of the longest message the family sends: a
-// CZ-1 tone. A reader keeps no more of any message.
-inline constexpr std::size_t longest_message_data = tone_message.total() - 2;
+// The bytes after F0 before F7 of the longest message the family sends (a
+// CZ-1 tone). A reader keeps no more of any message.
+constexpr std::size_t longest_data() {
+    std::size_t longest = 0;
+    for (const MessageShape& shape : message_shapes) longest = std::max(longest, shape.header() + shape.nibbles());
+    return longest;
+}
+inline constexpr std::size_t longest_message_data = longest_data();
 
 // MIDI real-time bytes (F8-FF) may stand anywhere, even inside a message.
 constexpr bool is_real_time(std::uint8_t byte) { return byte >= 0xF8; }
