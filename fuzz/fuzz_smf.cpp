@@ -16,13 +16,16 @@
 namespace {
 
 void check(std::span<const std::uint8_t> file) {
-    czlib::SmfStream stream = czlib::read_smf(file, czlib::syx_reports_kept);
-    if (stream.bytes.size() > file.size()) std::abort();
-    for (std::size_t i = 0; i < stream.bytes.size(); ++i) {
-        std::size_t at = stream.file_offset(i);
-        if (at >= file.size() || file[at] != stream.bytes[i]) std::abort();
-    }
-    for (const czlib::SmfReport& report : stream.reports)
+    std::size_t streamed = 0;
+    const czlib::SmfReports structure =
+        czlib::read_smf(file, czlib::syx_reports_kept, [&](std::span<const std::uint8_t> run, std::size_t file_offset) {
+            if (run.empty() || file_offset > file.size() || run.size() > file.size() - file_offset) std::abort();
+            for (std::size_t i = 0; i < run.size(); ++i)
+                if (file[file_offset + i] != run[i]) std::abort();
+            streamed += run.size();
+        });
+    if (streamed > file.size()) std::abort();
+    for (const czlib::SmfReport& report : structure.reports)
         if ((!file.empty() && report.offset >= file.size()) || report.reason.empty()) std::abort();
 
     czlib::SyxContents contents = czlib::read_tone_file(file);

@@ -1,9 +1,9 @@
 #pragma once
 // The other models of the family beside the CZ-1: the CZ-101, 1000, 3000 and
 // 5000 keep the same 128 parameter bytes with no name. Here are their tone's
-// size and message form, and the characters a tone name may hold on the
-// panel; the conversions of their tones live with the tone's bytes
-// (params/cz101_tone.h).
+// size, the writer of their message (its form is cz101_message in
+// core/wire.h), and the characters a tone name may hold on the panel; the
+// conversions of their tones live with the tone's bytes (params/cz101_tone.h).
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,6 @@ namespace czlib::cz {
 inline constexpr std::size_t cz101_tone_size = name_offset;  // 128 bytes, no name
 using Cz101Tone = std::array<std::uint8_t, cz101_tone_size>;
 
-inline constexpr std::size_t cz101_message_size = 8 + 2 * cz101_tone_size;  // F0 44 00 00 7n 20 pp, 256 nibbles, F7
 inline constexpr std::uint8_t cz101_internal_first = 0x20;  // internal memory 1; 16 of them on the CZ-101 and 1000
 inline constexpr int cz101_internal_memories = 16;
 

@@ -10,7 +10,6 @@ void MessageReader::begin(std::size_t at) {
     start_ = at;
     data_.clear();
     length_ = 0;
-    real_time_.clear();
 }
 
 MessageReader::Event MessageReader::push(std::uint8_t byte) {
@@ -23,16 +22,8 @@ MessageReader::Event MessageReader::push(std::uint8_t byte) {
         ended_ = false;
         data_.clear();
         length_ = 0;
-        real_time_.clear();
     }
-    if (cz::is_real_time(byte)) {
-        if (!in_message_) return Event::none;
-        if (!real_time_.empty() && real_time_.back().first == length_)
-            ++real_time_.back().second;
-        else if (length_ <= data_.size())  // only before a byte that is kept: bounded by what is kept
-            real_time_.emplace_back(length_, 1);
-        return Event::none;
-    }
+    if (cz::is_real_time(byte)) return Event::none;
     if (!in_message_) {
         if (byte == cz::sysex_start) {
             begin(here);
@@ -65,13 +56,6 @@ MessageReader::Event MessageReader::finish() {
     byte_ = 0;
     cut_ = Cut::end_of_input;
     return Event::cut;
-}
-
-std::size_t MessageReader::position_of(std::size_t index) const {
-    std::size_t position = start_ + 1 + index;
-    for (const auto& [before, count] : real_time_)
-        if (before <= index) position += count;
-    return position;
 }
 
 }  // namespace czlib

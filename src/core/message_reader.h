@@ -12,7 +12,6 @@
 #include <limits>
 #include <optional>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace czlib {
@@ -55,8 +54,6 @@ public:
     bool kept_whole() const { return length_ == data_.size(); }
     // Where its F0 stands.
     std::size_t start() const { return start_; }
-    // Where its data byte `index` (counted in data()) stands.
-    std::size_t position_of(std::size_t index) const;
 
     // Where the byte of the last event stands (its F7, the byte that cut it,
     // the byte outside), and that byte; the end of the input for end_of_input.
@@ -75,8 +72,6 @@ private:
     std::vector<std::uint8_t> data_;
     std::size_t length_ = 0;
     std::size_t start_ = 0;
-    // Real-time bytes inside the message: before which data byte, how many.
-    std::vector<std::pair<std::size_t, std::size_t>> real_time_;
     std::size_t at_ = 0;
     std::uint8_t byte_ = 0;
     Cut cut_ = Cut::status_byte;

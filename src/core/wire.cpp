@@ -15,9 +15,40 @@ namespace {
 
 bool is_tone_code(std::uint8_t code) { return code == take_request_101 || code == take_request || code == ready; }
 
+bool is_data_code(std::uint8_t code) {
+    return std::any_of(std::begin(message_shapes), std::end(message_shapes), [code](const MessageShape& shape) { return shape.code == code; });
+}
+
+// The form of a message of `code` with `nibbles` nibble bytes, one carrying a tone only when `tones_only`.
+std::optional<MessageShape> shape_of(std::uint8_t code, std::size_t nibbles, bool tones_only) {
+    for (const MessageShape& shape : message_shapes)
+        if (shape.code == code && shape.nibbles() == nibbles && (!tones_only || is_tone(shape.payload))) return shape;
+    return std::nullopt;
+}
+
+// Why `nibbles` nibble bytes fit no form that `code` is sent in with a payload `fits`:
+// "fits no form (288 or 256)", or ", not 40" where there is one form.
+template <class Fits>
+ToneMessageFault count_fault(const char* what, std::uint8_t code, std::size_t nibbles, Fits fits) {
+    std::vector<std::size_t> counts;
+    for (const MessageShape& shape : message_shapes)
+        if (shape.code == code && fits(shape.payload)) counts.push_back(shape.nibbles());
+    std::string text = std::string(what) + " message of " + std::to_string(nibbles) + " nibble bytes";
+    if (counts.size() == 1) return {text + ", not " + std::to_string(counts[0]), std::nullopt};
+    text += " fits no form (";
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == counts.size() ? " or " : ", ") + std::to_string(counts[i]);
+    return {text + ")", std::nullopt};
+}
+
 }  // namespace
 
-std::size_t tone_header_length(std::uint8_t code) { return code == ready ? 5 : 6; }
+std::optional<std::size_t> decode_nibbles(std::span<const std::uint8_t> nibbles, std::span<std::uint8_t> bytes) {
+    auto bad = std::find_if_not(nibbles.begin(), nibbles.end(), is_nibble);
+    if (bad != nibbles.end()) return static_cast<std::size_t>(bad - nibbles.begin());
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(nibbles[2 * i] | nibbles[2 * i + 1] << 4);
+    return std::nullopt;
+}
 
 std::vector<std::uint8_t> message_header(int channel, std::uint8_t code, std::uint8_t location) {
     return {sysex_start, casio, 0x00, 0x00, channel_byte(channel), code, location};
@@ -29,12 +60,6 @@ void append_nibbles(std::vector<std::uint8_t>& out, std::span<const std::uint8_t
         out.push_back(byte & 0x0F);
         out.push_back(byte >> 4);
     }
-}
-
-std::vector<std::uint8_t> nibbles_of(std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint8_t> out;
-    append_nibbles(out, bytes);
-    return out;
 }
 
 void append_data_message(std::vector<std::uint8_t>& out, int channel, std::uint8_t code, std::uint8_t location,
@@ -74,26 +99,48 @@ bool starts_like_tone_message(std::span<const std::uint8_t> data) {
 }
 
 ToneMessageFault nibble_count_fault(std::size_t nibbles) {
-    return {"tone message of " + std::to_string(nibbles) + " nibble bytes fits no form (288 or 256)", std::nullopt};
+    return count_fault("tone", tone_message.code, nibbles, is_tone);
+}
+
+ToneMessageFault operation_count_fault(std::size_t nibbles) {
+    return count_fault("operation-memory", operation_message.code, nibbles, [](Payload payload) { return !is_tone(payload); });
+}
+
+namespace {
+
+// Reads a message whose code carries data, `tones_only`: only a tone.
+std::variant<DecodedMessage, ToneMessageFault> decode(std::span<const std::uint8_t> data, bool tones_only) {
+    const std::uint8_t code = data[4];
+    const std::size_t header = header_length(code);
+    if (data.size() < header) return ToneMessageFault{"tone message without a memory location byte", std::nullopt};
+    auto nibbles = data.subspan(header);
+    std::optional<MessageShape> shape = shape_of(code, nibbles.size(), tones_only);
+    if (!shape) return code == operation_message.code ? operation_count_fault(nibbles.size()) : nibble_count_fault(nibbles.size());
+    DecodedMessage decoded{*shape, std::nullopt, std::vector<std::uint8_t>(payload_size(shape->payload))};
+    if (std::optional<std::size_t> bad = decode_nibbles(nibbles, decoded.bytes))
+        return ToneMessageFault{"nibble byte " + hex_byte(nibbles[*bad]) + " above 0x0F", header + *bad};
+    if (code != ready) decoded.location = data[5];
+    return decoded;
+}
+
+}  // namespace
+
+std::optional<std::variant<DecodedMessage, ToneMessageFault>> decode_data_message(std::span<const std::uint8_t> data) {
+    // Too short to carry a code: some other message of the family.
+    if (!is_family_message(data) || !is_data_code(data[4])) return std::nullopt;
+    return decode(data, false);
 }
 
 std::optional<std::variant<DecodedTone, ToneMessageFault>> decode_tone_message(std::span<const std::uint8_t> data) {
-    // Too short to carry a code: some other message of the family.
     if (data.size() < 5 || !starts_like_tone_message(data)) return std::nullopt;
-    std::size_t header = tone_header_length(data[4]);
-    if (data.size() < header) return ToneMessageFault{"tone message without a memory location byte", std::nullopt};
-    auto nibbles = data.subspan(header);
-    if (nibbles.size() != named_nibbles && nibbles.size() != unnamed_nibbles) return nibble_count_fault(nibbles.size());
-    auto bad = std::find_if(nibbles.begin(), nibbles.end(), [](std::uint8_t nibble) { return nibble > 0x0F; });
-    if (bad != nibbles.end()) {
-        std::size_t at = header + static_cast<std::size_t>(bad - nibbles.begin());
-        return ToneMessageFault{"nibble byte " + hex_byte(*bad) + " above 0x0F", at};
-    }
+    std::variant<DecodedMessage, ToneMessageFault> read = decode(data, true);
+    if (auto* fault = std::get_if<ToneMessageFault>(&read)) return *fault;
+    const DecodedMessage& message = std::get<DecodedMessage>(read);
     DecodedTone decoded;
-    if (data[4] != ready) decoded.location = data[5];
-    decoded.named = nibbles.size() == named_nibbles;
+    decoded.location = message.location;
+    decoded.named = message.shape.payload == Payload::named_tone;
     decoded.tone.fill(' ');
-    for (std::size_t i = 0; i < nibbles.size() / 2; ++i) decoded.tone[i] = decode_nibble_pair(nibbles[2 * i], nibbles[2 * i + 1]);
+    std::copy(message.bytes.begin(), message.bytes.end(), decoded.tone.begin());
     return decoded;
 }
 

@@ -1,15 +1,14 @@
 #pragma once
-// The CZ-1's system exclusive messages as bytes: the message bytes, the nibble
-// coding of tone data, and the one decoder of tone messages that the link,
-// the .syx reader and the simulated instrument all read tones with.
+// The CZ-1's system exclusive messages as bytes: the message bytes, the table
+// of the shapes of the messages that carry data, the nibble coding of that
+// data, and the one decoder of those messages that the link, the simulated
+// instrument and the file readers all read tones and operation memories with.
 //
-// A tone message is F0 44 00 00 7n, a code, the nibble bytes of the tone (low
-// nibble first) and F7, where n is the MIDI channel index:
-//   code 21 pp: a CZ-1 tone for memory pp (0x60: the edit buffer), 288 nibble
-//               bytes, name included: 296 bytes in all;
-//   code 20 pp: a CZ-101/1000 tone, 256 nibble bytes and no name: 264 bytes;
-//   code 30:    the instrument's answer to a download, with 288 or 256 nibbles.
+// A data message is F0 44 00 00 7n, a code, pp after every code but the
+// answer 30, the nibble bytes of its data (low nibble first) and F7, where n
+// is the MIDI channel index; message_shapes lists each code's forms.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,18 +35,69 @@ inline constexpr std::uint8_t ready = 0x30;          // the instrument's answer 
 inline constexpr std::uint8_t go_ahead = 0x31;       // the host's go-ahead for a download
 inline constexpr std::uint8_t edit_buffer = 0x60;    // the location of the sound being played
 inline constexpr std::uint8_t mode_message = 0x4D;       // set the play mode (CZ-1)
-inline constexpr std::size_t operation_memory_size = 20;
 
 // The bytes after F0 that every message of this family begins with.
 inline constexpr std::uint8_t prefix[] = {casio, 0x00, 0x00};
 
-inline constexpr std::size_t named_nibbles = 2 * tone_size;    // a CZ-1 tone and its name
-inline constexpr std::size_t unnamed_nibbles = 2 * name_offset;  // the 128 bytes of every model
-inline constexpr std::size_t tone_message_size = 8 + named_nibbles;  // F0 ... 21 pp, nibbles, F7
-inline constexpr std::size_t operation_nibbles = 2 * operation_memory_size;
-// The bytes after F0 before F7 of the longest message the family sends: a
-// CZ-1 tone. A reader keeps no more of any message.
-inline constexpr std::size_t longest_message_data = tone_message_size - 2;
+// What the nibbles of a data message carry.
+enum class Payload : std::uint8_t {
+    named_tone,        // a CZ-1 tone and its name, 144 bytes
+    unnamed_tone,      // the 128 bytes of a tone of every model
+    operation_memory,  // a CZ-1 operation memory, 20 bytes
+};
+
+constexpr std::size_t payload_size(Payload payload) {
+    switch (payload) {
+    case Payload::named_tone: return tone_size;
+    case Payload::unnamed_tone: return name_offset;
+    case Payload::operation_memory: break;
+    }
+    return operation_memory_size;
+}
+
+constexpr bool is_tone(Payload payload) { return payload != Payload::operation_memory; }
+
+// How many data bytes stand before the nibbles in a message with `code`:
+// 44 00 00 7n code, and pp after every code but the answer 30.
+constexpr std::size_t header_length(std::uint8_t code) { return code == ready ? 5 : 6; }
+
+// One form of a data message: its code and what it carries.
+struct MessageShape {
+    std::uint8_t code;
+    Payload payload;
+
+    constexpr std::size_t header() const { return header_length(code); }  // the data bytes after F0 before the nibbles
+    constexpr std::size_t nibbles() const { return 2 * payload_size(payload); }
+    constexpr std::size_t total() const { return 1 + header() + nibbles() + 1; }  // F0 to F7
+};
+
+inline constexpr MessageShape tone_message{take_request, Payload::named_tone};  // memory pp (0x60: the edit buffer), 296 bytes
+inline constexpr MessageShape cz101_message{take_request_101, Payload::unnamed_tone};  // a CZ-101/1000 tone, 264 bytes
+inline constexpr MessageShape operation_message{take_request_operation, Payload::operation_memory};  // 48 bytes
+
+// Every form of a data message, the form each code is sent in first. The
+// nibble count decides whether a tone has a name, whatever the code: a CZ-1
+// tone sent with code 20 reads as well. The answer 30 to a download carries
+// what was asked for.
+inline constexpr MessageShape message_shapes[] = {
+    tone_message,
+    {take_request, Payload::unnamed_tone},
+    cz101_message,
+    {take_request_101, Payload::named_tone},
+    operation_message,
+    {ready, Payload::named_tone},
+    {ready, Payload::unnamed_tone},
+    {ready, Payload::operation_memory},
+};
+
+// The bytes after F0 before F7 of the longest message the family sends (a
+// CZ-1 tone). A reader keeps no more of any message.
+constexpr std::size_t longest_data() {
+    std::size_t longest = 0;
+    for (const MessageShape& shape : message_shapes) longest = std::max(longest, shape.header() + shape.nibbles());
+    return longest;
+}
+inline constexpr std::size_t longest_message_data = longest_data();
 
 // MIDI real-time bytes (F8-FF) may stand anywhere, even inside a message.
 constexpr bool is_real_time(std::uint8_t byte) { return byte >= 0xF8; }
@@ -65,13 +115,13 @@ void append_nibbles(std::vector<std::uint8_t>& out, std::span<const std::uint8_t
 // "0x2F": a byte as the messages' descriptions write it.
 std::string hex_byte(std::uint8_t value);
 
-// The bytes as nibble bytes, each byte's low nibble first.
-std::vector<std::uint8_t> nibbles_of(std::span<const std::uint8_t> bytes);
+// Whether `byte` may stand for a nibble of data: 0x00-0x0F.
+constexpr bool is_nibble(std::uint8_t byte) { return byte <= 0x0F; }
 
-// One byte from its two nibble bytes, low first.
-constexpr std::uint8_t decode_nibble_pair(std::uint8_t low, std::uint8_t high) {
-    return static_cast<std::uint8_t>(low + (high << 4));
-}
+// Decodes `nibbles` into `bytes`, each byte from two nibble bytes, low first
+// (`nibbles` holds twice as many). A nibble byte above 0x0F is refused: the
+// index of the first one in `nibbles`, and `bytes` left as they were.
+std::optional<std::size_t> decode_nibbles(std::span<const std::uint8_t> nibbles, std::span<std::uint8_t> bytes);
 
 // Appends a message that carries `payload` as nibble bytes: F0 44 00 00 7n
 // code location, the nibbles, F7.
@@ -82,6 +132,14 @@ void append_data_message(std::vector<std::uint8_t>& out, int channel, std::uint8
 // (0-63, or edit_buffer) on channel index `channel`.
 void append_tone_message(std::vector<std::uint8_t>& out, const Tone& tone, int channel, std::uint8_t location);
 
+// A data message read: its form, pp (none in an answer to a download), and
+// the bytes its nibbles carry.
+struct DecodedMessage {
+    MessageShape shape;
+    std::optional<std::uint8_t> location;
+    std::vector<std::uint8_t> bytes;  // payload_size(shape.payload) of them
+};
+
 // A tone read from a message.
 struct DecodedTone {
     Tone tone{};                           // the name is blanks when the message held none
@@ -89,7 +147,7 @@ struct DecodedTone {
     bool named = true;                     // false: 256 nibbles, no name
 };
 
-// Why a message that begins like a tone message could not be read.
+// Why a message that begins like a data message could not be read.
 struct ToneMessageFault {
     std::string reason;
     std::optional<std::size_t> at;  // the offending byte, as an index into the data, when one is
@@ -113,21 +171,27 @@ HeaderFit fit_header(std::span<const std::uint8_t> data, std::uint8_t code, std:
 // bytes after F0, holds at least four).
 int message_channel(std::span<const std::uint8_t> data);
 
-// How many data bytes stand before the nibbles in a message with `code`:
-// 44 00 00 7n code, and pp after the send codes.
-std::size_t tone_header_length(std::uint8_t code);
-
 // Whether `data` (the bytes after F0, real-time bytes left out, up to what has
 // arrived) begins as a tone message or an answer to a download does, as far
 // as it goes.
 bool starts_like_tone_message(std::span<const std::uint8_t> data);
 
-// Why a tone message of `nibbles` nibble bytes cannot be read: the count fits no form.
+// Why a tone message of `nibbles` nibble bytes cannot be read: the count
+// fits no form of a tone ("fits no form (288 or 256)").
 ToneMessageFault nibble_count_fault(std::size_t nibbles);
+// Why an operation-memory message of `nibbles` nibble bytes cannot be read ("not 40").
+ToneMessageFault operation_count_fault(std::size_t nibbles);
 
-// Reads one whole message: `data` are its bytes after F0 up to, not including,
-// F7, real-time bytes left out. A message that is no tone message at all (or
-// too short to tell) gives nothing; one that is, but cannot be read, a fault.
+// Reads one whole data message of any form of message_shapes: `data` are its
+// bytes after F0 up to, not including, F7, real-time bytes left out. A
+// message with no data code (or too short to tell) gives nothing; one with
+// such a code that cannot be read, a fault: no location byte, a nibble count
+// that fits no form of its code, a nibble byte above 0x0F.
+std::optional<std::variant<DecodedMessage, ToneMessageFault>> decode_data_message(std::span<const std::uint8_t> data);
+
+// Reads one whole tone message as decode_data_message does; a message that
+// starts like no tone message gives nothing, and one of code 30 that carries
+// no tone (an operation memory) a fault.
 std::optional<std::variant<DecodedTone, ToneMessageFault>> decode_tone_message(std::span<const std::uint8_t> data);
 
 }  // namespace czlib::cz

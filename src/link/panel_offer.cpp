@@ -25,7 +25,7 @@ Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std
     // The offer F0 44 00 00 7n 21 60 on any channel: which one the
     // instrument sends on is its own setting. Other messages are passed over.
     MessageReader reader(cz::longest_message_data);
-    constexpr std::size_t header = 6;
+    constexpr std::size_t header = cz::header_length(cz::take_request);
     for (;;) {
         Reception got = mpu_receive(machine, std::nullopt);
         if (got.kind == Reception::Kind::key) {
@@ -59,7 +59,7 @@ Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std
         if (event == MessageReader::Event::cut) return {std::nullopt, Offer::Loss::broken_off, {}, offered_on};
         // The receiver's F7 as soon as the last nibble is in: an instrument
         // may wait for it before it sends its own.
-        if (reader.length() == header + cz::named_nibbles) {
+        if (reader.length() == header + cz::tone_message.nibbles()) {
             mpu_put_message(machine, end);
             ended = true;
         }

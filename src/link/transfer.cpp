@@ -101,11 +101,11 @@ public:
     // any channel n (which one it carries is the instrument's setting) and
     // another channel than czlib's is noted.
     void find_answer() {
-        constexpr std::size_t header = 5;
         for (;;) {
             // Other messages and bytes between them are passed over.
             if (reader_.push(next()) != MessageReader::Event::none || !reader_.in_message()) continue;
-            if (reader_.length() == header && cz::fit_header(reader_.data(), cz::ready) == cz::HeaderFit::whole) break;
+            if (reader_.length() == cz::header_length(cz::ready) && cz::fit_header(reader_.data(), cz::ready) == cz::HeaderFit::whole)
+                break;
         }
         const auto answered_on = static_cast<std::int16_t>(cz::message_channel(reader_.data()));
         AnswerChannelNote* note = machine_.answer_channel;
@@ -120,7 +120,7 @@ public:
             const std::uint8_t byte = next();
             // F7 or another status byte where a nibble belongs, or a value past one.
             if (reader_.push(byte) != MessageReader::Event::none) throw Stop{TransferCut::Cause::bad_answer, reader_.length() + 1, byte};
-            if (byte > 0x0F) throw Stop{TransferCut::Cause::bad_answer, reader_.length(), byte};
+            if (!cz::is_nibble(byte)) throw Stop{TransferCut::Cause::bad_answer, reader_.length(), byte};
         }
         std::vector<std::uint8_t> data(reader_.data().begin(), reader_.data().end());
         expect_end();
@@ -291,11 +291,16 @@ void upload(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, st
     });
 }
 
-std::vector<std::uint8_t> decoded_pairs(const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = cz::tone_header_length(cz::ready); i + 1 < data.size(); i += 2)
-        bytes.push_back(cz::decode_nibble_pair(data[i], data[i + 1]));
-    return bytes;
+// The bytes the answer `data` to the request `code`, `location` carries, read
+// as every data message is. The checks of the exchange let no answer through
+// that the decoder refuses: the cut is kept as a guard.
+std::vector<std::uint8_t> decoded_pairs(const InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
+                                        const std::vector<std::uint8_t>& data) {
+    auto decoded = cz::decode_data_message(data);
+    if (decoded && std::holds_alternative<cz::DecodedMessage>(*decoded)) return std::get<cz::DecodedMessage>(*decoded).bytes;
+    TransferCut cut = cut_of(machine, channel, TransferCut::Cause::bad_answer, TransferCut::Way::download, code, location);
+    cut.at = decoded ? std::get<cz::ToneMessageFault>(*decoded).at.value_or(0) + 1 : 0;
+    throw cut;
 }
 
 }  // namespace
@@ -319,7 +324,7 @@ std::string stepwise_refusal(const std::string& port_name) {
 
 std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes) {
-    return decoded_pairs(download(machine, channel, code, location, data_bytes));
+    return decoded_pairs(machine, channel, code, location, download(machine, channel, code, location, data_bytes));
 }
 
 void cz_send_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
@@ -337,15 +342,8 @@ void cz_request_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t
         tone = cz::tone_from_cz101(std::span<const std::uint8_t, cz::cz101_tone_size>(bytes.data(), cz::cz101_tone_size), blank);
         return;
     }
-    std::vector<std::uint8_t> data = download(machine, channel, cz::send_request, pp, tone_size);
-    auto decoded = cz::decode_tone_message(data);
-    if (!decoded || !std::holds_alternative<cz::DecodedTone>(*decoded)) {
-        // The checks of the exchange let no such answer through; kept as a guard.
-        TransferCut cut = cut_of(machine, channel, TransferCut::Cause::bad_answer, TransferCut::Way::download, cz::send_request, pp);
-        cut.at = decoded ? std::get<cz::ToneMessageFault>(*decoded).at.value_or(0) + 1 : 0;
-        throw cut;
-    }
-    tone = std::get<cz::DecodedTone>(*decoded).tone;
+    std::vector<std::uint8_t> bytes = cz_request_data(machine, channel, cz::send_request, pp, tone_size);
+    std::copy(bytes.begin(), bytes.end(), tone.begin());
 }
 
 namespace {

@@ -62,7 +62,7 @@ struct TransferCut : Error {
     cz::ExchangeForm form = cz::ExchangeForm::combined;  // the form it took
     bool usb_port = false;     // the port carries USB MIDI packets
     // bad_answer: the answer's byte `at`, counted from its F0, and that byte
-    // when the exchange saw it (none: the tone's own check found the fault).
+    // when the exchange saw it (none: the decoder found the fault).
     std::size_t at = 0;
     std::optional<std::uint8_t> byte;
     std::chrono::milliseconds waited{};  // no_answer: the silence that cut it

@@ -44,8 +44,9 @@ bool is_operation_code(std::uint8_t code) {
 }
 
 std::size_t data_bytes(std::uint8_t code) {
-    if (is_operation_code(code)) return operation_memory_size;
-    return code == cz::send_request_101 || code == cz::take_request_101 ? name_offset : tone_size;
+    if (is_operation_code(code)) return cz::payload_size(cz::Payload::operation_memory);
+    const bool unnamed = code == cz::send_request_101 || code == cz::take_request_101;
+    return cz::payload_size(unnamed ? cz::Payload::unnamed_tone : cz::Payload::named_tone);
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ void SimCz1::receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
     case State::upload_data:
         // A status byte among the data breaks the exchange off.
         if (ended) return abandon();
-        if (data.size() < cz::tone_header_length(data[4]) + expected_nibbles_) return;
+        if (data.size() < cz::header_length(data[4]) + expected_nibbles_) return;
         // Stored once the last nibble is in, and confirmed with F7.
         store(data);
         reply.push_back(cz::sysex_end);
@@ -184,21 +185,17 @@ std::vector<std::uint8_t> SimCz1::data_of(std::uint8_t code, std::uint8_t locati
 }
 
 void SimCz1::store(std::span<const std::uint8_t> message) {
-    const std::uint8_t code = message[4], location = message[5];
-    const auto nibbles = message.subspan(cz::tone_header_length(code));
-    if (is_operation_code(code)) {
-        OperationMemory& memory = operation_memories_[location];
-        for (std::size_t i = 0; i < memory.size(); ++i) memory[i] = cz::decode_nibble_pair(nibbles[2 * i], nibbles[2 * i + 1]);
-        ++counts_.uploads;
-        return;
+    // Read as every data message is: one with a nibble byte above 0x0F stores nothing.
+    auto decoded = cz::decode_data_message(message);
+    if (!decoded || !std::holds_alternative<cz::DecodedMessage>(*decoded)) return;
+    const cz::DecodedMessage& data = std::get<cz::DecodedMessage>(*decoded);
+    const std::uint8_t location = message[5];
+    if (data.shape.payload == cz::Payload::operation_memory) {
+        std::copy(data.bytes.begin(), data.bytes.end(), operation_memories_[location].begin());
+    } else {
+        // A tone without a name keeps the name stored there.
+        std::copy(data.bytes.begin(), data.bytes.end(), locations_[reached(location)].begin());
     }
-    // Read as every tone message is.
-    auto decoded = cz::decode_tone_message(message);
-    if (!decoded || !std::holds_alternative<cz::DecodedTone>(*decoded)) return;
-    const cz::DecodedTone& tone = std::get<cz::DecodedTone>(*decoded);
-    Tone& target = locations_[reached(location)];
-    // A tone without a name keeps the name stored there.
-    std::copy_n(tone.tone.begin(), tone.named ? tone_size : name_offset, target.begin());
     ++counts_.uploads;
 }
 

@@ -18,11 +18,8 @@ std::vector<std::uint8_t> write_memory_image(const std::array<Tone, memory_locat
     for (int location = 0; location < memory_locations; ++location)
         cz::append_tone_message(image, tones[static_cast<std::size_t>(location)], channel, static_cast<std::uint8_t>(location));
     for (int location = 0; location < memory_locations; ++location) {
-        std::vector<std::uint8_t> header =
-            cz::message_header(channel, cz::take_request_operation, static_cast<std::uint8_t>(location));
-        image.insert(image.end(), header.begin(), header.end());
-        cz::append_nibbles(image, operation_memories[static_cast<std::size_t>(location)]);
-        image.push_back(cz::sysex_end);
+        cz::append_data_message(image, channel, cz::take_request_operation, static_cast<std::uint8_t>(location),
+                                operation_memories[static_cast<std::size_t>(location)]);
     }
     return image;
 }
@@ -57,21 +54,15 @@ void read_messages(std::span<const std::uint8_t> bytes, const std::string& file,
     next(reader.finish());
 }
 
-std::string operation_length_fault(std::size_t nibbles) {
-    return "operation-memory message of " + std::to_string(nibbles) + " nibble bytes, not 40";
-}
-
 // One message's operation memory: the bytes after F0 up to F7.
 void take_operation_memory(std::span<const std::uint8_t> data, MemoryImage& image, const std::string& file,
                            std::size_t offset) {
-    auto nibbles = data.subspan(6);
-    if (nibbles.size() != cz::operation_nibbles)
-        refuse(file, offset, operation_length_fault(nibbles.size()));
+    auto decoded = cz::decode_data_message(data);
+    if (!decoded) refuse(file, offset, "not an operation-memory message");
+    if (auto* fault = std::get_if<cz::ToneMessageFault>(&*decoded)) refuse(file, offset, fault->reason);
+    const std::vector<std::uint8_t>& bytes = std::get<cz::DecodedMessage>(*decoded).bytes;
     OperationMemory memory{};
-    for (std::size_t i = 0; i < memory.size(); ++i) {
-        if (nibbles[2 * i] > 0x0F || nibbles[2 * i + 1] > 0x0F) refuse(file, offset, "nibble byte above 0x0F");
-        memory[i] = cz::decode_nibble_pair(nibbles[2 * i], nibbles[2 * i + 1]);
-    }
+    std::copy(bytes.begin(), bytes.end(), memory.begin());
     auto& slot = image.operation_memories[data[5]];
     if (slot) refuse(file, offset, "operation memory " + std::to_string(data[5] + 1) + " a second time");
     slot = memory;
@@ -99,8 +90,8 @@ MemoryImage read_memory_image(std::span<const std::uint8_t> bytes, const std::st
             refuse(file, offset, "a message for no memory of the CZ-1");
         if (!reader.kept_whole() && (data[4] == cz::take_request || data[4] == cz::take_request_operation)) {
             // Longer than any message of the CZ-1: only its length is known.
-            const std::size_t nibbles = reader.length() - 6;
-            refuse(file, offset, data[4] == cz::take_request ? cz::nibble_count_fault(nibbles).reason : operation_length_fault(nibbles));
+            const std::size_t nibbles = reader.length() - cz::header_length(data[4]);
+            refuse(file, offset, (data[4] == cz::take_request ? cz::nibble_count_fault(nibbles) : cz::operation_count_fault(nibbles)).reason);
         }
         if (data[4] == cz::take_request)
             take_tone(data, image, file, offset);
@@ -114,7 +105,7 @@ MemoryImage read_memory_image(std::span<const std::uint8_t> bytes, const std::st
 
 std::vector<std::uint8_t> write_unnamed_image(const UnnamedImage& image, int channel) {
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(image.tones.size() * cz::cz101_message_size);
+    bytes.reserve(image.tones.size() * cz::cz101_message.total());
     for (const auto& [location, tone] : image.tones) cz::append_cz101_message(bytes, tone, channel, location);
     return bytes;
 }
@@ -127,7 +118,7 @@ UnnamedImage read_unnamed_image(std::span<const std::uint8_t> bytes, const std::
         auto refused = [&](const std::string& why) { refuse(file, offset, why, unnamed_image); };
         if (!cz::is_family_message(data) || data.size() < 6 || data[4] != cz::take_request_101)
             refused("a message that is no tone of code 0x20");
-        if (!reader.kept_whole()) refused(cz::nibble_count_fault(reader.length() - 6).reason);
+        if (!reader.kept_whole()) refused(cz::nibble_count_fault(reader.length() - cz::header_length(data[4])).reason);
         auto decoded = cz::decode_tone_message(data);
         if (!decoded) refused("not a tone message");
         if (auto* fault = std::get_if<cz::ToneMessageFault>(&*decoded)) refused(fault->reason);

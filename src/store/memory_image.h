@@ -21,11 +21,11 @@
 #include "core/cz_models.h"
 #include "core/models.h"
 #include "core/tone.h"
+#include "core/wire.h"
 
 namespace czlib {
 
-inline constexpr std::size_t operation_message_size = 8 + 2 * operation_memory_size;
-inline constexpr std::size_t memory_image_size = memory_locations * (8 + 2 * tone_size + operation_message_size);
+inline constexpr std::size_t memory_image_size = memory_locations * (cz::tone_message.total() + cz::operation_message.total());
 
 struct MemoryImage {
     std::array<std::optional<Tone>, memory_locations> tones;

@@ -130,14 +130,6 @@ private:
 
 }  // namespace
 
-std::size_t SmfStream::file_offset(std::size_t stream_offset) const {
-    auto after = std::upper_bound(pieces.begin(), pieces.end(), stream_offset,
-                                  [](std::size_t offset, const Piece& piece) { return offset < piece.stream_offset; });
-    if (after == pieces.begin()) return 0;
-    const Piece& piece = *(after - 1);
-    return piece.file_offset + (stream_offset - piece.stream_offset);
-}
-
 bool is_standard_midi_file(std::span<const std::uint8_t> file) { return has_letters(file, 0, "MThd"); }
 
 SmfReports read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept, const SmfRun& pass_on) {
@@ -182,15 +174,6 @@ SmfReports read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept
         report(reports, reports_kept, 10, "the header declares " + std::to_string(tracks_declared) + " tracks, the file holds " +
                                           std::to_string(tracks));
     return reports;
-}
-
-SmfStream read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept) {
-    SmfStream stream;
-    static_cast<SmfReports&>(stream) = read_smf(file, reports_kept, [&stream](std::span<const std::uint8_t> run, std::size_t file_offset) {
-        stream.pieces.push_back({stream.bytes.size(), file_offset});
-        stream.bytes.insert(stream.bytes.end(), run.begin(), run.end());
-    });
-    return stream;
 }
 
 }  // namespace czlib

@@ -30,21 +30,6 @@ struct SmfReports {
     std::size_t reports_left_out = 0;  // the faults after those, only counted
 };
 
-// The whole stream at once, for a reader that wants it kept.
-struct SmfStream : SmfReports {
-    std::vector<std::uint8_t> bytes;  // the system exclusive bytes, F0 and F7 included
-
-    // Where byte `stream_offset` of `bytes` stands in the file.
-    std::size_t file_offset(std::size_t stream_offset) const;
-
-    // One run of stream bytes taken from one place in the file.
-    struct Piece {
-        std::size_t stream_offset;
-        std::size_t file_offset;
-    };
-    std::vector<Piece> pieces;  // in stream order
-};
-
 // Whether `file` is a Standard MIDI File: it begins with "MThd", whatever its name.
 bool is_standard_midi_file(std::span<const std::uint8_t> file);
 
@@ -58,8 +43,5 @@ bool is_standard_midi_file(std::span<const std::uint8_t> file);
 // its first byte; a run is never empty.
 using SmfRun = std::function<void(std::span<const std::uint8_t> run, std::size_t file_offset)>;
 SmfReports read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept, const SmfRun& pass_on);
-
-// The same, with the stream kept whole.
-SmfStream read_smf(std::span<const std::uint8_t> file, std::size_t reports_kept);
 
 }  // namespace czlib

@@ -16,8 +16,8 @@ namespace {
 std::optional<Skipped> skipped_kind(std::span<const std::uint8_t> data, std::size_t length) {
     if (!cz::is_family_message(data)) return cz::starts_like_tone_message(data) ? std::nullopt : std::optional(Skipped::other);
     const std::uint8_t code = data[4];
-    const std::size_t nibbles = length - std::min(length, cz::tone_header_length(code));
-    if ((code == cz::take_request_operation || code == cz::ready) && nibbles == cz::operation_nibbles) return Skipped::operation_memory;
+    const std::size_t nibbles = length - std::min(length, cz::header_length(code));
+    if ((code == cz::take_request_operation || code == cz::ready) && nibbles == cz::operation_message.nibbles()) return Skipped::operation_memory;
     if (cz::starts_like_tone_message(data)) return std::nullopt;
     if (code == cz::send_request_101 || code == cz::send_request || code == cz::send_request_operation) return Skipped::request;
     if (code == cz::mode_message) return Skipped::mode;
@@ -70,7 +70,7 @@ private:
             return;
         }
         if (event == MessageReader::Event::cut) {
-            const std::size_t header = data.size() < 5 ? 5 : cz::tone_header_length(data[4]);
+            const std::size_t header = data.size() < 5 ? 5 : cz::header_length(data[4]);
             const bool in_header = reader_.length() < header;
             report(start_, cut_short_reason(in_header ? "in its header"
                                                       : "after " + std::to_string(reader_.length() - header) + " nibble bytes",
@@ -79,7 +79,7 @@ private:
         }
         if (!reader_.kept_whole()) {
             // Longer than any tone message: only its length is known, and that fits no form.
-            report(start_, cz::nibble_count_fault(reader_.length() - cz::tone_header_length(data[4])).reason);
+            report(start_, cz::nibble_count_fault(reader_.length() - cz::header_length(data[4])).reason);
             return;
         }
         auto decoded = cz::decode_tone_message(data);

@@ -50,8 +50,6 @@ struct SyxContents {
     std::vector<SyxReport> reports;  // the first syx_reports_kept
     std::size_t reports_left_out = 0;  // the broken messages after those
     std::array<std::size_t, skipped_kinds> skipped{};  // by Skipped
-
-    std::size_t skipped_count(Skipped kind) const { return skipped[static_cast<std::size_t>(kind)]; }
 };
 
 // Every tone message in `bytes`, and a report for each message that begins

@@ -136,6 +136,51 @@ TEST_F(Import, ARawDumpIsTakenWithRawAndNamedForWhatItIsWithout) {
     EXPECT_THAT(err(), HasSubstr("odd.bin: 200 bytes are no whole number of 128-byte tones or\n144-byte records"));
 }
 
+// A length of 1,152 bytes or a multiple of it holds 144-byte records (8 in
+// 1,152) as well as 128-byte tones (9): records when every name is printable
+// ASCII, 0x20-0x7E, tones otherwise.
+TEST_F(Import, ARawDumpOfBothLengthsIsRecordsOnlyWhenEveryNameIsPrintable) {
+    struct Case {
+        const char* what;
+        std::size_t records;
+        std::size_t at;  // in the last record's name
+        std::uint8_t byte;
+        bool as_records;
+    };
+    const Case cases[] = {
+        {"8 records with printable names", 8, 0, ' ', true},
+        {"16 records with printable names", 16, 15, '~', true},
+        {"8 records, a name with 0x7F", 8, 15, 0x7F, false},
+        {"16 records, a name with 0x1F", 16, 0, 0x1F, false},
+        {"8 records, a name with 0x80", 8, 3, 0x80, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir elsewhere;
+        Bytes dump;
+        for (std::size_t i = 1; i <= c.records; ++i) {
+            Tone tone = numbered_tone(static_cast<int>(i));
+            tone[0] = 0x00;  // no F0 at its start
+            dump.insert(dump.end(), tone.begin(), tone.end());
+        }
+        dump[dump.size() - name_length + c.at] = c.byte;
+        ASSERT_EQ(dump.size() % 1152, 0u);
+        put_file("dump.bin", dump);
+        ASSERT_EQ(run({"import", "--raw", "dump.bin"}), exit_status::done) << err();
+        const std::size_t tones = dump.size() / (c.as_records ? tone_size : cz::cz101_tone_size);
+        ASSERT_EQ(record_count(), tones);
+        for (std::size_t i = 0; i < tones; ++i) {
+            const std::size_t size = c.as_records ? tone_size : cz::cz101_tone_size;
+            EXPECT_TRUE(std::equal(dump.begin() + static_cast<long>(i * size), dump.begin() + static_cast<long>((i + 1) * size),
+                                   record(static_cast<int>(i)).begin()))
+                << "tone " << i;
+        }
+        if (!c.as_records) {
+            EXPECT_EQ(tone_name_text(record(0)), "DUMP 01         ");
+        }
+    }
+}
+
 TEST_F(Import, ValuesBeyondAnyPanelAreNamedAndKept) {
     Tone odd = numbered_tone(1);
     odd[11] = 0xFF;  // vibrato depth

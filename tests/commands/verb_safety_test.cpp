@@ -97,7 +97,7 @@ TEST_F(Verbs, ExportAndImportTakePipesStandardStreamsAndFifos) {
         Bytes piped(1000);
         piped.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(pipe_ends[0], piped.data(), piped.size()))));
         ::close(pipe_ends[0]);
-        EXPECT_EQ(piped.size(), cz::tone_message_size);
+        EXPECT_EQ(piped.size(), cz::tone_message.total());
         ASSERT_EQ(read_syx(piped).tones.size(), 1u);
         EXPECT_EQ(read_syx(piped).tones[0].tone, numbered_tone(2));
         // With the tones on standard output the account goes to standard error.

@@ -348,7 +348,7 @@ TEST_F(Verbs, ExportsOneRecordForTheEditBuffer) {
     write_channel(testing::writer(), 4);
     EXPECT_EQ(run({"export", "one.syx", "2"}), exit_status::done);
     Bytes file = file_bytes("one.syx");
-    ASSERT_EQ(file.size(), cz::tone_message_size);
+    ASSERT_EQ(file.size(), cz::tone_message.total());
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x74, 0x21, 0x60}));
     SyxContents read = read_syx(file);
     ASSERT_EQ(read.tones.size(), 1u);
@@ -486,7 +486,7 @@ TEST_F(Verbs, ACz101ToneImportedAndExportedForItsFamilyComesBackByteForByte) {
                                  "out) on MIDI channel 1, for internal memories in order."));
 
     ASSERT_EQ(run({"export", "--model=cz101", "one.syx", "2"}), exit_status::done) << err();
-    Bytes second(original.begin() + cz::cz101_message_size, original.begin() + 2 * cz::cz101_message_size);
+    Bytes second(original.begin() + cz::cz101_message.total(), original.begin() + 2 * cz::cz101_message.total());
     second[6] = cz::edit_buffer;  // one record goes to the edit buffer
     EXPECT_EQ(file_bytes("one.syx"), second);
 }
@@ -496,10 +496,10 @@ TEST_F(Verbs, ACz1ToneExportedForTheCz101FamilyWithConvertHasCleanEndStepsAndKee
     ASSERT_EQ(run(parse_command_line({"export", "--model", "cz101", "--convert", "family.syx", "5-20"}).arguments), exit_status::done)
         << err();
     const Bytes file = file_bytes("family.syx");
-    ASSERT_EQ(file.size(), 16 * cz::cz101_message_size);
+    ASSERT_EQ(file.size(), 16 * cz::cz101_message.total());
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE(i);
-        const Bytes message(file.begin() + i * cz::cz101_message_size, file.begin() + (i + 1) * cz::cz101_message_size);
+        const Bytes message(file.begin() + i * cz::cz101_message.total(), file.begin() + (i + 1) * cz::cz101_message.total());
         EXPECT_EQ(Bytes(message.begin(), message.begin() + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x20, static_cast<std::uint8_t>(0x20 + i)}));
         SyxContents read = read_syx(message);
         ASSERT_EQ(read.tones.size(), 1u);

@@ -17,7 +17,7 @@ TEST(CzModels, TheCz101MessageIsCode20With256Nibbles) {
     for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::uint8_t>(7 * 13 + i * 5);
     Bytes message;
     append_cz101_message(message, tone, 2, cz101_internal_first + 15);
-    ASSERT_EQ(message.size(), cz101_message_size);
+    ASSERT_EQ(message.size(), 264u);
     EXPECT_EQ(Bytes(message.begin(), message.begin() + 7), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x72, 0x20, 0x2F}));
     EXPECT_EQ(message.back(), 0xF7);
     auto decoded = decode_tone_message(std::span(message).subspan(1, message.size() - 2));

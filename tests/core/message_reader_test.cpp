@@ -71,20 +71,11 @@ TEST(MessageReader, SplitsTheMalformedInputsAsAReceiverDoes) {
         {"truncated after F0", {0x01, 0xF0}, "outside 0: 01\ncut 1 at 2 by the end: \n"},
         {"bytes outside every message", {0x01, 0xF7, 0x90, 0xF0, 0xF7}, "outside 0: 01\noutside 1: F7\noutside 2: 90\nmessage 3-4: \n"},
         {"a message longer than is kept", {0xF0, 0x01, 0x02, 0xF8, 0x03, 0x04, 0x05, 0xF7}, "message 0-7: 01 02 03 (of 5)\n"},
+        {"real-time bytes before and inside one longer than is kept", {0x00, 0xF8, 0xF0, 0x44, 0xF8, 0xF8, 0x01, 0xFE, 0x03, 0x04, 0xF7},
+         "outside 0: 00\nmessage 2-10: 44 01 03 (of 4)\n"},
         {"nothing", {}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(events_of(c.bytes, 3), c.events) << c.what;
-}
-
-TEST(MessageReader, NamesThePositionOfEachDataByteAcrossRealTimeBytes) {
-    MessageReader reader;
-    const Bytes bytes = {0x00, 0xF0, 0x44, 0xF8, 0xF8, 0x01, 0x02, 0xFE, 0x03};
-    for (std::uint8_t byte : bytes) reader.push(byte);
-    ASSERT_EQ(reader.data().size(), 4u);
-    EXPECT_EQ(reader.start(), 1u);
-    const std::size_t positions[] = {2, 5, 6, 8};
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(reader.position_of(i), positions[i]) << i;
-    EXPECT_TRUE(reader.in_message());
 }
 
 }  // namespace

@@ -121,51 +121,66 @@ std::function<bool(std::size_t, std::uint8_t&)> replace(std::size_t at, std::uin
 
 // A tone comes back as F0 44 00 00 7n 30, 288 nibbles and F7 (295 bytes), an
 // operation memory with 40 nibbles (47 bytes).
+// A tone of the CZ-101 family comes back with 256 nibbles (263 bytes).
 TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
     using Cause = TransferCut::Cause;
+    enum Asked { cz1_tone, operation_memory, cz101_tone };
     struct Case {
         const char* what;
-        bool operation_memory;
+        Asked asked;
         std::function<bool(std::size_t, std::uint8_t&)> change;
         Cause cause;
         const char* says;
     };
     const Case cases[] = {
-        {"a nibble above 0x0F", false, replace(141, 0x1F), Cause::bad_answer, "garbled at byte 141"},
-        {"a note-on among the nibbles", false, replace(100, 0x90), Cause::bad_answer, "garbled at byte 100"},
-        {"one nibble lost", false, [](std::size_t index, std::uint8_t&) { return index != 50; }, Cause::bad_answer,
+        {"a nibble above 0x0F", cz1_tone, replace(141, 0x1F), Cause::bad_answer, "garbled at byte 141"},
+        {"the first nibble 0x10", cz1_tone, replace(6, 0x10), Cause::bad_answer, "garbled at byte 6 (0x10)"},
+        {"the last nibble 0x7F", cz1_tone, replace(293, 0x7F), Cause::bad_answer, "garbled at byte 293 (0x7F)"},
+        {"an operation memory's first nibble 0x10", operation_memory, replace(6, 0x10), Cause::bad_answer,
+         "garbled at byte 6 (0x10)"},
+        {"an operation memory's last nibble 0x7F", operation_memory, replace(45, 0x7F), Cause::bad_answer,
+         "garbled at byte 45 (0x7F)"},
+        {"a CZ-101 tone's first nibble 0x10", cz101_tone, replace(6, 0x10), Cause::bad_answer, "garbled at byte 6 (0x10)"},
+        {"a CZ-101 tone's nibble 0x40", cz101_tone, replace(100, 0x40), Cause::bad_answer, "garbled at byte 100 (0x40)"},
+        {"a CZ-101 tone's last nibble 0x7F", cz101_tone, replace(261, 0x7F), Cause::bad_answer, "garbled at byte 261 (0x7F)"},
+        {"a note-on among the nibbles", cz1_tone, replace(100, 0x90), Cause::bad_answer, "garbled at byte 100"},
+        {"one nibble lost", cz1_tone, [](std::size_t index, std::uint8_t&) { return index != 50; }, Cause::bad_answer,
          "garbled at byte 293"},
-        {"no F7 at the end", false, replace(294, 0x05), Cause::bad_answer, "garbled at byte 294"},
-        {"an operation memory's nibble above 0x0F", true, replace(20, 0x1F), Cause::bad_answer, "garbled at byte 20 (0x1F)"},
-        {"a note-on among its nibbles", true, replace(30, 0x90), Cause::bad_answer, "garbled at byte 30 (0x90)"},
-        {"one of its nibbles lost", true, [](std::size_t index, std::uint8_t&) { return index != 10; }, Cause::bad_answer,
+        {"no F7 at the end", cz1_tone, replace(294, 0x05), Cause::bad_answer, "garbled at byte 294"},
+        {"an operation memory's nibble above 0x0F", operation_memory, replace(20, 0x1F), Cause::bad_answer, "garbled at byte 20 (0x1F)"},
+        {"a note-on among its nibbles", operation_memory, replace(30, 0x90), Cause::bad_answer, "garbled at byte 30 (0x90)"},
+        {"one of its nibbles lost", operation_memory, [](std::size_t index, std::uint8_t&) { return index != 10; }, Cause::bad_answer,
          "garbled at byte 45 (0xF7)"},
-        {"no F7 at its end", true, replace(46, 0x05), Cause::bad_answer, "garbled at byte 46 (0x05)"},
-        {"its answer's header garbled", true, replace(5, 0x31), Cause::no_answer, "No answer from the CZ-1"},
+        {"no F7 at its end", operation_memory, replace(46, 0x05), Cause::bad_answer, "garbled at byte 46 (0x05)"},
+        {"its answer's header garbled", operation_memory, replace(5, 0x31), Cause::no_answer, "No answer from the CZ-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SimCz1 cz1;
+        const cz::Model model = c.asked == cz101_tone ? cz::Model::cz101 : cz::Model::cz1;
+        SimCz1 cz1(SimCz1::Settings{.model = model});
         Garbling cable(cz1, c.change);
         ProbedSimMpu sim(&cable);
         mpu_reset(sim);
         ScreenConsole console{300};
         Machine machine{console, sim, AnswerWait{std::chrono::milliseconds(200), std::nullopt}};
+        machine.instrument = model;
+        const std::uint8_t location = c.asked == cz101_tone ? 0x20 : 7;
         Tone tone = filled(0x77);
         OperationMemory memory;
         memory.fill(0x77);
         try {
-            if (c.operation_memory)
+            if (c.asked == operation_memory)
                 cz_request_operation_memory(machine, 0, 4, memory);
             else
-                cz_request_tone(machine, 0, 7, tone);
+                cz_request_tone(machine, 0, location, tone);
             ADD_FAILURE() << "taken as good";
         } catch (const TransferCut& cut) {
             EXPECT_EQ(cut.cause, c.cause);
             // What was asked travels with the cut as data.
             EXPECT_EQ(cut.way, TransferCut::Way::download);
-            EXPECT_EQ(cut.code, c.operation_memory ? 0x12 : 0x11);
-            EXPECT_EQ(cut.location, c.operation_memory ? 4 : 7);
+            const std::uint8_t code[] = {0x11, 0x12, 0x10};
+            EXPECT_EQ(cut.code, code[c.asked]);
+            EXPECT_EQ(cut.location, c.asked == operation_memory ? 4 : location);
             EXPECT_NE(transfer_cut_text(cut).find(c.says), std::string::npos) << transfer_cut_text(cut);
             if (c.cause == Cause::bad_answer) {
                 EXPECT_LE(transfer_cut_text(cut).size(), 80u) << transfer_cut_text(cut);

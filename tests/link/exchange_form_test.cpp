@@ -19,6 +19,7 @@
 #include "sim/sim_cz1.h"
 #include "support/probed_sim_mpu.h"
 #include "support/screen_console.h"
+#include "support/nibbles.h"
 
 namespace czlib {
 namespace {
@@ -110,7 +111,7 @@ TEST(StepwiseExchange, DownloadSendsTheGoAheadOnlyOnceTheAnswerHasCome) {
 
         const bool named = info.tone_form == cz::ToneForm::named;
         const std::uint8_t code = named ? cz::send_request : cz::send_request_101;
-        const std::size_t nibbles = named ? cz::named_nibbles : cz::unnamed_nibbles;
+        const std::size_t nibbles = named ? cz::tone_message.nibbles() : cz::cz101_message.nibbles();
         const std::vector<SentByte> sent = {
             {0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {code, 0}, {pp, 0},  // the request alone
             {0x72, 6}, {0x31, 6},                  // the go-ahead, once the answer's header is in
@@ -119,7 +120,7 @@ TEST(StepwiseExchange, DownloadSendsTheGoAheadOnlyOnceTheAnswerHasCome) {
         EXPECT_EQ(wire.recorder.sent, sent);
         EXPECT_EQ(wire.writes(), 3) << "request, go-ahead and closing byte, each in one write";
         const Tone& held = wire.instrument.memory(pp);
-        EXPECT_EQ(wire.taken(), concat({answer, cz::nibbles_of(std::span(held.data(), nibbles / 2)), {0xF7}}));
+        EXPECT_EQ(wire.taken(), concat({answer, testing::nibbles_of(std::span(held.data(), nibbles / 2)), {0xF7}}));
         EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + static_cast<long>(nibbles / 2), held.begin()));
         EXPECT_EQ(wire.instrument.counts().downloads, 1);
     }
@@ -136,7 +137,7 @@ TEST(StepwiseExchange, UploadSendsTheToneOnlyOnceTheAnswerHasCome) {
 
         const std::uint8_t code = info.tone_form == cz::ToneForm::named ? cz::take_request : cz::take_request_101;
         std::vector<SentByte> sent = {{0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {code, 0}, {pp, 0}};
-        for (std::uint8_t nibble : cz::nibbles_of(tone_bytes(info, tone))) sent.push_back({nibble, 6});
+        for (std::uint8_t nibble : testing::nibbles_of(tone_bytes(info, tone))) sent.push_back({nibble, 6});
         sent.push_back({0xF7, 6});
         EXPECT_EQ(wire.recorder.sent, sent);
         EXPECT_EQ(wire.writes(), 2) << "the request, then the tone and F7 in one write";

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Offer::Loss::broken_off},
                       LostOffer{"not_a_tone",
                                 [] {
-                                    std::vector<std::uint8_t> bytes = offered(cz::named_nibbles);
+                                    std::vector<std::uint8_t> bytes = offered(cz::tone_message.nibbles());
                                     bytes[10] = 0x1F;  // no nibble
                                     bytes.push_back(0xF7);
                                     return bytes;

@@ -13,6 +13,7 @@
 #include "link/wire_recorder.h"
 #include "support/failing_port.h"
 #include "core/errors.h"
+#include "support/nibbles.h"
 
 namespace czlib {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(WireTest, DownloadBytesInBothDirections) {
         {0xF7, 295},                                                                 // the closing byte
     };
     EXPECT_EQ(recorder.sent, sent);
-    EXPECT_EQ(taken(), concat({answer, cz::nibbles_of(cz1.memory(5)), {0xF7}}));
+    EXPECT_EQ(taken(), concat({answer, testing::nibbles_of(cz1.memory(5)), {0xF7}}));
     EXPECT_EQ(tone, cz1.memory(5));
     EXPECT_EQ(cz1.counts().downloads, 1);
 }
@@ -81,7 +82,7 @@ TEST_F(WireTest, UploadBytesInBothDirections) {
 
     // The whole message at once, closed by the host's F7, before any answer.
     std::vector<SentByte> sent = {{0xF0, 0}, {0x44, 0}, {0x00, 0}, {0x00, 0}, {0x72, 0}, {0x21, 0}, {0x09, 0}};
-    for (std::uint8_t nibble : cz::nibbles_of(tone)) sent.push_back({nibble, 0});
+    for (std::uint8_t nibble : testing::nibbles_of(tone)) sent.push_back({nibble, 0});
     sent.push_back({0xF7, 0});
     EXPECT_EQ(recorder.sent, sent);
     EXPECT_EQ(sent[7], (SentByte{0x0A, 0}));

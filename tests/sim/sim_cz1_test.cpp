@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "sim/sim_port.h"
+#include "support/nibbles.h"
 
 namespace czlib {
 namespace {
@@ -36,7 +37,7 @@ TEST(SimCz1, DownloadAnswersTheRequestThenSendsTheToneAfterTheGoAhead) {
     SimCz1 cz1;
     EXPECT_EQ(feed(cz1, request(0x11, 0x70, 5)), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30}));
     EXPECT_EQ(feed(cz1, {0x70}), Bytes{});
-    Bytes expected = cz::nibbles_of(cz1.memory(5));
+    Bytes expected = testing::nibbles_of(cz1.memory(5));
     expected.push_back(0xF7);
     EXPECT_EQ(feed(cz1, {0x31}), expected);
     EXPECT_FALSE(cz1.idle());
@@ -49,7 +50,7 @@ TEST(SimCz1, UploadIsStoredOnceTheLastNibbleIsInAndConfirmedWithF7) {
     SimCz1 cz1;
     Tone tone = tone_of(0x5A);
     EXPECT_EQ(feed(cz1, request(0x21, 0x70, 63)), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30}));
-    Bytes nibbles = cz::nibbles_of(tone);
+    Bytes nibbles = testing::nibbles_of(tone);
     EXPECT_EQ(feed(cz1, Bytes(nibbles.begin(), nibbles.end() - 1)), Bytes{});
     EXPECT_EQ(cz1.memory(63), SimCz1::generated_tone(63));
     EXPECT_EQ(feed(cz1, {nibbles.back()}), Bytes{0xF7});
@@ -101,7 +102,7 @@ TEST(SimCz1, AnswersTheOtherFormsOfTheFamily) {
     Bytes unnamed = exchange(cz1, 0x10, 8);
     ASSERT_EQ(unnamed.size(), 6u + 256u + 1u);
     EXPECT_EQ(Bytes(unnamed.begin() + 6, unnamed.end() - 1),
-              cz::nibbles_of(std::span(cz1.memory(8).data(), name_offset)));
+              testing::nibbles_of(std::span(cz1.memory(8).data(), name_offset)));
     // Received in that form, a tone keeps the name stored at its location.
     const Tone before = cz1.memory(9);
     EXPECT_EQ(exchange(cz1, 0x20, 9, Bytes(name_offset, 0x11)), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30, 0xF7}));
@@ -116,12 +117,12 @@ TEST(SimCz1, AnswersTheOtherFormsOfTheFamily) {
         EXPECT_TRUE(location == 9 || cz1.memory(location) == SimCz1::generated_tone(location)) << location;
     }
     Bytes played = exchange(cz1, 0x11, 0x60);
-    EXPECT_EQ(Bytes(played.begin() + 6, played.end() - 1), cz::nibbles_of(heard));
+    EXPECT_EQ(Bytes(played.begin() + 6, played.end() - 1), testing::nibbles_of(heard));
 
     // Operation memories: 47 bytes answer a request, a 48-byte message stores one.
     Bytes operation = exchange(cz1, 0x12, 30);
     ASSERT_EQ(operation.size(), 47u);
-    EXPECT_EQ(Bytes(operation.begin() + 6, operation.end() - 1), cz::nibbles_of(SimCz1::generated_operation_memory(30)));
+    EXPECT_EQ(Bytes(operation.begin() + 6, operation.end() - 1), testing::nibbles_of(SimCz1::generated_operation_memory(30)));
     Bytes upload = request(0x22, 0x70, 31);
     OperationMemory memory;
     memory.fill(0x07);
@@ -131,6 +132,38 @@ TEST(SimCz1, AnswersTheOtherFormsOfTheFamily) {
     EXPECT_EQ(feed(cz1, upload), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x30, 0xF7}));
     EXPECT_EQ(cz1.operation_memory(31), memory);
     EXPECT_TRUE(cz1.idle());
+}
+
+// Every nibble byte a message to the instrument carries is 0x00-0x0F: a
+// message with one above keeps the memory it is for as it was, whatever it carries.
+TEST(SimCz1, ADataMessageWithANibbleAboveFifteenStoresNothing) {
+    struct Case {
+        const char* what;
+        std::uint8_t code, location;
+        std::size_t bytes;
+    };
+    const Case cases[] = {
+        {"a CZ-1 tone", 0x21, 3, tone_size},
+        {"a tone in the CZ-101 form", 0x20, 3, name_offset},
+        {"an operation memory", 0x22, 3, operation_memory_size},
+    };
+    for (const Case& c : cases) {
+        for (std::uint8_t nibble : {std::uint8_t{0x10}, std::uint8_t{0x40}, std::uint8_t{0x7F}}) {
+            for (std::size_t at : {std::size_t{0}, 2 * c.bytes - 1}) {
+                SCOPED_TRACE(std::string(c.what) + ", nibble " + cz::hex_byte(nibble) + " at " + std::to_string(at));
+                SimCz1 cz1;
+                Bytes upload = request(c.code, 0x70, c.location);
+                cz::append_nibbles(upload, Bytes(c.bytes, 0x11));
+                upload[7 + at] = nibble;
+                upload.push_back(0xF7);
+                feed(cz1, upload);
+                EXPECT_EQ(cz1.memory(c.location), SimCz1::generated_tone(c.location));
+                EXPECT_EQ(cz1.operation_memory(c.location), SimCz1::generated_operation_memory(c.location));
+                EXPECT_EQ(cz1.counts().uploads, 0);
+                EXPECT_TRUE(cz1.idle());
+            }
+        }
+    }
 }
 
 TEST(SimCz1, KeepsSilentAsItsSettingsSay) {
@@ -163,7 +196,7 @@ TEST(SimCz1, OffersThePanelsToneAndWaitsForAnAnswer) {
     ASSERT_TRUE(cz1.offer_panel_tone(offer));
     EXPECT_EQ(offer, (Bytes{0xF0, 0x44, 0x00, 0x00, 0x70, 0x21, 0x60}));
     Bytes tone = feed(cz1, {0xF0, 0x44, 0x00, 0xF8, 0x00, 0x70, 0x30});
-    Bytes expected = cz::nibbles_of(cz1.edit_buffer());
+    Bytes expected = testing::nibbles_of(cz1.edit_buffer());
     expected.push_back(0xF7);
     EXPECT_EQ(tone, expected);
     EXPECT_EQ(feed(cz1, {0xF7}), Bytes{});
@@ -186,7 +219,7 @@ TEST(SimCz1, EndsAnOfferAfterTheReceiversF7WhenItsSettingSaysSo) {
     SimCz1 cz1({.offer_end_after_receivers = true});
     Bytes offer;
     ASSERT_TRUE(cz1.offer_panel_tone(offer));
-    EXPECT_EQ(feed(cz1, {0xF0, 0x44, 0x00, 0x00, 0x70, 0x30}), cz::nibbles_of(cz1.edit_buffer())) << "no F7 yet";
+    EXPECT_EQ(feed(cz1, {0xF0, 0x44, 0x00, 0x00, 0x70, 0x30}), testing::nibbles_of(cz1.edit_buffer())) << "no F7 yet";
     EXPECT_EQ(feed(cz1, {0xF7}), Bytes{0xF7});
     EXPECT_TRUE(cz1.idle());
     EXPECT_EQ(cz1.counts().offers_taken, 1);

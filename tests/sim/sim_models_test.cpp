@@ -18,6 +18,7 @@
 #include "sim/sim_cz1.h"
 #include "sim/sim_port.h"
 #include "support/screen_console.h"
+#include "support/nibbles.h"
 
 namespace czlib {
 namespace {
@@ -127,7 +128,7 @@ TEST(SimModels, ACz1000HangsOnTheCombinedFormWhenSetToAndTakesTheStepwiseOne) {
     const Bytes go_ahead = {0x70, 0x31};
     Bytes combined = request;
     combined.insert(combined.end(), go_ahead.begin(), go_ahead.end());
-    Bytes tone_answer = cz::nibbles_of(std::span(SimCz1::generated_tone(0x20).data(), name_offset));
+    Bytes tone_answer = testing::nibbles_of(std::span(SimCz1::generated_tone(0x20).data(), name_offset));
     tone_answer.push_back(0xF7);
 
     SimCz1 hanging(SimCz1::Settings{.model = Model::cz1000, .hang_on_combined = true});

@@ -69,6 +69,10 @@ TEST(MemoryImage, RefusesWhatIsNoPartOfAnImage) {
     twice.insert(twice.end(), tone.begin(), tone.end());
     Bytes high_nibble = operation_message(0, OperationMemory{});
     high_nibble[10] = 0x10;
+    Bytes last_high_nibble = operation_message(0, OperationMemory{});
+    last_high_nibble[46] = 0x7F;
+    Bytes tone_high_nibble = tone;
+    tone_high_nibble[7] = 0x40;
     Bytes short_operation = operation_message(0, OperationMemory{});
     short_operation.erase(short_operation.begin() + 8, short_operation.begin() + 10);
     Bytes cz101 = cz::message_header(0, cz::take_request_101, 0);
@@ -86,7 +90,9 @@ TEST(MemoryImage, RefusesWhatIsNoPartOfAnImage) {
     };
     const Case cases[] = {
         {"a tone twice", twice, "offset 296: tone memory A1 a second time"},
-        {"a nibble above 0x0F", high_nibble, "offset 0: nibble byte above 0x0F"},
+        {"a nibble above 0x0F", high_nibble, "offset 0: nibble byte 0x10 above 0x0F"},
+        {"its last nibble above 0x0F", last_high_nibble, "offset 0: nibble byte 0x7F above 0x0F"},
+        {"a tone's nibble above 0x0F", tone_high_nibble, "offset 0: nibble byte 0x40 above 0x0F"},
         {"an operation memory too short", short_operation, "offset 0: operation-memory message of 38 nibble bytes, not 40"},
         {"a CZ-101 tone", cz101, "offset 0: a message that is no tone or operation memory"},
         {"the edit buffer", edit_buffer, "offset 0: a message for no memory of the CZ-1"},

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/wire.h"
 #include "store/midi_files.h"
 #include "store/patch_files.h"
@@ -27,6 +29,21 @@ Bytes tone_message(int number) {
     Bytes message;
     cz::append_tone_message(message, numbered_tone(number), 0, static_cast<std::uint8_t>(number));
     return message;
+}
+
+// What the reader passes on, the stream put together run by run, and its reports.
+struct Stream : SmfReports {
+    Bytes bytes;
+};
+
+Stream stream_of(const Bytes& file, std::size_t reports_kept) {
+    Stream stream;
+    static_cast<SmfReports&>(stream) = read_smf(file, reports_kept, [&](std::span<const std::uint8_t> run, std::size_t file_offset) {
+        EXPECT_FALSE(run.empty());
+        EXPECT_TRUE(std::equal(run.begin(), run.end(), file.begin() + static_cast<long>(file_offset))) << "at " << file_offset;
+        stream.bytes.insert(stream.bytes.end(), run.begin(), run.end());
+    });
+    return stream;
 }
 
 std::vector<Tone> tones_of(const SyxContents& contents) {
@@ -60,7 +77,7 @@ TEST(ReadSmf, TheSystemExclusiveOfEveryTrackReadsAsASyxFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(is_standard_midi_file(c.file));
-        SmfStream stream = read_smf(c.file, syx_reports_kept);
+        Stream stream = stream_of(c.file, syx_reports_kept);
         EXPECT_TRUE(stream.reports.empty()) << stream.reports.front().reason;
         EXPECT_EQ(stream.bytes, c.stream);
         EXPECT_EQ(tones_of(read_tone_file(c.file)), tones_of(read_syx(c.stream)));
@@ -133,7 +150,7 @@ TEST(ReadSmf, ReportsAreCountedPastTheirLimitWhileTheFileIsRead) {
         for (const Bytes& events : tracks) chunks.push_back(track(events));
         return chunks;
     }(), 7);
-    const SmfStream stream = read_smf(file, 20);
+    const Stream stream = stream_of(file, 20);
     ASSERT_EQ(stream.reports.size(), 20u) << "no more are kept than will be shown";
     EXPECT_THAT(stream.reports[19].reason, HasSubstr("track 21: data byte 0x3C"));
     EXPECT_EQ(stream.reports_left_out, 981u);

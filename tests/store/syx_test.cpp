@@ -107,6 +107,34 @@ TEST(ReadSyx, TellsWhatTheMessageCarried) {
     EXPECT_EQ(read.tones[2].location, std::nullopt);
 }
 
+// Every nibble byte of a tone in a file is 0x00-0x0F, whatever the form of
+// its message and wherever the byte stands.
+TEST(ReadSyx, RefusesANibbleAboveFifteenInEveryForm) {
+    const Tone a = sample_tone(4);
+    const Bytes forms[] = {
+        cz1_message(a, 0x05),
+        cz101_message(a, 0x05),
+        message({0x70, 0x20, 0x05}, nibbles_of(a, 288)),
+        message({0x73, 0x30}, nibbles_of(a, 288)),
+        message({0x73, 0x30}, nibbles_of(a, 256)),
+    };
+    for (const Bytes& form : forms) {
+        const std::size_t header = form[5] == 0x30 ? 6 : 7;
+        for (std::uint8_t nibble : {std::uint8_t{0x10}, std::uint8_t{0x40}, std::uint8_t{0x7F}}) {
+            for (std::size_t at : {header, form.size() - 2}) {
+                SCOPED_TRACE("code " + cz::hex_byte(form[5]) + ", " + std::to_string(form.size()) + " bytes, " +
+                             cz::hex_byte(nibble) + " at " + std::to_string(at));
+                Bytes broken = form;
+                broken[at] = nibble;
+                const SyxContents read = read_syx(broken);
+                EXPECT_TRUE(read.tones.empty());
+                ASSERT_EQ(read.reports.size(), 1u);
+                EXPECT_EQ(read.reports[0].reason, "nibble byte " + cz::hex_byte(nibble) + " above 0x0F at offset " + std::to_string(at));
+            }
+        }
+    }
+}
+
 TEST(ReadSyx, ReportsBrokenToneMessagesAndReadsOnAfterThem) {
     const Tone a = sample_tone(1), good = sample_tone(9);
     Bytes bad_nibble = cz1_message(a);
@@ -212,7 +240,7 @@ TEST(WriteSyx, WritesTheCz1ToneMessage) {
     tone[0] = 0x5A;
     Bytes file;
     cz::append_tone_message(file, tone, 5, 0x60);
-    ASSERT_EQ(file.size(), cz::tone_message_size);
+    ASSERT_EQ(file.size(), cz::tone_message.total());
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 9), (Bytes{0xF0, 0x44, 0x00, 0x00, 0x75, 0x21, 0x60, 0x0A, 0x05}));
     EXPECT_EQ(file.back(), 0xF7);
 }

@@ -170,7 +170,7 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     std::vector<Cz1Nibbles> unplayable, converted;
     // One read of the bank for any number of records; the selection names only records it holds.
     const std::vector<Tone> records = read_all_records();
-    file.reserve(selection.entries.size() * (model == Model::cz101 ? cz::cz101_message_size : cz::tone_message_size));
+    file.reserve(selection.entries.size() * (model == Model::cz101 ? cz::cz101_message.total() : cz::tone_message.total()));
     for (const Entry& entry : selection.entries) {
         const Tone& tone = records.at(static_cast<std::size_t>(entry.record.index()));
         if (is_emptied_slot(tone)) {
