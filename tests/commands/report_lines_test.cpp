@@ -25,7 +25,12 @@ using ::testing::IsEmpty;
 using testing::Bytes;
 using testing::put_file;
 
-struct ReportLines : testing::Verbs {};
+// The verbs' streams are a terminal unless a test says they go into a pipe.
+struct ReportLines : testing::Verbs {
+    void into_a_pipe() {
+        prepare = [](testing::TestSurroundings& surroundings) { surroundings.set_terminal(false); };
+    }
+};
 
 Tone named(Tone tone, std::string_view name) {
     std::string padded(name);
@@ -48,14 +53,16 @@ const std::string long_file = std::string(70, 'f') + ".syx";
 
 TEST_F(ReportLines, IntoAPipeAnImportsDuplicateRowWithALongFileNameIsOneLine) {
     put_file(long_file, testing::syx_of({named(testing::numbered_tone(3), "BRASS")}));
+    into_a_pipe();
     ASSERT_EQ(run({"import", long_file}), exit_status::done) << err();
     ASSERT_EQ(run({"import", long_file}), exit_status::done) << err();
-    EXPECT_THAT(out(), HasSubstr("\n    =  BRASS             from " + long_file + ", already record 1\n"));
-    EXPECT_THAT(out(), HasSubstr("No tone added to CZPATCH.DAT; 1 was already there, as record 1 (--keep-duplicates adds it anyway).\n"));
+    EXPECT_EQ(out(), "    =  BRASS             from " + long_file + ", already record 1\n"
+                     "No tone added to CZPATCH.DAT; 1 was already there, as record 1 (--keep-duplicates adds it anyway).\n");
 }
 
 TEST_F(ReportLines, IntoAPipeADuplicatesGroupIsOneLine) {
     put_bank(40, [](int) { return named(testing::initial_tone(), "SAME"); });
+    into_a_pipe();
     ASSERT_EQ(run({"duplicates"}), exit_status::done) << err();
     std::string group = "same bytes  SAME              1";
     for (int n = 2; n <= 40; ++n) group += ", " + std::to_string(n);
@@ -68,6 +75,21 @@ Tone odd_tone(int seed) {
     Tone tone = named(testing::initial_tone(), "ABCDEFGHIJKLMNOP");
     for (std::size_t i = 0; i < name_offset; ++i) tone[i] = static_cast<std::uint8_t>((i * 37 + static_cast<std::size_t>(seed) * 101) & 0xFF);
     return tone;
+}
+
+// The rows a terminal breaks, each item one line into a pipe.
+TEST_F(ReportLines, IntoAPipeSetListAndDiffKeepEachItemOnOneLine) {
+    put_bank(1200, [](int n) { return n < 1000 ? Tone{} : named(odd_tone(n), n % 2 ? "ABCDEFGHIJKLMNOP" : "QRSTUVWXYZ012345"); });
+    into_a_pipe();
+    ASSERT_EQ(run({"set", "--list", "1000"}), exit_status::done) << err();
+    std::string listing = out();
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), static_cast<long>(items().size()));
+    EXPECT_THAT(listing, HasSubstr("name            Tone Name               16 characters: A-Z 0-9 space * - / . \"QRSTUVWXYZ012345\"\n"));
+    ASSERT_EQ(run({"diff", "1000", "1001"}), exit_status::different) << err();
+    listing = out();
+    EXPECT_THAT(listing, ::testing::StartsWith("Record 1000 (QRSTUVWXYZ012345) and record 1001 (ABCDEFGHIJKLMNOP) differ in 134 items:\n"
+                                               "  item                                    record 1000              record 1001\n"));
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2 + 134);
 }
 
 TEST_F(ReportLines, OnATerminalSetListStaysWithinEightyColumns) {

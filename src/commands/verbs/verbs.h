@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "commands/verbs/verb_text.h"
 #include "core/machine.h"
 #include "core/numbering.h"
 
@@ -112,8 +113,9 @@ public:
     virtual ~VerbSurroundings() = default;
     virtual std::ostream& out() = 0;
     virtual std::ostream& err() = 0;
-    // Whether err() is a terminal, where a progress bar redraws itself.
-    virtual bool err_is_terminal() = 0;
+    // Whether err() is a terminal, where a progress bar redraws itself: what
+    // the stream says of itself (verbs::is_terminal), as for every report.
+    bool err_is_terminal() { return verbs::is_terminal(err()); }
     // Whether standard input is a terminal, where a person can be asked.
     virtual bool input_is_terminal() = 0;
     // Opens the MIDI port, resets the interface and takes the keyboard that
