@@ -164,7 +164,15 @@ protected:
     }
 };
 
-// Runs the verb of `call`, or says what is wrong with its options.
+// Runs the verb of `call`, or says what is wrong with its options; ends as
+// streams_reached says.
 int run_verb(const VerbCall& call, VerbSurroundings& surroundings);
+
+// `status`, once what went to `out` and `err` has reached them; when either
+// could not be written (a full disk) `failure_status` (a status after a signal
+// stays), with standard output's failure said on `err`, after `said` ("czlib
+// list: "), while `err` can still be written. A pipe closed by its reader
+// never gets here: SIGPIPE, left at its default, ends czlib first, quietly.
+int streams_reached(std::ostream& out, std::ostream& err, std::string_view said, int status, int failure_status);
 
 }  // namespace czlib
