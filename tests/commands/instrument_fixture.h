@@ -28,6 +28,8 @@ struct InstrumentSurroundings : VerbSurroundings {
         verbs::set_terminal(out_text, true);
         verbs::set_terminal(err_text, true);
     }
+    // Standard output into a pipe, read by a script: each row one whole line.
+    void out_into_a_pipe() { verbs::set_terminal(out_text, false); }
     std::ostream& out() override { return out_text; }
     std::ostream& err() override { return err_text; }
     bool input_is_terminal() override { return input_terminal; }
