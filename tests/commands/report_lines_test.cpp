@@ -20,11 +20,6 @@
 namespace czlib {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::IsEmpty;
-using testing::Bytes;
-using testing::put_file;
-
 // The verbs' streams are a terminal unless a test says they go into a pipe.
 struct ReportLines : testing::Verbs {
     void into_a_pipe() {
@@ -41,18 +36,18 @@ Tone named(Tone tone, std::string_view name) {
 
 // A bank of `count` records, record n (from 1) holding `tone_of(n)`.
 void put_bank(int count, const std::function<Tone(int)>& tone_of) {
-    Bytes file;
+    testing::Bytes file;
     for (int n = 1; n <= count; ++n) {
         const Tone tone = tone_of(n);
         file.insert(file.end(), tone.begin(), tone.end());
     }
-    put_file(patch_file, file);
+    testing::put_file(patch_file, file);
 }
 
 const std::string long_file = std::string(70, 'f') + ".syx";
 
 TEST_F(ReportLines, IntoAPipeAnImportsDuplicateRowWithALongFileNameIsOneLine) {
-    put_file(long_file, testing::syx_of({named(testing::numbered_tone(3), "BRASS")}));
+    testing::put_file(long_file, testing::syx_of({named(testing::numbered_tone(3), "BRASS")}));
     into_a_pipe();
     ASSERT_EQ(run({"import", long_file}), exit_status::done) << err();
     ASSERT_EQ(run({"import", long_file}), exit_status::done) << err();
@@ -66,8 +61,8 @@ TEST_F(ReportLines, IntoAPipeADuplicatesGroupIsOneLine) {
     ASSERT_EQ(run({"duplicates"}), exit_status::done) << err();
     std::string group = "same bytes  SAME              1";
     for (int n = 2; n <= 40; ++n) group += ", " + std::to_string(n);
-    EXPECT_THAT(out(), HasSubstr(group + "\n"));
-    EXPECT_THAT(out(), HasSubstr("\nTo keep the first of each, delete with menu choice 4: 2, 3,"));
+    EXPECT_THAT(out(), ::testing::HasSubstr(group + "\n"));
+    EXPECT_THAT(out(), ::testing::HasSubstr("\nTo keep the first of each, delete with menu choice 4: 2, 3,"));
 }
 
 // Every item of a record whose bytes are as far from a panel's as bytes go.
@@ -84,7 +79,7 @@ TEST_F(ReportLines, IntoAPipeSetListAndDiffKeepEachItemOnOneLine) {
     ASSERT_EQ(run({"set", "--list", "1000"}), exit_status::done) << err();
     std::string listing = out();
     EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), static_cast<long>(items().size()));
-    EXPECT_THAT(listing, HasSubstr("name            Tone Name               16 characters: A-Z 0-9 space * - / . \"QRSTUVWXYZ012345\"\n"));
+    EXPECT_THAT(listing, ::testing::HasSubstr("name            Tone Name               16 characters: A-Z 0-9 space * - / . \"QRSTUVWXYZ012345\"\n"));
     ASSERT_EQ(run({"diff", "1000", "1001"}), exit_status::different) << err();
     listing = out();
     EXPECT_THAT(listing, ::testing::StartsWith("Record 1000 (QRSTUVWXYZ012345) and record 1001 (ABCDEFGHIJKLMNOP) differ in 134 items:\n"
@@ -99,7 +94,7 @@ TEST_F(ReportLines, OnATerminalSetListStaysWithinEightyColumns) {
           {"set", "--list", "4"}, {"set", "--list", "5"}, {"set", "--list", "6"}, {"set", "--list", "7"}, {"set", "--list", "8"}}) {
         SCOPED_TRACE(arguments.back());
         ASSERT_EQ(run(arguments), exit_status::done) << err();
-        EXPECT_THAT(testing::lines_wider_than(out()), IsEmpty());
+        EXPECT_THAT(testing::lines_wider_than(out()), ::testing::IsEmpty());
     }
 }
 
@@ -108,7 +103,7 @@ TEST_F(ReportLines, OnATerminalDiffStaysWithinEightyColumnsWithLongNamesAndNumbe
     for (const auto& [a, b] : std::vector<std::pair<int, int>>{{1000, 1001}, {1000, 1199}, {1001, 1002}, {1100, 1101}}) {
         SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b));
         ASSERT_EQ(run({"diff", std::to_string(a), std::to_string(b)}), exit_status::different) << err();
-        EXPECT_THAT(testing::lines_wider_than(out()), IsEmpty());
+        EXPECT_THAT(testing::lines_wider_than(out()), ::testing::IsEmpty());
     }
 }
 
