@@ -16,7 +16,6 @@ namespace czlib::bench {
 struct BenchSurroundings : VerbSurroundings {
     std::ostream& out() override { return out_text; }
     std::ostream& err() override { return err_text; }
-    bool err_is_terminal() override { return false; }
     bool input_is_terminal() override { return false; }
     Machine connect() override { throw Error("the benchmark has no MIDI port"); }
     Machine connect_full_screen(PortUse) override { return connect(); }

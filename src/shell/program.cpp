@@ -70,12 +70,9 @@ int run_menu_program(const CommandLine& line) {
     return exit_status::done;
 }
 
-}  // namespace
-
-int run_program(const std::vector<std::string>& args) {
-    // A write past a file-size limit (ulimit -f) then fails like any other,
-    // naming the file with the old content in place, instead of ending czlib.
-    std::signal(SIGXFSZ, SIG_IGN);
+// What the command line asks for, done; `checked` is set once a verb has run,
+// which checks its own streams.
+int run_line(const std::vector<std::string>& args, bool& checked) {
     try {
         CommandLine line = parse_command_line(args);
         if (line.help) {
@@ -87,7 +84,10 @@ int run_program(const std::vector<std::string>& args) {
             return exit_status::done;
         }
         if (line.list_midi) return list_ports();
-        if (line.verb) return run_verb(*line.verb, *process_surroundings(line));
+        if (line.verb) {
+            checked = true;
+            return run_verb(*line.verb, *process_surroundings(line));
+        }
         if (std::optional<std::string> help = help_request(line.arguments)) {
             std::cout << *help;
             return exit_status::done;
@@ -112,6 +112,21 @@ int run_program(const std::vector<std::string>& args) {
         std::cerr << "czlib: an unexpected failure ended the run\n";
         return exit_status::failed;
     }
+}
+
+}  // namespace
+
+int run_program(const std::vector<std::string>& args) {
+    // A write past a file-size limit (ulimit -f) then fails like any other,
+    // naming the file with the old content in place, instead of ending czlib.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A reader that closes the pipe (czlib list | head -1) ends czlib as it
+    // ends other tools: quietly, by SIGPIPE, with the shell's status 141. Set
+    // here since czlib may have been started with it ignored.
+    std::signal(SIGPIPE, SIG_DFL);
+    bool checked = false;
+    const int status = run_line(args, checked);
+    return checked ? status : streams_reached(std::cout, std::cerr, "czlib: ", status, exit_status::failed);
 }
 
 }  // namespace czlib

@@ -28,7 +28,6 @@ public:
 
     std::ostream& out() override { return std::cout; }
     std::ostream& err() override { return std::cerr; }
-    bool err_is_terminal() override { return ::isatty(STDERR_FILENO) == 1; }
     bool input_is_terminal() override { return ::isatty(STDIN_FILENO) == 1; }
     // A keyboard of its own, let go at once: the terminal is as it was for what connects next.
     Key terminal_answer() override { return StdinKeyboard().read_key(); }

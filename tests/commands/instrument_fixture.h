@@ -23,9 +23,15 @@
 namespace czlib::testing {
 
 struct InstrumentSurroundings : VerbSurroundings {
+    // Both streams as a terminal, where reports are broken to fit 80 columns.
+    InstrumentSurroundings() {
+        verbs::set_terminal(out_text, true);
+        verbs::set_terminal(err_text, true);
+    }
+    // Standard output into a pipe, read by a script: each row one whole line.
+    void out_into_a_pipe() { verbs::set_terminal(out_text, false); }
     std::ostream& out() override { return out_text; }
     std::ostream& err() override { return err_text; }
-    bool err_is_terminal() override { return false; }
     bool input_is_terminal() override { return input_terminal; }
     Machine connect() override {
         mpu_reset(sim);

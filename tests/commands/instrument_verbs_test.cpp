@@ -245,6 +245,7 @@ TEST_F(InstrumentVerbs, BackupThenRestoreLeavesTheInstrumentAsItWasBackedUp) {
 
     fill(surroundings, 200);
     ASSERT_NE(contents_of(cz1()), backed_up);
+    surroundings.out_into_a_pipe();  // the closing line read by a script
     ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
     EXPECT_EQ(contents_of(cz1()), backed_up);
     EXPECT_EQ(out(), "Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from whole.syx; "
@@ -258,10 +259,8 @@ TEST_F(InstrumentVerbs, BackupThenRestoreLeavesTheInstrumentAsItWasBackedUp) {
     EXPECT_EQ(std::string(names.begin(), names.begin() + 16), tone_name_text(numbered_tone(1)));
 }
 
-// What the verbs say in normal use fits a window of 80 columns, broken
-// between words: each line of their output and of their errors. restore's
-// "Restored ..." and "Sent: ..." lines stay one line each, for the scripts
-// that read them, and are left out here.
+// What the verbs say in normal use on a terminal fits a window of 80 columns,
+// broken between words: each line of their output and of their errors.
 TEST_F(InstrumentVerbs, WhatTheVerbsSayInNormalUseFitsEightyColumns) {
     const std::vector<std::vector<std::string>> runs = {
         {"pull"},
@@ -286,6 +285,7 @@ TEST_F(InstrumentVerbs, WhatTheVerbsSayInNormalUseFitsEightyColumns) {
         {"import", "--keep-duplicates", "cz1-favourites.syx"},
         {"import", "the-tones-of-last-summer.syx"},
         {"backup", "whole-cz1-2026-12-31.syx"},
+        {"restore", "--yes", "whole-cz1-2026-12-31.syx"},
     };
     for (const std::vector<std::string>& arguments : runs) {
         std::string line = "czlib";
@@ -323,6 +323,7 @@ TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
     surroundings.sim.on_status_read = [this] {
         if (cz1().counts().uploads >= 64 + 10) cz1().settings().memory_protect = true;
     };
+    surroundings.out_into_a_pipe();  // the closing line read by a script
     EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
     EXPECT_EQ(out(), "Sent: tones A1-B2. Not sent, or not confirmed: tones B3-H8, operation memories 1-64.\n");
     EXPECT_THAT(err(), HasSubstr("czlib restore: tone B3: No answer from the CZ-1"));
@@ -338,6 +339,7 @@ TEST_F(InstrumentVerbs, ARestoreInterruptedSaysWhatWentAndWhatDidNot) {
     surroundings.sim.on_status_read = [this, raised = false]() mutable {
         if (cz1().counts().uploads == 64 + 6 && !raised) raised = ::raise(SIGINT) == 0;
     };
+    surroundings.out_into_a_pipe();  // the closing line read by a script
     EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), 128 + SIGINT);
     EXPECT_THAT(err(), HasSubstr("czlib restore: interrupted at operation memory 6\n"));
     EXPECT_EQ(out(), "Sent: tones A1-H8, operation memories 1-5. Not sent, or not confirmed: operation memories 6-64.\n");
@@ -372,6 +374,7 @@ TEST_F(InstrumentVerbs, BackupWritesStandardOutputAndRestoreReadsStandardInput) 
     fill(surroundings, 200);
     {
         Redirected in(STDIN_FILENO, "piped.syx", O_RDONLY);
+        surroundings.out_into_a_pipe();  // the closing line read by a script
         ASSERT_EQ(run({"restore", "--yes", "-"}), exit_status::done) << err();
     }
     EXPECT_EQ(contents_of(cz1()), backed_up);

@@ -31,11 +31,17 @@ struct TestSurroundings : VerbSurroundings {
     explicit TestSurroundings(int cz1_channel, cz::Model model = cz::Model::cz1)
         : cz1(SimCz1::Settings{.channel = cz1_channel, .model = model}), sim(&cz1) {
         instrument = model;
+        set_terminal(true);
     }
 
     std::ostream& out() override { return out_text; }
     std::ostream& err() override { return err_text; }
-    bool err_is_terminal() override { return false; }
+    // Both streams as a terminal, where reports are broken to fit 80 columns
+    // and a progress bar redraws itself (as they start), or as a file or a pipe.
+    void set_terminal(bool terminal) {
+        verbs::set_terminal(out_text, terminal);
+        verbs::set_terminal(err_text, terminal);
+    }
     bool input_is_terminal() override { return input_terminal; }
     std::chrono::milliseconds lock_wait() override { return lock_wait_time; }
     Machine connect() override {

@@ -98,6 +98,7 @@ TEST_F(InstrumentVerbs, BackupThenRestoreCarryEachModelsMemoriesInItsOwnMessages
         fill_memories(cz1(), 200);
         sent_before = surroundings.sim.record().sent.size();
         const int uploads = cz1().counts().uploads;
+        surroundings.out_into_a_pipe();  // the closing line read by a script
         ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
         EXPECT_EQ(memories_of(cz1()), backed_up);
         EXPECT_EQ(cz1().counts().uploads - uploads, static_cast<int>(c.tones));

@@ -113,7 +113,7 @@ TEST(CollectionModelEndToEnd, AVerbAsksOnATerminalAndRefusesWithoutOne) {
     put_file("CZPATCH.NAM", named_table());
     ShellRun script({"--instrument=cz230s", "list"});
     EXPECT_EQ(script.wait(std::chrono::seconds(10)), 1);
-    EXPECT_NE(shell_run_errors().find("give --clear-names with\n--instrument=cz230s"), std::string::npos) << shell_run_errors();
+    EXPECT_NE(shell_run_errors().find("give --clear-names with --instrument=cz230s to clear them unasked\n"), std::string::npos) << shell_run_errors();
     EXPECT_EQ(file_bytes("CZPATCH.NAM"), named_table());
 
     Terminal terminal(run_in(dir.path(), {"--instrument=cz230s", "list"}));

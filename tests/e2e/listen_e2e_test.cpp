@@ -77,7 +77,7 @@ TEST(ListenOnAnotherModelEndToEnd, AModelThatOffersNoToneFromItsPanelIsRefusedAt
     czlib::testing::TempDir dir;
     ShellRun listen({"--midi=sim:model=cz5000,offer=1", "--instrument=cz5000", "listen"});
     EXPECT_EQ(listen.wait(std::chrono::seconds(5)), 1) << "no wait for an offer that never comes";
-    EXPECT_EQ(shell_run_errors(), "czlib listen: the CZ-5000 sends no tone from its panel; get and pull fetch its\ntones\n");
+    EXPECT_EQ(shell_run_errors(), "czlib listen: the CZ-5000 sends no tone from its panel; get and pull fetch its tones\n");
     EXPECT_FALSE(std::filesystem::exists("CZPATCH.DAT"));
 }
 

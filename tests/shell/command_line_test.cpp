@@ -204,11 +204,16 @@ struct Printed {
     std::string out, err;
 };
 
+// What run_program prints, its streams taken for a terminal's.
 Printed printed_by(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     std::streambuf* previous_out = std::cout.rdbuf(out.rdbuf());
     std::streambuf* previous_err = std::cerr.rdbuf(err.rdbuf());
+    verbs::set_terminal(std::cout, true);
+    verbs::set_terminal(std::cerr, true);
     const int status = run_program(args);
+    verbs::set_terminal(std::cout, false);
+    verbs::set_terminal(std::cerr, false);
     std::cout.rdbuf(previous_out);
     std::cerr.rdbuf(previous_err);
     return {status, out.str(), err.str()};

@@ -8,11 +8,13 @@
 
 namespace czlib::testing {
 
+// A carriage return starts the row again, as a progress bar redrawn in place.
 inline std::vector<std::string> lines_wider_than(const std::string& text, std::size_t columns = 80) {
     std::vector<std::string> wide;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);)
-        if (line.size() > columns) wide.push_back(line);
+        if (const std::size_t back = line.find_last_of('\r'); (back == std::string::npos ? line : line.substr(back + 1)).size() > columns)
+            wide.push_back(line);
     return wide;
 }
 

@@ -252,11 +252,11 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     if (sent == items.size()) {
         const std::string naming = model.names ? std::string("; ") + names_file + " names the tones"
                                                : std::string("; ") + names_file + " no longer names them: the image holds no names";
-        out << "Restored " << joined(runs_of(model, all), ", ") << " of the " << model.name << " on MIDI channel " << channel + 1
-            << " from " << file << (tones_sent ? naming : std::string()) << ".\n";
+        out << wrapped("Restored " + joined(runs_of(model, all), ", ") + " of the " + std::string(model.name) + " on MIDI channel " +
+                       std::to_string(channel + 1) + " from " + file + (tones_sent ? naming : std::string()) + ".");
     } else {
-        out << "Sent: " << (sent == 0 ? std::string("nothing") : joined(runs_of(model, all.first(sent)), ", "))
-            << ". Not sent, or not confirmed: " << joined(runs_of(model, all.subspan(sent)), ", ") << ".\n";
+        out << wrapped("Sent: " + (sent == 0 ? std::string("nothing") : joined(runs_of(model, all.first(sent)), ", ")) +
+                       ". Not sent, or not confirmed: " + joined(runs_of(model, all.subspan(sent)), ", ") + ".");
     }
     return status;
 }

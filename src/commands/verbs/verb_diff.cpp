@@ -40,12 +40,19 @@ int diff_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     for (const Difference& difference : differences) width = std::max(width, format_reading(*difference.item, difference.a).size());
     std::string title = titled(first, a);
     title[0] = 'R';
-    out << title << " and " << titled(second, b) << " differ in " << count_of(differences.size(), "item") << ":\n";
+    out << wrapped(title + " and " + titled(second, b) + " differ in " + count_of(differences.size(), "item") + ":");
+    // On a terminal the values of an item that would pass column 80 go on the
+    // next row, from the label's column; into a file or a pipe each item is one line.
+    const bool terminal = is_terminal(out);
+    constexpr std::size_t label_end = 2 + 16 + 24;
     out << "  " << padded("item", 16) << padded("", 24) << padded(heading_a, width + 2) << heading_b << "\n";
-    for (const Difference& difference : differences)
-        out << "  " << padded(difference.item->script, 16) << padded(difference.item->label, 24)
-            << padded(format_reading(*difference.item, difference.a), width + 2)
-            << format_reading(*difference.item, difference.b) << "\n";
+    for (const Difference& difference : differences) {
+        const std::string item = "  " + padded(difference.item->script, 16) + difference.item->label;
+        const std::string values = padded(format_reading(*difference.item, difference.a), width + 2) +
+                                   format_reading(*difference.item, difference.b);
+        const bool fits = !terminal || std::max(item.size() + 1, label_end) + values.size() <= line_width;
+        out << (fits ? padded(item, label_end) : item + "\n" + std::string(2 + 16, ' ')) << values << "\n";
+    }
     return exit_status::different;
 }
 

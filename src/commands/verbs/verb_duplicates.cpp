@@ -37,13 +37,13 @@ int duplicates_verb(const Arguments& arguments, VerbSurroundings& surroundings) 
     std::size_t exact = 0;
     for (const DuplicateGroup& group : groups) {
         exact += group.exact ? 1 : 0;
-        listing += wrapped(std::string(group.exact ? "same bytes  " : "same sound  ") +
-                           padded_name(records[group.records.front().index()]) + "  " + numbers(group.records));
+        listing += std::string(group.exact ? "same bytes  " : "same sound  ") +
+                   padded_name(records[group.records.front().index()]) + "  " + numbers(group.records) + "\n";
         kept.push_back(group.records.front());
         surplus.insert(surplus.end(), group.records.begin() + 1, group.records.end());
     }
     std::sort(surplus.begin(), surplus.end());
-    out << listing
+    out << wrapped(listing)
         << wrapped(count_of(groups.size(), "group") + " of records that play the same: " + std::to_string(exact) +
                    " of the same 128 bytes, " + std::to_string(groups.size() - exact) +
                    " of the same sound (differing only in bytes the instrument does not play).")

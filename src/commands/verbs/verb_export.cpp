@@ -191,11 +191,11 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     // In one write: a whole bank of such records makes as many lines.
     std::string notes;
     for (const Cz1Nibbles& record : unplayable)
-        notes += wrapped("czlib export: record " + std::to_string(record.record.number()) +
-                         " holds CZ-1 line levels or velocities (high nibbles of " + byte_list(record.bytes) +
-                         "), which the CZ-101 family does not play as meant (an envelope with a velocity does not end "
-                         "there); written as they are: export with --convert to clear them");
-    err << notes;
+        notes += "czlib export: record " + std::to_string(record.record.number()) +
+                 " holds CZ-1 line levels or velocities (high nibbles of " + byte_list(record.bytes) +
+                 "), which the CZ-101 family does not play as meant (an envelope with a velocity does not end "
+                 "there); written as they are: export with --convert to clear them\n";
+    if (!notes.empty()) err << wrapped(notes);
     for (const std::string& dangling : selection.dangling)
         err << wrapped("czlib export: " + selection.what + ": " + dangling + "; left out");
     if (written == 0) throw Error(selection.what + " holds no tone to write; nothing was written");

@@ -40,7 +40,7 @@ int list_verb(const ListOptions& options, const Arguments& arguments, VerbSurrou
             for (const BeyondPanel& beyond : found)
                 listing += "record " + std::to_string(RecordIndex(index).number()) + ": " + beyond_panel_text(beyond) + "\n";
         }
-        surroundings.out() << listing
+        surroundings.out() << wrapped(listing)
                            << (beyond_any == 0 ? "Every record holds only values a panel sets.\n"
                                                : count_of(beyond_any, "record") + " of " + std::to_string(end - first) +
                                                      " hold values beyond what any panel sets.\n")

@@ -56,8 +56,9 @@ std::string banks_text(RecordIndex first, std::size_t count) {
     return text + ")";
 }
 
-// How the tones of a model without names were named, said once for the pull: "The CZ-101 sends no names: 3 tones
-// named as CZPATCH.NAM names their memories, 13 after the model and location."
+// How the tones of a model without names were named, said once for the pull on
+// a line of its own: "\nThe CZ-101 sends no names: 3 tones named as CZPATCH.NAM
+// names their memories, 13 after the model and location."; none for a model with names.
 std::string naming_text(const cz::ModelInfo& model, const std::vector<std::optional<DownloadedName>>& named) {
     std::size_t table = 0, bank = 0, location = 0;
     for (const auto& given : named) {
@@ -72,7 +73,7 @@ std::string naming_text(const cz::ModelInfo& model, const std::vector<std::optio
     add(table, std::string("as ") + names_file + " names their memories");
     add(bank, "as the records with the same 128 bytes");
     add(location, "after the model and location");
-    return wrapped("The " + std::string(model.name) + " sends no names: " + parts + ".");
+    return "\nThe " + std::string(model.name) + " sends no names: " + parts + ".";
 }
 
 }  // namespace
@@ -151,12 +152,12 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
         CollectionWriter writer = lock_for_verb(surroundings, "pull", names_file, &machine.console);
         save_names(writer, names);
     } catch (const Error& failure) {
-        out << wrapped(pulled + "; " + names_file + " not rebuilt.") << naming_text(model, named) << std::flush;
+        out << wrapped(pulled + "; " + names_file + " not rebuilt." + naming_text(model, named)) << std::flush;
         err << wrapped("czlib pull: the tones are stored in bank " + std::to_string(bank) + ", but the names were not: " +
                        failure.what());
         return exit_status::done;
     }
-    out << wrapped(pulled + "; " + names_file + " rebuilt.") << naming_text(model, named);
+    out << wrapped(pulled + "; " + names_file + " rebuilt." + naming_text(model, named));
     return exit_status::done;
 }
 

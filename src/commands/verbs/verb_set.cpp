@@ -23,17 +23,21 @@ int list_items_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     std::optional<Tone> tone;
     if (!operands.empty()) tone = stored_tone(record_argument(operands[0]));
     std::ostream& out = surroundings.out();
-    // The record's values in a column after the widest range but the name's:
-    // a value that would pass column 80 goes on the next row, in its column.
+    // The record's values in a column after the widest range but the name's.
+    // On a terminal a value that would pass column 80 goes on the next row, in
+    // its column or as far right as it fits; into a file or a pipe each item is
+    // one line.
     constexpr std::size_t value_column = 16 + 24 + 19;
+    const bool terminal = is_terminal(out);
     for (const Listing& listing : list_items(tone.value_or(Tone{}))) {
         const std::string line = padded(listing.item->script, 16) + padded(listing.item->label, 24) + listing.range;
         if (!tone) {
             out << line << "\n";
             continue;
         }
-        const bool fits = std::max(line.size() + 1, value_column) + listing.current.size() <= line_width;
-        out << (fits ? padded(line, value_column) : line + "\n" + std::string(value_column, ' ')) << listing.current << "\n";
+        const bool fits = !terminal || std::max(line.size() + 1, value_column) + listing.current.size() <= line_width;
+        const std::size_t below = std::min(value_column, line_width - std::min(line_width, listing.current.size()));
+        out << (fits ? padded(line, value_column) : line + "\n" + std::string(below, ' ')) << listing.current << "\n";
     }
     return exit_status::done;
 }

@@ -1,6 +1,8 @@
 #include "commands/verbs/verb_text.h"
 
-#include "ui/console_routines.h"
+#include <ostream>
+
+#include "core/wrap_text.h"
 
 namespace czlib::verbs {
 
@@ -29,11 +31,27 @@ std::string records_text(RecordIndex first, RecordIndex last) {
                          : "records " + std::to_string(first.number()) + "-" + std::to_string(last.number());
 }
 
-std::string wrapped(std::string_view text) {
+namespace {
+
+// The slot of every stream that holds whether it goes to a terminal.
+int terminal_slot() {
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
+}  // namespace
+
+void set_terminal(std::ostream& stream, bool terminal) { stream.iword(terminal_slot()) = terminal ? 1 : 0; }
+
+bool is_terminal(std::ostream& stream) { return stream.iword(terminal_slot()) != 0; }
+
+std::ostream& operator<<(std::ostream& stream, const Wrapped& lines) {
+    std::string_view text = lines.text;
     if (text.ends_with('\n')) text.remove_suffix(1);  // ended as every line is
-    std::string lines;
-    for (const std::string& line : wrap_text(text, line_width)) lines += line + "\n";
-    return lines;
+    if (!is_terminal(stream)) return stream << text << "\n";
+    std::string broken;
+    for (const std::string& line : wrap_text(text, line_width)) broken += line + "\n";
+    return stream << broken;
 }
 
 }  // namespace czlib::verbs

@@ -2,6 +2,7 @@
 // How the verbs write counts, records and names in their lines of text.
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -25,11 +26,24 @@ std::string padded_name(const Tone& tone);
 // "record 4" or "records 4-6".
 std::string records_text(RecordIndex first, RecordIndex last);
 
-// How wide a line of a verb may be: the narrowest terminal window.
+// How wide a line of a verb may be on a terminal: the narrowest window.
 constexpr std::size_t line_width = 80;
 
-// `text` as lines of at most 80 columns broken between words, each ended
-// with a newline; a newline in `text` ends a line there too.
-std::string wrapped(std::string_view text);
+// Whether `stream` goes to a terminal, where a person reads the reports in a
+// window, or into a file or a pipe, where a program reads them line by line.
+// Said once by whoever opens the stream (the program for standard output and
+// error, a test for a stream in memory); a stream never said so is no terminal.
+void set_terminal(std::ostream& stream, bool terminal);
+bool is_terminal(std::ostream& stream);
+
+// A text written as lines, each ended with a newline (a newline in it ends a
+// line there too): on a terminal broken between words into lines of at most
+// line_width columns, into a file or a pipe each line whole, for a program
+// that reads a row as one line.
+struct Wrapped {
+    std::string text;
+};
+inline Wrapped wrapped(std::string_view text) { return {std::string(text)}; }
+std::ostream& operator<<(std::ostream& stream, const Wrapped& lines);
 
 }  // namespace czlib::verbs

@@ -13,6 +13,7 @@
 #include "commands/verbs/verb_text.h"
 #include "core/wrap_text.h"
 #include "core/exit_status.h"
+#include "core/write_failure.h"
 
 namespace czlib {
 
@@ -293,18 +294,21 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
             return verb->failure_status;
         }
     }();
-    // What went to standard output has to reach it: a full disk or a closed
-    // pipe is a failure, said as one.
-    errno = 0;
-    std::ostream& out = surroundings.out();
-    out.flush();
-    if (!out) {
-        err << "czlib " << verb->word << ": cannot write standard output"
-            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << "\n";
-        return status >= exit_status::after_signal(0) ? status : verb->failure_status;
-    }
     if (auto channel = unsaid_answer_channel(surroundings.answer_channel, cz::model_info(surroundings.instrument))) err << "czlib " << verb->word << ": " << *channel << "\n";
-    return status;
+    return streams_reached(surroundings.out(), err, said, status, verb->failure_status);
+}
+
+int streams_reached(std::ostream& out, std::ostream& err, std::string_view said, int status, int failure_status) {
+    errno = 0;
+    out.flush();
+    const int out_reason = write_failure(out) != 0 ? write_failure(out) : errno;
+    const bool out_failed = !out;
+    if (out_failed)
+        err << said << "cannot write standard output" << (out_reason != 0 ? std::string(": ") + std::strerror(out_reason) : std::string())
+            << "\n";
+    err.flush();
+    if (!out_failed && err) return status;
+    return status >= exit_status::after_signal(0) ? status : failure_status;
 }
 
 }  // namespace czlib

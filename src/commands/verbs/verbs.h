@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "commands/verbs/verb_text.h"
 #include "core/machine.h"
 #include "core/numbering.h"
 
@@ -112,8 +113,9 @@ public:
     virtual ~VerbSurroundings() = default;
     virtual std::ostream& out() = 0;
     virtual std::ostream& err() = 0;
-    // Whether err() is a terminal, where a progress bar redraws itself.
-    virtual bool err_is_terminal() = 0;
+    // Whether err() is a terminal, where a progress bar redraws itself: what
+    // the stream says of itself (verbs::is_terminal), as for every report.
+    bool err_is_terminal() { return verbs::is_terminal(err()); }
     // Whether standard input is a terminal, where a person can be asked.
     virtual bool input_is_terminal() = 0;
     // Opens the MIDI port, resets the interface and takes the keyboard that
@@ -162,7 +164,15 @@ protected:
     }
 };
 
-// Runs the verb of `call`, or says what is wrong with its options.
+// Runs the verb of `call`, or says what is wrong with its options; ends as
+// streams_reached says.
 int run_verb(const VerbCall& call, VerbSurroundings& surroundings);
+
+// `status`, once what went to `out` and `err` has reached them; when either
+// could not be written (a full disk) `failure_status` (a status after a signal
+// stays), with standard output's failure said on `err`, after `said` ("czlib
+// list: "), while `err` can still be written. A pipe closed by its reader
+// never gets here: SIGPIPE, left at its default, ends czlib first, quietly.
+int streams_reached(std::ostream& out, std::ostream& err, std::string_view said, int status, int failure_status);
 
 }  // namespace czlib
