@@ -162,6 +162,23 @@ TEST_F(MenuTest, WithoutAFileTheChannelIsOne) {
     EXPECT_FALSE(std::filesystem::exists(channel_file));
 }
 
+TEST_F(MenuTest, AChannelFileThatCannotBeReadIsReportedAtStartUpAndChannelOneServes) {
+    std::filesystem::create_directory(channel_file);
+    // No key: the run ends while the notice waits for one.
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+    EXPECT_EQ(console.row(23) + " " + console.row(24),
+              "CZMIDICH.DAT: refused: it is a directory; czlib keeps its data only in regular files (channel 1 is used "
+              "for now)");
+    EXPECT_EQ(console.row(25), "Press any key to go on.");
+
+    ScreenConsole dismissing;
+    dismissing.type(" ");
+    Machine again{dismissing, sim};
+    EXPECT_THROW(run_menu(again, StartupRequest{}), InputEnded);
+    EXPECT_EQ(dismissing.row(1).substr(59), "CZ Midi Channel = 1");
+    EXPECT_TRUE(std::filesystem::is_directory(channel_file));
+}
+
 // The CZ-1 listens on channel 1 and answers on channel 3.
 TEST(MenuAnswerChannel, IsSaidOnceARun) {
     testing::TempDir dir;

@@ -2,10 +2,14 @@
 #include "commands/channel_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <filesystem>
 
+#include "core/errors.h"
 #include "support/screen_console.h"
 #include "support/temp_dir.h"
 #include "support/full_disk.h"
@@ -53,6 +57,44 @@ TEST(ChannelFile, MissingFileGivesChannelOneWithoutCreatingIt) {
     EXPECT_EQ(read_channel(), std::nullopt);
     EXPECT_EQ(stored_channel_or_default(), 0);
     EXPECT_FALSE(std::filesystem::exists(channel_file));
+}
+
+// As every file of the collection: what is no plain file in its place is
+// refused by name, never read as channel 1, and left as it is.
+TEST(ChannelFile, AnythingButAPlainFileInItsPlaceIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a directory", [] { std::filesystem::create_directory(channel_file); },
+         "CZMIDICH.DAT: refused: it is a directory; czlib keeps its data only in regular files"},
+        {"a link to a channel", [] {
+             put_file("elsewhere", {0x04});
+             std::filesystem::create_symlink("elsewhere", channel_file);
+         },
+         "CZMIDICH.DAT: refused: it is a symbolic link; czlib does not follow links in place of its own files"},
+        {"a dangling link", [] { std::filesystem::create_symlink("unmounted/CZMIDICH.DAT", channel_file); },
+         "CZMIDICH.DAT: refused: it is a symbolic link; czlib does not follow links in place of its own files"},
+        {"a FIFO", [] { ASSERT_EQ(::mkfifo(channel_file, 0600), 0); },
+         "CZMIDICH.DAT: refused: it is a FIFO; czlib keeps its data only in regular files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.make();
+        for (const auto& read : std::initializer_list<std::function<void()>>{[] { (void)read_channel(); },
+                                                                              [] { (void)stored_channel_or_default(); }}) {
+            try {
+                read();
+                ADD_FAILURE() << "read as a channel";
+            } catch (const FileError& failure) {
+                EXPECT_STREQ(failure.what(), c.refusal);
+            }
+        }
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(channel_file)));
+    }
 }
 
 TEST(ChangeChannel, StoresTheTypedChannel) {
