@@ -109,7 +109,7 @@ TEST_F(MenuTest, AChannelFromTheCommandLineIsStored) {
     put_file(channel_file, {0x02});
     console.type("Q");
     StartupRequest request;
-    request.channel = 10;
+    request.channel = Channel(10);
     run_menu(machine, request);
     EXPECT_EQ(file_bytes(channel_file), (std::vector<std::uint8_t>{0x0D, 0x0A}));
 }
@@ -117,7 +117,7 @@ TEST_F(MenuTest, AChannelFromTheCommandLineIsStored) {
 TEST_F(MenuTest, AChannelFileThatCannotBeWrittenIsReportedAtStartUp) {
     testing::FullDisk full(0);
     StartupRequest request;
-    request.channel = 4;
+    request.channel = Channel(4);
     // No key: the run ends while the notice waits for one.
     EXPECT_THROW(run_menu(machine, request), InputEnded);
     EXPECT_EQ(console.row(24), "CZMIDICH.DAT: cannot write: File too large");
@@ -137,7 +137,7 @@ TEST_F(MenuTest, AChannelFromTheCommandLineWaitsForTheLockOfAnotherCzlib) {
     console.type("x");  // dismisses the notice
     console.type("Q");
     StartupRequest request;
-    request.channel = 4;
+    request.channel = Channel(4);
     run_menu(machine, request);
     EXPECT_EQ(file_bytes(channel_file), std::vector<std::uint8_t>{0x02}) << "written without the lock";
     EXPECT_EQ(console.keys_left(), 0u);

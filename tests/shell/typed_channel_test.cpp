@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,7 +40,7 @@ struct TypedChannel : testing::Verbs {
         try {
             StartupRequest request = interpret_startup_arguments(parse_command_line({text}).arguments);
             if (!request.channel) return std::nullopt;
-            return *request.channel + 1;
+            return request.channel->number();
         } catch (const UsageError& refused) {
             EXPECT_THAT(refused.what(), HasSubstr("the MIDI channel must be a whole number from 1 to 16, not '" + text + "'"));
             return std::nullopt;
@@ -50,7 +51,9 @@ struct TypedChannel : testing::Verbs {
     std::optional<int> in_pull(const std::string& text, std::optional<int> expected) {
         const int status = run({"pull", text}, expected.value_or(1));
         if (status == exit_status::usage_error) {
-            EXPECT_THAT(err(), HasSubstr("the MIDI channel must be a whole number from 1 to 16, not '" + text + "'"));
+            std::string said = err();
+            std::replace(said.begin(), said.end(), '\n', ' ');  // wrapped to the window
+            EXPECT_THAT(said, HasSubstr("the MIDI channel must be a whole number from 1 to 16, not '" + text + "'"));
             return std::nullopt;
         }
         EXPECT_EQ(status, exit_status::done) << err();
@@ -65,10 +68,10 @@ struct TypedChannel : testing::Verbs {
         ScreenConsole console;
         console.type_line(text);
         console.type_line("2");
-        std::int16_t channel = 5;
+        Channel channel(5);
         change_channel(console, channel);
-        if (console.keys_left() != 0) return channel + 1;  // the "2" is left: the text was taken
-        EXPECT_EQ(channel, 1);
+        if (console.keys_left() != 0) return channel.number();  // the "2" is left: the text was taken
+        EXPECT_EQ(channel.number(), 2);
         return std::nullopt;
     }
 };
