@@ -177,6 +177,16 @@ TEST_F(MenuTest, AChannelFileThatCannotBeReadIsReportedAtStartUpAndChannelOneSer
     EXPECT_THROW(run_menu(again, StartupRequest{}), InputEnded);
     EXPECT_EQ(dismissing.row(1).substr(59), "CZ Midi Channel = 1");
     EXPECT_TRUE(std::filesystem::is_directory(channel_file));
+
+    // A channel given at start-up needs nothing read: the refused write is said, the channel serves.
+    ScreenConsole given;
+    given.type(" ");
+    Machine third{given, sim};
+    StartupRequest request;
+    request.channel = Channel(4);
+    EXPECT_THROW(run_menu(third, request), InputEnded);
+    EXPECT_EQ(given.row(1).substr(59), "CZ Midi Channel = 5");
+    EXPECT_EQ(given.text().find("is used for now"), std::string::npos) << given.text();
 }
 
 // The CZ-1 listens on channel 1 and answers on channel 3.
