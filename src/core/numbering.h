@@ -43,8 +43,9 @@ using MemoryIndex = Index<struct MemoryTag, int>;
 // before the first (a library entry of 0 taken as a record) is still said.
 using RecordIndex = Index<struct RecordTag, std::int64_t>;
 
-// A MIDI channel. Made only from an index 0-15 or from what names a channel;
-// the channel a request goes on, an answer came on, a file or a person gave.
+// A MIDI channel: the one czlib addresses the instrument on, or the one an
+// answer came on. What a person types or a file stores becomes one only
+// through of_text and of_index, which refuse what names no channel.
 class Channel {
 public:
     constexpr Channel() = default;  // channel 1
@@ -52,12 +53,12 @@ public:
     constexpr explicit Channel(std::integral auto index) : index_(static_cast<std::int16_t>(index)) {}
 
     // The channel of a stored code, or nothing when the code is no index 0-15.
-    static constexpr std::optional<Channel> of_index(std::integral auto index) {
+    static constexpr std::optional<Channel> of_index(int index) {
         if (index < 0 || index >= count) return std::nullopt;
         return Channel(index);
     }
     // The channel numbered `number`, or nothing when it is no number 1-16.
-    static constexpr std::optional<Channel> of_number(std::integral auto number) { return of_index(number - 1); }
+    static constexpr std::optional<Channel> of_number(int number) { return of_index(number - 1); }
     // The channel a person typed: a whole number 1-16 in decimal digits and
     // nothing else, leading zeros allowed ("011" is channel 11); nothing for
     // any other text (" 5", "+3", "5x", "0", "17").
