@@ -21,7 +21,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using testing::Bytes;
-using testing::bank_file_bytes;
 using testing::file_bytes;
 using testing::put_file;
 
@@ -41,7 +40,7 @@ std::map<std::string, Bytes> regular_files() {
 }
 
 TEST_F(StoredChannel, ADirectoryInPlaceOfTheChannelFileStopsEveryVerbThatUsesTheChannel) {
-    put_file(patch_file, bank_file_bytes(3));
+    put_file(patch_file, testing::bank_file_bytes(3));
     std::filesystem::create_directory(channel_file);
     const auto before = regular_files();
     for (const Words& words : channel_verbs) {
@@ -57,7 +56,7 @@ TEST_F(StoredChannel, ADirectoryInPlaceOfTheChannelFileStopsEveryVerbThatUsesThe
 // What holds no channel (nothing, the end of a text file, an index past 15
 // such as the 255 a bad argument once stored) is channel 1, and stays as it is.
 TEST_F(StoredChannel, AChannelFileHoldingNoChannelIsChannelOne) {
-    put_file(patch_file, bank_file_bytes(3));
+    put_file(patch_file, testing::bank_file_bytes(3));
     for (const std::optional<Bytes>& held : {std::optional<Bytes>{}, std::optional<Bytes>{Bytes{}}, std::optional<Bytes>{Bytes{0x1A}},
                                              std::optional<Bytes>{Bytes{0x10}}, std::optional<Bytes>{Bytes{0xFF}}}) {
         SCOPED_TRACE(held ? std::to_string(held->size()) + " bytes" : "no file");
