@@ -14,8 +14,8 @@ std::optional<Channel> read_channel() {
     const std::vector<std::uint8_t> bytes = read_at(channel_file, 0, 2);
     if (bytes.empty() || bytes[0] == dos_end_of_file) return std::nullopt;
     // Text mode reads CR LF as one line end, code 10.
-    if (bytes[0] == '\r' && bytes.size() > 1 && bytes[1] == '\n') return Channel::of_index('\n');
-    return Channel::of_index(bytes[0]);
+    const bool line_end = bytes[0] == '\r' && bytes.size() > 1 && bytes[1] == '\n';
+    return Channel::of_index(line_end ? '\n' : bytes[0]);
 }
 
 void write_channel(const CollectionWriter& writer, Channel channel) {
