@@ -10,17 +10,19 @@
 
 namespace czlib {
 
-std::string change_channel(Console& console, std::int16_t& channel) {
-    console.printf("\nCurrent CZ MIDI channel is channel #%d.\n\n", channel + 1);
+std::string change_channel(Console& console, Channel& channel) {
+    console.printf("\nCurrent CZ MIDI channel is channel #%d.\n\n", channel.number());
     console.print("Enter the MIDI channel is the CZ using (1-16) : ");
-    channel = static_cast<std::int16_t>(read_number(console, 1, 16) - 1);
+    channel = read_channel_number(console);
     try {
         write_channel(lock_for_change(console, channel_file), channel);
     } catch (const FileError& failure) {
-        show_notice(console, std::string(failure.what()) + " (channel " + std::to_string(channel + 1) + " is used for now)");
+        show_notice(console, std::string(failure.what()) + " (" + used_for_now(channel) + ")");
         return {};
     }
-    return "The CZ-1's MIDI channel is now " + std::to_string(channel + 1) + ", stored in " + channel_file + ".";
+    return "The CZ-1's MIDI channel is now " + std::to_string(channel.number()) + ", stored in " + channel_file + ".";
 }
+
+std::string used_for_now(Channel channel) { return "channel " + std::to_string(channel.number()) + " is used for now"; }
 
 }  // namespace czlib

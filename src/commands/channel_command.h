@@ -1,8 +1,9 @@
 #pragma once
 // Menu choice 9: the MIDI channel the instrument is addressed on.
 
-#include <cstdint>
 #include <string>
+
+#include "core/numbering.h"
 
 namespace czlib {
 
@@ -11,6 +12,9 @@ class Console;
 // Asks for the channel, stores it in `channel` and in the channel file. A file
 // that cannot be written is reported; the new channel stays in effect.
 // Returns what was set and stored, or nothing when the file failed.
-std::string change_channel(Console& console, std::int16_t& channel);
+std::string change_channel(Console& console, Channel& channel);
+
+// "channel 5 is used for now": what a notice of a channel file that failed adds.
+std::string used_for_now(Channel channel);
 
 }  // namespace czlib

@@ -7,6 +7,7 @@
 
 #include "core/console.h"
 #include "core/models.h"
+#include "core/numbering.h"
 #include "core/wire.h"
 #include "core/wrap_text.h"
 
@@ -101,15 +102,15 @@ std::string transfer_cut_text(const TransferCut& cut) {
 
 std::vector<std::string> silence_checklist(const SilenceWatch::Exchange& exchange, const std::string& port_name) {
     const cz::ModelInfo& info = cz::model_info(exchange.model);
-    const std::string channel = std::to_string(exchange.channel + 1);
-    std::vector<std::string> lines = {"Check czlib: MIDI channel " + channel + ", port " + port_name + "."};
+    const Channel channel(exchange.channel);
+    std::vector<std::string> lines = {"Check czlib: MIDI channel " + std::to_string(channel.number()) + ", port " + port_name + "."};
     const std::string check = "Check the " + std::string(info.name) + ": ";
     const std::string operation_mode = info.operation_memories ? ", not in operation-memory mode" : "";
     if (info.tone_data_setting) {
         lines.push_back(check + "MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),");
         lines.push_back("memory protect off" + operation_mode + ".");
     } else {
-        lines.push_back(check + "it listens on MIDI channel " + channel + ", memory protect off" + operation_mode + ".");
+        lines.push_back(check + "it listens " + on_channel_text(channel) + ", memory protect off" + operation_mode + ".");
     }
     if (std::optional<std::string> location = location_line(exchange)) lines.push_back(*location);
     for (std::string& line : form_lines(exchange)) lines.push_back(std::move(line));
@@ -142,7 +143,7 @@ void PromptAreaSilenceHint::over() { console_.clear_rows(hint_first_row, hint_la
 std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note, const cz::ModelInfo& model) {
     std::optional<std::int16_t> channel = note.unsaid();
     if (!channel) return std::nullopt;
-    return "the " + std::string(model.name) + " answered on channel " + std::to_string(*channel + 1);
+    return "the " + std::string(model.name) + " answered on channel " + std::to_string(Channel(*channel).number());
 }
 
 std::string offer_loss_text(const Offer& offer) {

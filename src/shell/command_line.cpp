@@ -98,17 +98,6 @@ bool is_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-std::optional<std::int16_t> channel_number(const std::string& text) {
-    if (text.size() > 2 || !is_digits(text)) return std::nullopt;
-    int channel = std::stoi(text);
-    if (channel < 1 || channel > 16) return std::nullopt;
-    return static_cast<std::int16_t>(channel);
-}
-
-std::string channel_refusal(const std::string& text) {
-    return "the MIDI channel must be a whole number from 1 to 16, not '" + text + "'";
-}
-
 // The first argument that reads as a negative number: what "-1" was.
 std::string negative_number(const std::vector<std::string>& arguments) {
     auto number = std::find_if(arguments.begin(), arguments.end(),
@@ -277,9 +266,8 @@ StartupRequest interpret_startup_arguments(const std::vector<std::string>& argum
     // A word, not a number: a verb mistyped.
     if (!arguments[0].empty() && std::isalpha(static_cast<unsigned char>(arguments[0].front())))
         throw UsageError("'" + arguments[0] + "' is not a verb; did you mean '" + nearest_verb(arguments[0]) + "'?");
-    auto channel = channel_number(arguments[0]);
-    if (!channel) throw UsageError(channel_refusal(arguments[0]));
-    request.channel = static_cast<std::int16_t>(*channel - 1);
+    request.channel = Channel::of_text(arguments[0]);
+    if (!request.channel) throw UsageError(channel_refusal(arguments[0]));
     request.scan_names = arguments.size() > 1 && is_load_option(arguments[1]);
     return request;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands/verbs/verbs.h"
+#include "core/numbering.h"
 
 namespace czlib {
 
@@ -45,8 +46,8 @@ CommandLine parse_command_line(const std::vector<std::string>& args);
 int run_verb(const std::vector<std::string>& words, VerbSurroundings& surroundings);
 
 struct StartupRequest {
-    // The channel index given on the command line, to be stored; none: read it from the file.
-    std::optional<std::int16_t> channel;
+    // The channel given on the command line, to be stored; none: read it from the file.
+    std::optional<Channel> channel;
     // Scan the instrument's names instead of reading CZPATCH.NAM.
     bool scan_names = false;
 };

@@ -87,7 +87,7 @@ void show_menu(Console& console, const std::string& port_line, cz::Model instrum
     for (const char* line : menu_lines) console.print(for_the_model(line, model));
 }
 
-std::string dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameTable& names) {
+std::string dispatch_choice(Machine& machine, char choice, Channel& channel, NameTable& names) {
     Console& console = machine.console;
     const bool no_port = is_no_midi_port(machine.port);
     if (no_port && talks_to_the_instrument(choice)) {
@@ -97,14 +97,14 @@ std::string dispatch_choice(Machine& machine, char choice, std::int16_t& channel
     std::string report;
     reporting_failures(console, [&] {
         switch (choice) {
-        case '1': report = get_patch_command(machine, channel, names); break;
-        case '2': report = send_patch_command(machine, channel, names); break;
-        case '3': analyze_command(machine, channel, names); break;
+        case '1': report = get_patch_command(machine, channel.index(), names); break;
+        case '2': report = send_patch_command(machine, channel.index(), names); break;
+        case '3': analyze_command(machine, channel.index(), names); break;
         case '4': report = delete_patch(console); break;
-        case '5': send_library_command(machine, channel, names); break;
+        case '5': send_library_command(machine, channel.index(), names); break;
         case '6': report = edit_library_command(console); break;
         case '7': report = set_library_command(console); break;
-        case '8': report = update_names_command(machine, channel, names); break;
+        case '8': report = update_names_command(machine, channel.index(), names); break;
         case '9': report = for_the_model(change_channel(console, channel), machine.model()); break;
         default: break;
         }
@@ -149,15 +149,24 @@ void run_menu(Machine& given, const StartupRequest& request) {
                                 machine.model()));
     console.print("Please Wait...Initializing\n");
 
-    std::int16_t channel = request.channel.value_or(stored_channel_or_default());
+    Channel channel;
     NameTable names{};
-    if (request.channel) reporting_failures(console, [&] { write_channel(lock_for_change(console, channel_file), channel); });
+    if (request.channel) {
+        channel = *request.channel;
+        reporting_failures(console, [&] { write_channel(lock_for_change(console, channel_file), channel); });
+    } else {
+        try {
+            channel = stored_channel_or_default();
+        } catch (const FileError& failure) {
+            show_notice(console, std::string(failure.what()) + " (" + used_for_now(channel) + ")");
+        }
+    }
     // A scan starts from the names file, so that one cut short loses no name;
     // without a port there is no scan, and the stored names serve.
     const bool scan = request.scan_names && !is_no_midi_port(machine.port);
     reporting_failures(console, [&] {
         load_names(names);
-        if (scan) scan_and_save_names(machine, channel, names);
+        if (scan) scan_and_save_names(machine, channel.index(), names);
     });
     say_answer_channel();
     if (request.scan_names && !scan) show_notice(console, no_midi_port_advice());
@@ -168,7 +177,7 @@ void run_menu(Machine& given, const StartupRequest& request) {
     for (;;) {
         show_menu(console, banner_port, machine.instrument);
         console.move_to(60, 1);
-        console.printf("CZ Midi Channel = %d\n", channel + 1);
+        console.printf("CZ Midi Channel = %d\n", channel.number());
         if (!report.empty()) show_message(console, report);
         console.move_to(1, 18);
         console.print("Choice: ");

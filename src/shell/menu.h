@@ -19,7 +19,7 @@ void show_menu(Console& console, const std::string& port_line, cz::Model instrum
 
 // Runs one menu choice; failures the command raises are shown in the prompt
 // area. Returns the report of what the choice changed, or nothing.
-std::string dispatch_choice(Machine& machine, char choice, std::int16_t& channel, NameTable& names);
+std::string dispatch_choice(Machine& machine, char choice, Channel& channel, NameTable& names);
 
 // Start-up after the interface has been reset: the start-up text, the
 // channel, the names, then the menu until Q. Returns when the user quits;

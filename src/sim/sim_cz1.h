@@ -18,6 +18,7 @@
 
 #include "core/message_reader.h"
 #include "core/models.h"
+#include "core/numbering.h"
 #include "core/tone.h"
 #include "core/wire.h"
 #include "sim/sim_mpu.h"
@@ -127,8 +128,10 @@ private:
     void abandon();
     void finish_exchange();
     // The channel index it sends on, and 7n of the channel it listens on.
-    int transmit_channel() const { return (settings_.transmit_channel ? settings_.transmit_channel : settings_.channel) - 1; }
-    std::uint8_t channel_byte() const { return cz::channel_byte(settings_.channel - 1); }
+    int transmit_channel() const { return index_of_channel(settings_.transmit_channel ? settings_.transmit_channel : settings_.channel); }
+    std::uint8_t channel_byte() const { return cz::channel_byte(index_of_channel(settings_.channel)); }
+    // The index of channel `number`, 1-16 as the settings give it.
+    static int index_of_channel(int number) { return Channel::of_number(number).value().index(); }
 
     Settings settings_;
     std::array<Tone, 0x80> locations_{};  // by location pp, of which the model has some

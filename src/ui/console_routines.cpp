@@ -98,6 +98,17 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int
     return taken ? n : 0;  // Esc: back, as 0 is
 }
 
+Channel read_channel_number(Console& console) {
+    constexpr std::int16_t first = 1, last = Channel::count;
+    std::optional<Channel> channel;
+    read_until_taken(console, free_row_below(console), false, [&](const std::string& line) -> std::optional<std::string> {
+        channel = Channel::of_text(line);
+        if (!channel) return range_note(first, last, line);
+        return std::nullopt;
+    });
+    return *channel;
+}
+
 std::optional<std::string> read_checked(Console& console,
                                         const std::function<std::optional<std::string>(const std::string&)>& refusal) {
     return read_until_taken(console, free_row_below(console), true, refusal);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/numbering.h"
 #include "core/wrap_text.h"
 
 namespace czlib {
@@ -31,6 +32,11 @@ std::int16_t line_to_number(std::string_view line);
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi);
 // The same, the refusal said on `note_row` whatever it holds (0: not said).
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row);
+
+// A MIDI channel typed at the cursor, as it is typed everywhere
+// (Channel::of_text); a refused answer is said as read_number says one, and
+// Esc is refused as an empty line is.
+Channel read_channel_number(Console& console);
 
 // A line typed at the cursor, taken once `refusal` finds nothing wrong with
 // it; otherwise the reason `refusal` gives is said on the row below the

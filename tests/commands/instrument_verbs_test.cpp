@@ -90,7 +90,7 @@ TEST_F(InstrumentVerbs, SendRefusesWhatIsNoTone) {
 
 TEST_F(InstrumentVerbs, GetAppendsOneMemoryAfterABackup) {
     put_file(patch_file, bank_file_bytes(3));
-    write_channel(testing::writer(), 0);
+    write_channel(testing::writer(), Channel(0));
     ASSERT_EQ(run({"get", "9"}), exit_status::done) << err();
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
     ASSERT_EQ(record_count(), 4u);

@@ -345,7 +345,7 @@ TEST_F(Verbs, ImportReadsStandardMidiFilesByTheirHeaderWhateverTheirName) {
 
 TEST_F(Verbs, ExportsOneRecordForTheEditBuffer) {
     put_file(patch_file, bank_file_bytes(3));
-    write_channel(testing::writer(), 4);
+    write_channel(testing::writer(), Channel(4));
     EXPECT_EQ(run({"export", "one.syx", "2"}), exit_status::done);
     Bytes file = file_bytes("one.syx");
     ASSERT_EQ(file.size(), cz::tone_message.total());
@@ -737,7 +737,7 @@ std::map<std::string, Bytes> every_file() {
 TEST_F(Verbs, PullFillsTheNextWholeBankAndRebuildsTheNames) {
     put_file(patch_file, bank_file_bytes(70));
     put_file(names_file, Bytes(1024, 'x'));
-    write_channel(testing::writer(), 2);  // channel 3
+    write_channel(testing::writer(), Channel(2));  // channel 3
     ASSERT_EQ(run({"pull"}, 3), exit_status::done) << err();
 
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(70));

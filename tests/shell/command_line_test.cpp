@@ -28,24 +28,24 @@ std::variant<StartupRequest, std::string> startup(std::vector<std::string> args)
 TEST(StartupArguments, TheDosForms) {
     struct Case {
         std::vector<std::string> args;
-        std::optional<std::int16_t> channel;
+        std::optional<int> channel;  // its number
         bool scan;
     };
     for (const Case& c : {Case{{}, std::nullopt, false}, Case{{"/load"}, std::nullopt, true},
-                          Case{{"/LOAD"}, std::nullopt, true}, Case{{"5", "/LOAD"}, 4, true}, Case{{"11"}, 10, false},
-                          Case{{"16"}, 15, false}, Case{{"1"}, 0, false}, Case{{"3", "other"}, 2, false},
-                          Case{{"--midi=sim", "7", "/Load"}, 6, true}, Case{{"2", "--midi=hw:1,0"}, 1, false}}) {
+                          Case{{"/LOAD"}, std::nullopt, true}, Case{{"5", "/LOAD"}, 5, true}, Case{{"11"}, 11, false},
+                          Case{{"16"}, 16, false}, Case{{"1"}, 1, false}, Case{{"3", "other"}, 3, false},
+                          Case{{"--midi=sim", "7", "/Load"}, 7, true}, Case{{"2", "--midi=hw:1,0"}, 2, false}}) {
         auto result = startup(c.args);
         ASSERT_TRUE(std::holds_alternative<StartupRequest>(result)) << std::get<std::string>(result);
         const auto& request = std::get<StartupRequest>(result);
-        EXPECT_EQ(request.channel, c.channel);
+        EXPECT_EQ(request.channel ? std::optional<int>(request.channel->number()) : std::nullopt, c.channel);
         EXPECT_EQ(request.scan_names, c.scan);
     }
 }
 
 TEST(StartupArguments, RefusesAChannelThatIsNotOneToSixteen) {
     for (std::vector<std::string> args : {std::vector<std::string>{"0"}, {"17"}, {"-1"}, {"5x"}, {""},
-                                          {"/load", "5"}, {"+3"}, {"007"}}) {
+                                          {"/load", "5"}, {"+3"}}) {
         auto result = startup(args);
         ASSERT_TRUE(std::holds_alternative<std::string>(result)) << args[0];
         EXPECT_NE(std::get<std::string>(result).find("1 to 16"), std::string::npos);

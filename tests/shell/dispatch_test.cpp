@@ -62,7 +62,7 @@ TEST(Dispatch, TheMenuShowsEveryFailureAndGoesOn) {
         std::optional<testing::FullDisk> full;
         if (c.disk_full) full.emplace(100);
         auto& [dir, cz1, sim, console, machine, names] = run;
-        std::int16_t channel = c.channel;
+        Channel channel(c.channel);
 
         if (c.idle_keys.empty()) {
             dispatch_choice(machine, c.choice, channel, names);
@@ -121,7 +121,7 @@ TEST(Dispatch, EveryChangeIsReported) {
         SCOPED_TRACE(std::string("choice ") + c.choice + " " + c.keys);
         MenuChoiceRun run(c.keys, c.idle_keys);
         auto& [dir, cz1, sim, console, machine, names] = run;
-        std::int16_t channel = 0;
+        Channel channel;
         const std::string report = dispatch_choice(machine, c.choice, channel, names);
         EXPECT_EQ(report, c.report(cz1));
         for (const std::string& line : wrap_text(report, 80)) EXPECT_LE(line.size(), 80u);

@@ -109,7 +109,7 @@ TEST_F(MenuTest, AChannelFromTheCommandLineIsStored) {
     put_file(channel_file, {0x02});
     console.type("Q");
     StartupRequest request;
-    request.channel = 10;
+    request.channel = Channel(10);
     run_menu(machine, request);
     EXPECT_EQ(file_bytes(channel_file), (std::vector<std::uint8_t>{0x0D, 0x0A}));
 }
@@ -117,7 +117,7 @@ TEST_F(MenuTest, AChannelFromTheCommandLineIsStored) {
 TEST_F(MenuTest, AChannelFileThatCannotBeWrittenIsReportedAtStartUp) {
     testing::FullDisk full(0);
     StartupRequest request;
-    request.channel = 4;
+    request.channel = Channel(4);
     // No key: the run ends while the notice waits for one.
     EXPECT_THROW(run_menu(machine, request), InputEnded);
     EXPECT_EQ(console.row(24), "CZMIDICH.DAT: cannot write: File too large");
@@ -137,7 +137,7 @@ TEST_F(MenuTest, AChannelFromTheCommandLineWaitsForTheLockOfAnotherCzlib) {
     console.type("x");  // dismisses the notice
     console.type("Q");
     StartupRequest request;
-    request.channel = 4;
+    request.channel = Channel(4);
     run_menu(machine, request);
     EXPECT_EQ(file_bytes(channel_file), std::vector<std::uint8_t>{0x02}) << "written without the lock";
     EXPECT_EQ(console.keys_left(), 0u);
@@ -160,6 +160,33 @@ TEST_F(MenuTest, WithoutAFileTheChannelIsOne) {
     EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
     EXPECT_EQ(console.row(1).substr(59), "CZ Midi Channel = 1");
     EXPECT_FALSE(std::filesystem::exists(channel_file));
+}
+
+TEST_F(MenuTest, AChannelFileThatCannotBeReadIsReportedAtStartUpAndChannelOneServes) {
+    std::filesystem::create_directory(channel_file);
+    // No key: the run ends while the notice waits for one.
+    EXPECT_THROW(run_menu(machine, StartupRequest{}), InputEnded);
+    EXPECT_EQ(console.row(23) + " " + console.row(24),
+              "CZMIDICH.DAT: refused: it is a directory; czlib keeps its data only in regular files (channel 1 is used "
+              "for now)");
+    EXPECT_EQ(console.row(25), "Press any key to go on.");
+
+    ScreenConsole dismissing;
+    dismissing.type(" ");
+    Machine again{dismissing, sim};
+    EXPECT_THROW(run_menu(again, StartupRequest{}), InputEnded);
+    EXPECT_EQ(dismissing.row(1).substr(59), "CZ Midi Channel = 1");
+    EXPECT_TRUE(std::filesystem::is_directory(channel_file));
+
+    // A channel given at start-up needs nothing read: the refused write is said, the channel serves.
+    ScreenConsole given;
+    given.type(" ");
+    Machine third{given, sim};
+    StartupRequest request;
+    request.channel = Channel(4);
+    EXPECT_THROW(run_menu(third, request), InputEnded);
+    EXPECT_EQ(given.row(1).substr(59), "CZ Midi Channel = 5");
+    EXPECT_EQ(given.text().find("is used for now"), std::string::npos) << given.text();
 }
 
 // The CZ-1 listens on channel 1 and answers on channel 3.

@@ -74,7 +74,7 @@ TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the change was not killed part-way";
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(200)) << "the backup is not whole";
     EXPECT_THAT(directory_names(), ::testing::Contains(::testing::HasSubstr(".tmp"))) << "the kill left its copy";
-    write_channel(testing::writer(), 1);
+    write_channel(testing::writer(), Channel(1));
     EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))))
         << "the next change did not remove it";
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(200));
@@ -184,7 +184,7 @@ TEST_F(FileSafety, TheNextChangeRemovesWhatAKilledCzlibLeftBehind) {
                                            "." + std::string(patch_file) + "." + dead + "-x.tmp"};
     for (const std::string& name : left) put_file(name, Bytes(500, 1));
     for (const std::string& name : kept) put_file(name, Bytes(500, 1));
-    write_channel(testing::writer(), 2);
+    write_channel(testing::writer(), Channel(2));
     for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
 }
@@ -202,7 +202,7 @@ TEST_F(FileSafety, ALinkInPlaceOfAnOwnFileIsRefusedAndWhatItPointsToIsUntouched)
         {library_file, [] { write_library(testing::writer(), 0, Library{}); }},
         {library_backup_file, [] { backup_libraries(testing::writer()); }},
         {names_file, [] { save_names(testing::writer(), NameTable{}); }},
-        {channel_file, [] { write_channel(testing::writer(), 3); }},
+        {channel_file, [] { write_channel(testing::writer(), Channel(3)); }},
         {lock_file, [] { lock_collection(patch_file, [](const std::string&) { return false; }); }},
     };
     const Bytes victim(300, 'v');

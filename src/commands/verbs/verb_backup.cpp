@@ -133,7 +133,7 @@ std::vector<cz::Model> made_from_or_refused(const std::string& file, const Instr
 int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     const std::string& file = image_file_operand(operands);
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
-    const std::int16_t channel = stored_channel_or_default();
+    const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     const std::vector<ImageItem> items = items_of(model);
     // The CZ-1's tones with their names and its operation memories; another model's 128 bytes.
@@ -143,12 +143,12 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     if (auto stop = transfer_each(surroundings, "Backing up", static_cast<int>(items.size()), [&](int index) {
             const ImageItem& item = items[static_cast<std::size_t>(index)];
             if (item.operation) {
-                cz_request_operation_memory(machine, channel, item.location, operation_memories[item.location]);
+                cz_request_operation_memory(machine, channel.index(), item.location, operation_memories[item.location]);
             } else if (model.names) {
-                cz_request_tone(machine, channel, item.location, tones[item.location]);
+                cz_request_tone(machine, channel.index(), item.location, tones[item.location]);
             } else {
                 Tone tone;
-                cz_request_tone(machine, channel, item.location, tone);
+                cz_request_tone(machine, channel.index(), item.location, tone);
                 std::copy_n(tone.begin(), cz::cz101_tone_size, unnamed.tones[item.location].begin());
             }
         })) {
@@ -157,7 +157,7 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         return stop->status;
     }
     std::vector<std::uint8_t> image =
-        model.names ? write_memory_image(tones, operation_memories, channel) : write_unnamed_image(unnamed, channel);
+        model.names ? write_memory_image(tones, operation_memories, channel.index()) : write_unnamed_image(unnamed, channel.index());
     const bool to_standard_output = file == "-";
     if (to_standard_output)
         write_output(file, image);
@@ -170,7 +170,7 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         << wrapped("The " + count_of(tone_count, "tone") +
                    (operation_count > 0 ? " and " + count_of(operation_count, "operation memory", "operation memories")
                                         : std::string()) +
-                   " of the " + std::string(model.name) + " on MIDI channel " + std::to_string(channel + 1) + " written to " +
+                   " of the " + std::string(model.name) + " " + on_channel_text(channel) + " written to " +
                    output_name(file) + " (" + std::to_string(image.size()) + " bytes: " + joined(runs_of(model, items), ", then ") +
                    ").");
     return exit_status::done;
@@ -198,11 +198,11 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     const std::vector<cz::Model> made_from = made_from_or_refused(file, image, model);
     const std::uint64_t tone_count = tones_among(items);
 
-    const std::int16_t channel = stored_channel_or_default();
+    const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     std::ostream& err = surroundings.err();
     std::ostream& out = surroundings.out();
-    err << wrapped("czlib restore: this overwrites, on the " + std::string(model.name) + " on MIDI channel " + std::to_string(channel + 1) +
+    err << wrapped("czlib restore: this overwrites, on the " + std::string(model.name) + " " + on_channel_text(channel) +
                    " through " + machine.port.name() + ", " + count_of(tone_count, "tone memory", "tone memories") +
                    (model.operation_memories
                         ? " and " + count_of(items.size() - tone_count, "operation memory", "operation memories")
@@ -227,13 +227,13 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
             const ImageItem& item = items[static_cast<std::size_t>(index)];
             if (const auto* cz1_image = std::get_if<MemoryImage>(&image)) {
                 if (item.operation)
-                    cz_send_operation_memory(machine, channel, item.location, *cz1_image->operation_memories[item.location]);
+                    cz_send_operation_memory(machine, channel.index(), item.location, *cz1_image->operation_memories[item.location]);
                 else
-                    cz_send_tone(machine, channel, item.location, *cz1_image->tones[item.location], names);
+                    cz_send_tone(machine, channel.index(), item.location, *cz1_image->tones[item.location], names);
                 return;
             }
             // The bytes as they were backed up; the memory's name is no longer known.
-            cz_send_data(machine, channel, cz::take_request_101, item.location, std::get<UnnamedImage>(image).tones.at(item.location));
+            cz_send_data(machine, channel.index(), cz::take_request_101, item.location, std::get<UnnamedImage>(image).tones.at(item.location));
             auto entry = name_entry(names, *cz::memory_position(model, item.location));
             std::fill(entry.begin(), entry.end(), ' ');
         });
@@ -252,8 +252,8 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     if (sent == items.size()) {
         const std::string naming = model.names ? std::string("; ") + names_file + " names the tones"
                                                : std::string("; ") + names_file + " no longer names them: the image holds no names";
-        out << wrapped("Restored " + joined(runs_of(model, all), ", ") + " of the " + std::string(model.name) + " on MIDI channel " +
-                       std::to_string(channel + 1) + " from " + file + (tones_sent ? naming : std::string()) + ".");
+        out << wrapped("Restored " + joined(runs_of(model, all), ", ") + " of the " + std::string(model.name) + " " +
+                       on_channel_text(channel) + " from " + file + (tones_sent ? naming : std::string()) + ".");
     } else {
         out << wrapped("Sent: " + (sent == 0 ? std::string("nothing") : joined(runs_of(model, all.first(sent)), ", ")) +
                        ". Not sent, or not confirmed: " + joined(runs_of(model, all.subspan(sent)), ", ") + ".");

@@ -29,7 +29,7 @@ int browse_verb(const BrowseOptions& options, const Arguments& arguments, VerbSu
                         count_of(count, "record"));
     }
     if (count == 0) throw Error(std::string(patch_file) + " holds no record to browse");
-    const std::int16_t channel = stored_channel_or_default();
+    const Channel channel = stored_channel_or_default();
     NameTable names{};
     load_names(names);
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
@@ -39,8 +39,8 @@ int browse_verb(const BrowseOptions& options, const Arguments& arguments, VerbSu
     try {
         if (!offline) place = ask_before_overwriting(machine.console, model, place);
         Audition audition;
-        if (!offline && place.heard()) audition = [&](const Tone& tone) { audition_tone(machine, channel, tone, place, names); };
-        browse_patch_bank(machine, channel, names, first, audition, {}, offline ? no_port_status : place.unheard,
+        if (!offline && place.heard()) audition = [&](const Tone& tone) { audition_tone(machine, channel.index(), tone, place, names); };
+        browse_patch_bank(machine, channel.index(), names, first, audition, {}, offline ? no_port_status : place.unheard,
                           audition_place_text(model, place));
     } catch (...) {
         surroundings.leave_full_screen();  // so that the failure is seen

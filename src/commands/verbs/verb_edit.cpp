@@ -54,11 +54,11 @@ void worded_for_editor(Exchange exchange) {
 
 // Runs the editor on the machine's screen, the tone first downloaded from
 // `location` of the machine's model when one is given.
-void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<cz::NamedLocation> location, EditorSetup setup,
+void edit_on_screen(Machine& machine, Channel channel, std::optional<cz::NamedLocation> location, EditorSetup setup,
                     const AuditionPlace& place, std::string first_message) {
     const cz::ModelInfo& instrument = machine.model();
     if (location) {
-        cz_request_tone(machine, channel, location->location, setup.tone);
+        cz_request_tone(machine, channel.index(), location->location, setup.tone);
         const NamingGround ground = naming_ground(instrument);
         auto named = name_downloaded_tone(instrument, location->location, setup.tone, ground.names, ground.bank);
         // A message already due (no port, nothing heard) is said first.
@@ -72,12 +72,12 @@ void edit_on_screen(Machine& machine, std::int16_t channel, std::optional<cz::Na
     EditorModel model(setup);
     if (!first_message.empty()) model.say(first_message);
     EditorActions actions{
-        .hear = [&](const Tone& tone) { worded_for_editor([&] { audition_tone(machine, channel, tone, place, names); }); },
+        .hear = [&](const Tone& tone) { worded_for_editor([&] { audition_tone(machine, channel.index(), tone, place, names); }); },
         .write = write_record,
         .send_to_memory =
             [&](const Tone& tone, int location) {
                 const auto pp = static_cast<std::uint8_t>(location);
-                worded_for_editor([&] { cz_send_tone(machine, channel, pp, tone, names); });
+                worded_for_editor([&] { cz_send_tone(machine, channel.index(), pp, tone, names); });
                 CollectionWriter writer = lock_collection(names_file, give_up);
                 const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(instrument, pp).value_or(0))};
                 save_name_entries(writer, names, changed);
@@ -108,7 +108,7 @@ int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroun
         setup.origin = "record " + std::to_string(record->number());
     }
     load_names(setup.names);
-    const std::int16_t channel = stored_channel_or_default();
+    const Channel channel = stored_channel_or_default();
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     AuditionPlace place = audition_place(model, options.audition_memory);
     // The bank's tones are edited without an instrument; one from a memory needs it.

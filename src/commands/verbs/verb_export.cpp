@@ -161,7 +161,7 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     const std::uint64_t count = record_count();
     const Model model = options.model;
     Selection selection = select(arguments[1], count, model);
-    const std::int16_t channel = stored_channel_or_default();
+    const Channel channel = stored_channel_or_default();
 
     if (options.convert && model != Model::cz101) throw UsageError("--convert goes with --model=cz101");
 
@@ -180,10 +180,10 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
         if (model == Model::cz101) {
             const std::vector<std::size_t> nibbles = cz::cz1_only_nibbles_set(tone);
             if (!nibbles.empty()) (options.convert ? converted : unplayable).push_back({entry.record, tone, nibbles});
-            cz::append_cz101_message(file, options.convert ? cz::cz101_converted(tone) : cz::cz101_from_tone(tone), channel,
+            cz::append_cz101_message(file, options.convert ? cz::cz101_converted(tone) : cz::cz101_from_tone(tone), channel.index(),
                                      entry.location);
         } else {
-            cz::append_tone_message(file, tone, channel, entry.location);
+            cz::append_tone_message(file, tone, channel.index(), entry.location);
         }
         ++written;
     }
@@ -208,7 +208,7 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
         (model != Model::cz101 ? ""
          : options.convert     ? " for the CZ-101 family (names left out, CZ-1 line levels and velocities cleared)"
                                : " for the CZ-101 family (names left out)") +
-        " on MIDI channel " + std::to_string(channel + 1) +
+        " " + on_channel_text(channel) +
         (selection.single ? ", for the edit buffer" : model == Model::cz101 ? ", for internal memories in order" : ", for memories in order") +
         (selection.memories_again ? model == Model::cz101 ? " (1-16, then 1 again)" : " (1-64, then 1 again)" : "");
     std::vector<std::string> left_out;

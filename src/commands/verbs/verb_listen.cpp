@@ -26,7 +26,7 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     const std::string instrument(model.name);
     if (!model.offers_panel_tones)
         throw Error("the " + instrument + " sends no tone from its panel; get and pull fetch its tones");
-    const std::int16_t channel = stored_channel_or_default();
+    const Channel channel = stored_channel_or_default();
     auto in_bank = records_by_tone(read_all_records());
     std::optional<RecordIndex> first;  // the record of the first tone added
     RecordIndex last(0);                // and of the last
@@ -35,7 +35,7 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     Machine machine = surroundings.connect();
     std::ostream& out = surroundings.out();
     std::ostream& err = surroundings.err();
-    err << wrapped("Listening for the tones the " + instrument + " sends on MIDI channel " + std::to_string(channel + 1) +
+    err << wrapped("Listening for the tones the " + instrument + " sends " + on_channel_text(channel) +
                    " through " + machine.port.name() + " (tone data enabled on the " + instrument + "); Ctrl-C or q ends.");
 
     auto summary = [&] {
@@ -48,10 +48,10 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     bool channel_told = false;  // the channel of offers on another than czlib's, said once
     try {
         for (;;) {
-            Offer offer = take_offered_tone(machine, channel, on_key);
+            Offer offer = take_offered_tone(machine, channel.index(), on_key);
             if (!offer.tone && offer.loss == Offer::Loss::none) break;
-            if (offer.channel != channel && !channel_told) {
-                err << "czlib listen: the " << instrument << " offers its tones on channel " << offer.channel + 1 << "\n";
+            if (Channel(offer.channel) != channel && !channel_told) {
+                err << "czlib listen: the " << instrument << " offers its tones on channel " << Channel(offer.channel).number() << "\n";
                 channel_told = true;
             }
             if (!offer.tone) {

@@ -21,12 +21,12 @@ namespace czlib::verbs {
 
 namespace {
 
-std::int16_t channel_to_use(const Arguments& arguments) {
+Channel channel_to_use(const Arguments& arguments) {
     if (arguments.size() > 1) throw UsageError("too many arguments");
     if (arguments.empty()) return stored_channel_or_default();
-    std::optional<std::int32_t> channel = positive_number(arguments[0]);
-    if (!channel || *channel > 16) throw UsageError("the MIDI channel must be a whole number from 1 to 16, not '" + arguments[0] + "'");
-    return static_cast<std::int16_t>(*channel - 1);
+    std::optional<Channel> channel = Channel::of_text(arguments[0]);
+    if (!channel) throw UsageError(channel_refusal(arguments[0]));
+    return *channel;
 }
 
 // What a stop of the pull names: a memory by the number typed for it ("memory 21" on the CZ-1, as always), else as reports name it.
@@ -80,7 +80,7 @@ std::string naming_text(const cz::ModelInfo& model, const std::vector<std::optio
 
 int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
-    const std::int16_t channel = channel_to_use(operands);
+    const Channel channel = channel_to_use(operands);
     if (options.presets && !model.presets) throw Error("the " + std::string(model.name) + " has no presets; nothing was sent");
     // The memories fill a bank of their own, each at its place on the panel;
     // the presets, when asked for, the banks after it. No other location is asked for.
@@ -102,7 +102,7 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
     std::ostream& err = surroundings.err();
     if (auto stop = transfer_each(surroundings, "Pulling", static_cast<int>(locations.size()), [&](int item) {
             const auto at = static_cast<std::size_t>(item);
-            cz_request_tone(machine, channel, locations[at], tones[at]);
+            cz_request_tone(machine, channel.index(), locations[at], tones[at]);
         })) {
         err << wrapped("czlib pull: " + stop->text(pulled_text(model, locations[static_cast<std::size_t>(stop->item)])) +
                        (stop->cut ? "\nczlib pull: " : "; ") + "nothing was stored.");
@@ -135,8 +135,8 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
     const std::int64_t bank = bank_of(first);
     std::ostream& out = surroundings.out();
     const std::string pulled =
-        std::to_string(memories) + " tones pulled from the " + std::string(model.name) + " on MIDI channel " +
-        std::to_string(channel + 1) + " through " + machine.port.name() + " into " + banks_text(first, memories) +
+        std::to_string(memories) + " tones pulled from the " + std::string(model.name) + " " +
+        on_channel_text(channel) + " through " + machine.port.name() + " into " + banks_text(first, memories) +
         (first > end ? ", after " + count_of(static_cast<std::uint64_t>(first - end), "emptied slot") + " to reach the bank" : "") +
         (presets ? ", and its " + count_of(presets, "preset") + " into " + banks_text(first + records_per_bank, presets) : "");
 

@@ -24,7 +24,7 @@ namespace czlib::verbs {
 namespace {
 
 // "CZ-101's memory 5 on MIDI channel 1", as the reports name where a tone went or came from.
-std::string on_channel(std::int16_t channel) { return " on MIDI channel " + std::to_string(channel + 1); }
+std::string on_channel(Channel channel) { return " " + on_channel_text(channel); }
 
 }  // namespace
 
@@ -47,7 +47,7 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
         throw Error(audition_memory_question(model, place) + "needs a terminal to ask on; nothing was sent");
 
     const Tone tone = stored_tone(record);
-    const std::int16_t channel = stored_channel_or_default();
+    const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     std::string sent = "Record " + std::to_string(record.number()) + " (" + printable_name(tone) + ") sent to the ";
     if (place.memory) {
@@ -62,14 +62,14 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
         location = cz::NamedLocation{*place.memory, cz::LocationUse::memory};
     }
     if (!location) {
-        cz_send_to_edit_buffer(machine, channel, tone);
+        cz_send_to_edit_buffer(machine, channel.index(), tone);
         surroundings.out() << wrapped(sent + "edit buffer of the " + std::string(model.name) + on_channel(channel) +
                                       "; no memory and no name changed.");
         return exit_status::done;
     }
     NameTable names{};
     load_names(names);
-    cz_send_tone(machine, channel, location->location, tone, names);
+    cz_send_tone(machine, channel.index(), location->location, tone, names);
     {
         // The one name changes in the names file as it is now, under the lock.
         CollectionWriter writer = lock_for_verb(surroundings, "send", names_file, &machine.console);
@@ -93,10 +93,10 @@ int get_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() != 1) throw UsageError(arguments.empty() ? "name the memory to get" : "too many arguments");
     const cz::NamedLocation location = memory_operand(model, arguments[0]);
     check_room_for(record_count() + 1);
-    const std::int16_t channel = stored_channel_or_default();
+    const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     Tone tone{};
-    cz_request_tone(machine, channel, location.location, tone);
+    cz_request_tone(machine, channel.index(), location.location, tone);
     // The record number is decided under the lock, after the transfer.
     CollectionWriter writer = lock_for_verb(surroundings, "get", patch_file, &machine.console);
     const std::uint64_t count = record_count();

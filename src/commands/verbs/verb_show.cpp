@@ -45,13 +45,13 @@ int show_verb(const ShowOptions& options, const Arguments& operands, VerbSurroun
         if (!operands.empty()) throw UsageError("give a record N or --memory M, not both");
         const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
         const cz::NamedLocation location = memory_operand(model, *options.memory);
-        const std::int16_t channel = stored_channel_or_default();
+        const Channel channel = stored_channel_or_default();
         Machine machine = surroundings.connect();
-        cz_request_tone(machine, channel, location.location, tone);
+        cz_request_tone(machine, channel.index(), location.location, tone);
         const NamingGround ground = naming_ground(model);
         const std::optional<DownloadedName> named = name_downloaded_tone(model, location.location, tone, ground.names, ground.bank);
-        origin = "From " + cz::location_text(model, location.location) + " of the " + std::string(model.name) + " on MIDI channel " +
-                 std::to_string(channel + 1) + (named ? "; " + name_source_text(model, location.location, *named) : "") + ".";
+        origin = "From " + cz::location_text(model, location.location) + " of the " + std::string(model.name) + " " +
+                 on_channel_text(channel) + (named ? "; " + name_source_text(model, location.location, *named) : "") + ".";
     } else {
         if (operands.size() != 1) throw UsageError(operands.empty() ? "name the record to show" : "too many arguments");
         tone = stored_tone(record_argument(operands[0]));
