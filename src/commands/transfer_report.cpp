@@ -42,6 +42,10 @@ std::string cause_text(const TransferCut& cut) {
                (cut.byte ? " (" + cz::hex_byte(*cut.byte) + ")" : "") + "; " +
                (upload ? "the name list was not changed." : "nothing was changed.");
     case TransferCut::Cause::port_failure: return "Transfer failed, nothing was changed: " + cut.port_reason;
+    case TransferCut::Cause::stepwise_through_usb:
+        return "Transfer failed, nothing was changed: MIDI port " + cut.port_name +
+               " carries USB MIDI, which holds back the last byte of a stepwise request, so that exchange never "
+               "completes there; use --handshake=combined or auto";
     case TransferCut::Cause::no_answer: break;
     }
     std::string text = "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";
@@ -152,6 +156,7 @@ std::string offer_loss_text(const Offer& offer) {
     case Offer::Loss::broken_off: return "the CZ-1 broke the tone off";
     case Offer::Loss::given_up: return "the CZ-1 gave the offer up before it was answered";
     case Offer::Loss::not_a_tone: return offer.tone_fault.reason;
+    case Offer::Loss::not_offered: break;  // no tone was lost: the caller refuses the model
     }
     return {};
 }

@@ -20,8 +20,7 @@ constexpr auto byte_gap_limit = std::chrono::seconds(2);
 }  // namespace
 
 Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std::function<bool(Key)>& on_key) {
-    if (!machine.model().offers_panel_tones)
-        throw Error("the " + std::string(machine.model().name) + " sends no tone from its panel");
+    if (!machine.model().offers_panel_tones) return {std::nullopt, Offer::Loss::not_offered, {}, channel};
     // The offer F0 44 00 00 7n 21 60 on any channel: which one the
     // instrument sends on is its own setting. Other messages are passed over.
     MessageReader reader(cz::longest_message_data);

@@ -59,10 +59,12 @@ TransferCut cut_of(const InstrumentLink& machine, std::int16_t channel, Transfer
     return cut;
 }
 
-// The form the link's exchanges take; a refusal, as a port failure, where none can cross the port.
-cz::ExchangeForm form_of(const InstrumentLink& machine) {
+// The form the exchange `way`, `code`, `location` takes; a cut before
+// anything is sent where none can cross the port.
+cz::ExchangeForm form_of(const InstrumentLink& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code,
+                         std::uint8_t location) {
     std::optional<cz::ExchangeForm> form = exchange_form_for(machine.handshake, machine.model(), machine.port.carries_usb_midi());
-    if (!form) throw PortError(stepwise_refusal(machine.port.name()));
+    if (!form) throw cut_of(machine, channel, TransferCut::Cause::stepwise_through_usb, way, code, location);
     return *form;
 }
 
@@ -80,7 +82,7 @@ class Exchange {
 public:
     Exchange(InstrumentLink& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code, std::uint8_t location)
         : machine_(machine), channel_(channel), channel_byte_(cz::channel_byte(channel)), way_(way), code_(code),
-          location_(location), form_(form_of(machine)) {
+          location_(location), form_(form_of(machine, channel, way, code, location)) {
         discard_waiting(machine.port);
     }
 
@@ -311,12 +313,6 @@ std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz:
     return usb_port ? cz::ExchangeForm::combined : model.exchange_form;
 }
 
-std::string stepwise_refusal(const std::string& port_name) {
-    return "MIDI port " + port_name +
-           " carries USB MIDI, which holds back the last byte of a stepwise request, so that exchange never "
-           "completes there; use --handshake=combined or auto";
-}
-
 std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes) {
     return decoded_pairs(download(machine, channel, code, location, data_bytes));
@@ -374,10 +370,10 @@ void cz_send_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t lo
     std::copy(name.begin(), name.end(), name_entry(names, *entry).begin());
 }
 
-void cz_send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone) {
-    // A model without an edit buffer stores whatever reaches 0x60: nothing is sent there.
-    if (!machine.model().edit_buffer) throw Error("the " + std::string(machine.model().name) + " has no edit buffer to audition in");
+EditBufferSend cz_send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone) {
+    if (!machine.model().edit_buffer) return EditBufferSend::no_edit_buffer;
     send_in_models_form(machine, channel, *machine.model().edit_buffer, tone);
+    return EditBufferSend::sent;
 }
 
 void cz_request_operation_memory(InstrumentLink& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory) {

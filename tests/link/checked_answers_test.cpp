@@ -225,7 +225,7 @@ TEST_F(LinkTest, EditBufferAndOperationMemoriesGoThroughTheSameExchange) {
     names.fill('n');
     const Tone heard = named_tone("HEARD NOT KEPT", 0x21);
     cz_send_tone(machine, 0, cz::edit_buffer, heard, names);
-    cz_send_to_edit_buffer(machine, 0, heard);
+    EXPECT_EQ(cz_send_to_edit_buffer(machine, 0, heard), EditBufferSend::sent);
     EXPECT_EQ(cz1.edit_buffer(), heard);
     NameTable untouched;
     untouched.fill('n');

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/models.h"
 #include "link/mpu.h"
+#include "link/panel_offer.h"
 #include "link/transfer.h"
 #include "params/cz101_tone.h"
 #include "sim/sim_cz1.h"
@@ -255,9 +256,29 @@ TEST_F(LinkToAModel, AToneSentToACz5000GoesInItsFormWithTheCz1OnlyNibblesCleared
 TEST_F(LinkToAModel, NothingIsAuditionedWhereTheModelHasNoEditBuffer) {
     play(Model::cz230s);
     const Tone user_96 = instrument->memory(0x60);
-    EXPECT_THROW(cz_send_to_edit_buffer(*machine, 0, SimCz1::generated_tone(0x05)), Error);
+    EXPECT_EQ(cz_send_to_edit_buffer(*machine, 0, SimCz1::generated_tone(0x05)), EditBufferSend::no_edit_buffer);
     EXPECT_EQ(instrument->memory(0x60), user_96);
     EXPECT_EQ(instrument->counts().uploads, 0);
+    EXPECT_TRUE(sim->record().sent.empty());
+
+    play(Model::cz1);
+    EXPECT_EQ(cz_send_to_edit_buffer(*machine, 0, SimCz1::generated_tone(0x05)), EditBufferSend::sent);
+    EXPECT_EQ(instrument->counts().uploads, 1);
+}
+
+// A model that offers no tone from its panel is said so at once: nothing is waited for.
+TEST_F(LinkToAModel, AModelThatOffersNoToneFromItsPanelIsToldAtOnce) {
+    for (const cz::ModelInfo& model : cz::models()) {
+        if (model.offers_panel_tones) continue;
+        SCOPED_TRACE(model.name);
+        play(model.model);
+        bool key_asked = false;
+        const Offer offer = take_offered_tone(*machine, 3, [&](Key) { return key_asked = true; });
+        EXPECT_EQ(offer.loss, Offer::Loss::not_offered);
+        EXPECT_FALSE(offer.tone);
+        EXPECT_FALSE(key_asked);
+        EXPECT_TRUE(sim->record().sent.empty());
+    }
 }
 
 }  // namespace
