@@ -16,14 +16,11 @@
 namespace czlib {
 
 namespace mpu {
-inline constexpr std::uint16_t data_port = 0x330;
-inline constexpr std::uint16_t status_port = 0x331;
 inline constexpr std::uint16_t receive_empty = 0x80;
 inline constexpr std::uint16_t transmit_busy = 0x40;
 inline constexpr std::uint16_t acknowledge = 0xFE;
 inline constexpr std::uint16_t reset_command = 0xFF;
 inline constexpr std::uint16_t uart_mode_command = 0x3F;
-inline constexpr std::uint16_t dropped_byte = 0xFE;  // MIDI active sensing
 }  // namespace mpu
 
 

@@ -44,37 +44,6 @@ void mpu_reset(MpuPort& port) {
     }
 }
 
-void mpu_put(InstrumentLink& machine, std::int16_t byte) {
-    MpuPort& port = machine.port;
-    std::optional<Clock::time_point> deadline;
-    for (;;) {
-        std::uint8_t status = port.read_status();
-        if (!(status & mpu::receive_empty)) (void)port.read_data();
-        if (!(status & mpu::transmit_busy)) break;
-        auto now = Clock::now();
-        if (!deadline) deadline = now + answer_limit;
-        else if (now >= *deadline) no_answer(port, "stayed busy and took no byte");
-        port.wait(WaitFor::transmit_ready | WaitFor::received, nullptr, deadline);
-    }
-    port.write_data(static_cast<std::uint8_t>(byte & 0xFF));
-}
-
-void mpu_get(InstrumentLink& machine, std::int16_t& value) {
-    MpuPort& port = machine.port;
-    KeySource& keyboard = machine.keys;
-    for (;;) {
-        bool key = keyboard.key_waiting();
-        if ((port.read_status() & mpu::receive_empty) && !key) {
-            port.wait(WaitFor::received, &keyboard, std::nullopt);
-            continue;
-        }
-        std::int16_t result = key ? -1 : port.read_data();
-        if (result == mpu::dropped_byte) continue;
-        value = result;
-        return;
-    }
-}
-
 void mpu_put_message(InstrumentLink& machine, std::span<const std::uint8_t> bytes) { machine.port.write_message(bytes); }
 
 Reception mpu_receive(InstrumentLink& machine, std::optional<Clock::time_point> deadline) {

@@ -1,6 +1,6 @@
 #pragma once
-// The operations on the MPU-401 in UART mode: the reset, and bytes and whole
-// messages in both directions.
+// The operations on the MPU-401 in UART mode: the reset, whole messages out
+// and bytes in.
 
 #include <cstdint>
 #include <optional>
@@ -15,18 +15,9 @@ namespace czlib {
 // does not acknowledge within about two seconds or stays busy.
 void mpu_reset(MpuPort& port);
 
-// Sends one byte (the low 8 bits). Any byte waiting in the interface, and any
-// that arrives while it is busy, is lost. Throws PortError when the interface
-// stays busy for about two seconds.
-void mpu_put(InstrumentLink& machine, std::int16_t byte);
-
-// Stores the next received byte other than active sensing (0-255) in
-// `value`, or -1 when a key is waiting. Waits without using the processor.
-void mpu_get(InstrumentLink& machine, std::int16_t& value);
-
 // Sends a whole message, in one write where the interface takes it. Nothing
 // that has arrived or arrives meanwhile is thrown away: it may be the answer.
-// Throws PortError as mpu_put does.
+// Throws PortError when the interface stays busy for about two seconds.
 void mpu_put_message(InstrumentLink& machine, std::span<const std::uint8_t> bytes);
 
 // What mpu_receive found.

@@ -74,80 +74,43 @@ TEST(MpuReset, GivesUpOnAnInterfaceThatNeverAnswers) {
     }
 }
 
-TEST_F(ResetMpu, GetDropsActiveSensing) {
-    const std::uint8_t bytes[] = {0xFE, 0xFE, 0x44, 0xFE, 0x00};
+TEST_F(ResetMpu, ReceiveDropsRealTimeBytes) {
+    const std::uint8_t bytes[] = {0xFE, 0xF8, 0x44, 0xFE, 0xFA, 0x00};
     sim.arrive(bytes);
-    std::int16_t value = 0;
-    mpu_get(machine, value);
-    EXPECT_EQ(value, 0x44);
-    mpu_get(machine, value);
-    EXPECT_EQ(value, 0x00);
+    for (std::uint8_t expected : {0x44, 0x00}) {
+        const Reception got = mpu_receive(machine, std::nullopt);
+        EXPECT_EQ(got.kind, Reception::Kind::byte);
+        EXPECT_EQ(got.byte, expected);
+    }
 }
 
-TEST_F(ResetMpu, AWaitingKeyWinsWithoutReadingTheDataPort) {
-    const std::uint8_t bytes[] = {0x10, 0x20, 0x30};
+// A byte waiting wins over a key: the key is looked at only once a wait has brought nothing, and stays for the keyboard.
+TEST_F(ResetMpu, AKeyEndsTheWaitOnlyOnceNoByteIsWaiting) {
+    const std::uint8_t bytes[] = {0x10, 0x20};
     sim.arrive(bytes);
     console.type("k");
-    int data_reads = sim.record().data_reads;
-    std::int16_t value = 0;
-    for (int i = 0; i < 5; ++i) {
-        mpu_get(machine, value);
-        EXPECT_EQ(value, -1);
+    for (std::uint8_t expected : {0x10, 0x20}) {
+        const Reception got = mpu_receive(machine, std::nullopt);
+        EXPECT_EQ(got.kind, Reception::Kind::byte);
+        EXPECT_EQ(got.byte, expected);
     }
-    EXPECT_EQ(sim.record().data_reads, data_reads);
+    EXPECT_EQ(mpu_receive(machine, std::nullopt).kind, Reception::Kind::key);
     EXPECT_EQ(console.keys_left(), 1u) << "the key stays for the next prompt";
-    (void)console.read_key();
-    mpu_get(machine, value);
-    EXPECT_EQ(value, 0x10) << "the bytes stayed in the interface";
 }
 
 TEST_F(ResetMpu, AKeyPressedWhileWaitingEndsTheWait) {
     console.press_when_idle("k");
-    std::int16_t value = 0;
-    mpu_get(machine, value);
-    EXPECT_EQ(value, -1);
+    EXPECT_EQ(mpu_receive(machine, std::nullopt).kind, Reception::Kind::key);
 }
 
-TEST_F(ResetMpu, PutDiscardsAWaitingByteAndEachThatArrivesWhileBusy) {
-    const std::uint8_t waiting[] = {0x01, 0x02};
-    sim.arrive(waiting);
-    std::size_t taken_before = sim.record().received.size();
-    sim.hold_busy_for_status_reads(3);
-    int status_reads = 0;
-    sim.on_status_read = [&] {
-        if (++status_reads == 2) {
-            const std::uint8_t late[] = {0x03};
-            sim.arrive(late);
-        }
-    };
-    mpu_put(machine, 0x1F0);  // only the low 8 bits go out
-    sim.on_status_read = nullptr;
-    EXPECT_EQ(sim.record().sent, std::vector<std::uint8_t>{0xF0});
-    std::vector<std::uint8_t> thrown_away(sim.record().received.begin() + taken_before, sim.record().received.end());
-    EXPECT_EQ(thrown_away, (std::vector<std::uint8_t>{0x01, 0x02, 0x03}))
-        << "one byte is thrown away on each pass";
-    EXPECT_TRUE(sim.read_status() & mpu::receive_empty);
-}
-
-TEST_F(ResetMpu, PutWaitsOutThePacedWire) {
-    SimMpu::Options options;
-    options.paced = true;
-    ProbedSimMpu paced(nullptr, options);
-    mpu_reset(paced);
-    Machine wire{console, paced};
-    auto start = Clock::now();
-    for (int i = 0; i < 50; ++i) mpu_put(wire, static_cast<std::int16_t>(i));
-    EXPECT_GE(Clock::now() - start, 49 * midi_byte_time);
-    EXPECT_EQ(paced.record().sent.size(), 50u);
-}
-
-TEST(MpuPut, GivesUpOnAnInterfaceThatStaysBusy) {
+TEST(MpuSend, GivesUpOnAnInterfaceThatStaysBusy) {
     ProbedSimMpu sim;
     mpu_reset(sim);
     ScreenConsole console;
     Machine machine{console, sim};
     sim.options().stays_busy = true;
-    EXPECT_THROW(mpu_put(machine, 0x42), PortError);
+    const std::uint8_t message[] = {0xF0, 0x44, 0xF7};
+    EXPECT_THROW(mpu_put_message(machine, message), PortError);
     EXPECT_TRUE(sim.record().sent.empty());
 }
 
