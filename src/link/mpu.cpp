@@ -20,7 +20,7 @@ constexpr auto answer_limit = std::chrono::seconds(2);
 }  // namespace
 
 void mpu_reset(MpuPort& port) {
-    auto deadline = Clock::now() + answer_limit;
+    auto deadline = port.now() + answer_limit;
     // Steps 1 and 2: the reset command, written again whenever the interface is
     // ready, until the data port yields the acknowledge.
     for (;;) {
@@ -28,18 +28,18 @@ void mpu_reset(MpuPort& port) {
         if (written) port.write_command(mpu::reset_command);
         bool answered = !(port.read_status() & mpu::receive_empty);
         if (port.read_data() == mpu::acknowledge) break;
-        if (Clock::now() >= deadline) no_answer(port, "did not acknowledge the reset command");
+        if (port.now() >= deadline) no_answer(port, "did not acknowledge the reset command");
         // After a wrong answer the reset goes out again at once; with no answer
         // yet, sleep until one can have come or the interface can take the command.
         if (!answered) port.wait(written ? WaitFor::received : WaitFor::transmit_ready, nullptr, deadline);
     }
     while (port.read_status() & mpu::transmit_busy) {
-        if (Clock::now() >= deadline) no_answer(port, "stayed busy and took no UART-mode command");
+        if (port.now() >= deadline) no_answer(port, "stayed busy and took no UART-mode command");
         port.wait(WaitFor::transmit_ready, nullptr, deadline);
     }
     port.write_command(mpu::uart_mode_command);
     while (port.read_data() != mpu::acknowledge) {
-        if (Clock::now() >= deadline) no_answer(port, "did not acknowledge the UART-mode command");
+        if (port.now() >= deadline) no_answer(port, "did not acknowledge the UART-mode command");
         port.wait(WaitFor::received, nullptr, deadline);
     }
 }
@@ -58,7 +58,7 @@ Reception mpu_receive(InstrumentLink& machine, std::optional<Clock::time_point> 
         // The wait returns at once for a key already waiting, so the keyboard
         // is asked only once a wait has brought no byte.
         if (waited && machine.keys.key_waiting()) return {Reception::Kind::key};
-        if (deadline && Clock::now() >= *deadline) return {Reception::Kind::silence};
+        if (deadline && port.now() >= *deadline) return {Reception::Kind::silence};
         port.wait(WaitFor::received, &machine.keys, deadline);
         waited = true;
     }

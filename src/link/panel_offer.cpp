@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/key_source.h"
 #include "core/message_reader.h"
+#include "core/mpu_port.h"
 #include "core/wire.h"
 #include "link/mpu.h"
 
@@ -46,7 +47,7 @@ Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std
     const std::uint8_t end[] = {cz::sysex_end};
     bool ended = false;  // czlib's F7 sent
     for (;;) {
-        Reception got = mpu_receive(machine, Clock::now() + byte_gap_limit);
+        Reception got = mpu_receive(machine, machine.port.now() + byte_gap_limit);
         if (got.kind == Reception::Kind::key) {
             // Keys wait until the tone is in; this one is read on, so the wait can go on.
             (void)on_key(machine.keys.read_key());

@@ -32,17 +32,17 @@ void discard_waiting(MpuPort& port) {
 // After a cut exchange the instrument may still be sending what it was asked
 // for; it is let finish, so that none of it is read into the next exchange.
 void let_instrument_finish(MpuPort& port) {
-    auto now = Clock::now();
+    auto now = port.now();
     auto give_up = now + settle_limit;
     auto quiet_until = now + quiet_after_cut;
     while (now < quiet_until && now < give_up) {
         if (!(port.read_status() & mpu::receive_empty)) {
             (void)port.read_data();
-            quiet_until = Clock::now() + quiet_after_cut;
+            quiet_until = port.now() + quiet_after_cut;
         } else {
             port.wait(WaitFor::received, nullptr, std::min(quiet_until, give_up));
         }
-        now = Clock::now();
+        now = port.now();
     }
 }
 
@@ -95,7 +95,7 @@ public:
 
     void send(std::span<const std::uint8_t> bytes) {
         mpu_put_message(machine_, bytes);
-        last_heard_ = Clock::now();
+        last_heard_ = machine_.port.now();
     }
 
     // Reads up to the end of the instrument's F0 44 00 00 7n 30, skipping
@@ -178,12 +178,12 @@ private:
             if (hint_at && (!deadline || *hint_at < *deadline)) deadline = hint_at;
             Reception got = mpu_receive(machine_, deadline);
             if (got.kind == Reception::Kind::byte) {
-                last_heard_ = Clock::now();
+                last_heard_ = machine_.port.now();
                 clear_hint();
                 return got.byte;
             }
             if (got.kind == Reception::Kind::key) throw Stop{TransferCut::Cause::key_press};
-            auto now = Clock::now();
+            auto now = machine_.port.now();
             if (give_up && now >= *give_up) throw Stop{TransferCut::Cause::no_answer};
             if (hint_at && now >= *hint_at) show_hint();
         }
@@ -209,7 +209,7 @@ private:
     std::uint8_t code_;
     std::uint8_t location_;
     cz::ExchangeForm form_;
-    Clock::time_point last_heard_ = Clock::now();
+    Clock::time_point last_heard_ = machine_.port.now();
     MessageReader reader_{cz::longest_message_data};  // the instrument's messages
     int since_key_check_ = 0;
     bool hint_given_ = false;

@@ -200,7 +200,7 @@ TEST_F(SilentInstrument, AnExchangeEndsAfterTheLimitWithTheChecklist) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction);
         NameTable names{};
-        auto started = Clock::now();
+        auto started = sim.now();
         try {
             c.run(names);
             ADD_FAILURE() << "no cut";
@@ -211,9 +211,10 @@ TEST_F(SilentInstrument, AnExchangeEndsAfterTheLimitWithTheChecklist) {
                                      "DIS after power-on", "MIDI on", "memory protect off", "operation-memory mode"})
                 EXPECT_NE(text.find(item), std::string::npos) << item << " in " << text;
         }
-        auto waited = Clock::now() - started;
-        EXPECT_GE(waited, std::chrono::milliseconds(290));
-        EXPECT_LT(waited, std::chrono::seconds(2));
+        // On the interface's own clock: the limit, and the short settling after the cut.
+        auto waited = sim.now() - started;
+        EXPECT_GE(waited, std::chrono::milliseconds(300));
+        EXPECT_LT(waited, std::chrono::milliseconds(400));
         EXPECT_EQ(names, NameTable{});
     }
     EXPECT_EQ(cz1.counts().refused_requests, 2);

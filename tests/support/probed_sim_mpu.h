@@ -14,7 +14,7 @@ public:
     using SimMpu::SimMpu;
 
     // Bytes that arrive on MIDI IN now, as if sent by the device.
-    void arrive(std::span<const std::uint8_t> bytes) { queue_from_device(bytes, Clock::now()); }
+    void arrive(std::span<const std::uint8_t> bytes) { queue_from_device(bytes, now()); }
     // The next `count` status reads report transmit-busy.
     void hold_busy_for_status_reads(int count) { busy_reads_ = count; }
     // Called on every status read, before the status is formed.
