@@ -147,7 +147,7 @@ TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
         SCOPED_TRACE(c.what);
         SimCz1 cz1;
         Garbling cable(cz1, c.change);
-        ProbedSimMpu sim(&cable);
+        ProbedSimMpu sim(&cable, on_own_clock());
         mpu_reset(sim);
         ScreenConsole console{300};
         Machine machine{console, sim, AnswerWait{std::chrono::milliseconds(200), std::nullopt}};

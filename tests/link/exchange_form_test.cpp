@@ -62,7 +62,7 @@ TEST(ExchangeFormFor, ChoosesByHandshakeModelAndPort) {
 // it hears recorded with how much of its answer the host had taken by then.
 struct ModelOnTheWire {
     ModelOnTheWire(SimCz1::Settings settings, Handshake handshake, SimMpu::Options options = {})
-        : instrument(settings), recorder(instrument), sim(&recorder, options) {
+        : instrument(settings), recorder(instrument), sim(&recorder, on_own_clock(options)) {
         mpu_reset(sim);
         recorder.sim = &sim;
         recorder.taken_at_reset = sim.record().received.size();

@@ -20,11 +20,6 @@ struct LinkTest : ::testing::Test {
     explicit LinkTest(SimCz1::Settings settings, SimMpu::Options options = {}) : cz1(settings), sim(&cz1, on_own_clock(options)) {
         mpu_reset(sim);
     }
-    // The interface keeps its own time: a silence waited out takes none.
-    static SimMpu::Options on_own_clock(SimMpu::Options options) {
-        options.own_clock = true;
-        return options;
-    }
     SimCz1 cz1;
     ProbedSimMpu sim;
     ScreenConsole console{20};

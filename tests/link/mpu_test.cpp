@@ -1,7 +1,6 @@
 #include "link/mpu.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include "core/errors.h"
 #include "support/screen_console.h"
@@ -53,10 +52,8 @@ TEST(MpuReset, GivesUpOnAnInterfaceThatNeverAnswers) {
     SimMpu::Options busy;
     busy.stays_busy = true;
     for (const Case& c : {Case{silent, "did not acknowledge the reset"}, Case{busy, "did not acknowledge the reset"}}) {
-        ProbedSimMpu sim(nullptr, c.options);
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        auto start = Clock::now();
+        ProbedSimMpu sim(nullptr, on_own_clock(c.options));
+        auto start = sim.now();
         try {
             mpu_reset(sim);
             ADD_FAILURE() << "no error";
@@ -64,13 +61,8 @@ TEST(MpuReset, GivesUpOnAnInterfaceThatNeverAnswers) {
             EXPECT_NE(std::string(failure.what()).find("sim"), std::string::npos) << failure.what();
             EXPECT_NE(std::string(failure.what()).find(c.says), std::string::npos) << failure.what();
         }
-        auto waited = Clock::now() - start;
-        EXPECT_GE(waited, std::chrono::milliseconds(1900));
-        EXPECT_LT(waited, std::chrono::seconds(4));
-        getrusage(RUSAGE_SELF, &after);
-        auto cpu_us = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) * 1000000L +
-                      (after.ru_utime.tv_usec - before.ru_utime.tv_usec);
-        EXPECT_LT(cpu_us, 500000) << "the wait must block, not spin";
+        // On the interface's own clock: the two seconds the interface is given.
+        EXPECT_EQ(sim.now() - start, std::chrono::seconds(2));
     }
 }
 

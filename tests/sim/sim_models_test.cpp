@@ -18,6 +18,7 @@
 #include "params/cz101_tone.h"
 #include "sim/sim_cz1.h"
 #include "sim/sim_port.h"
+#include "support/probed_sim_mpu.h"
 #include "support/screen_console.h"
 
 namespace czlib {
@@ -179,7 +180,7 @@ TEST(SimModels, ThePortCarriesUsbMidiWhenItsSettingsSaySo) {
 // What the link does today when the instrument at the other end is a CZ-101:
 // it asks for each of the 64 memories in the CZ-1's form.
 struct TodaysPullFromACz101 : ::testing::Test {
-    TodaysPullFromACz101() : sim(&cz101) {
+    TodaysPullFromACz101() : sim(&cz101, on_own_clock()) {
         mpu_reset(sim);
         machine.answer_wait.limit = std::chrono::milliseconds(20);
     }
@@ -216,7 +217,7 @@ TEST_F(TodaysPullFromACz101, InItsOwnFormReadsEachInternalToneAgainAt0x30To0x3F)
 struct LinkToAModel : ::testing::Test {
     void play(Model model) {
         instrument = std::make_unique<SimCz1>(SimCz1::Settings{.model = model});
-        sim = std::make_unique<SimMpu>(instrument.get());
+        sim = std::make_unique<SimMpu>(instrument.get(), on_own_clock());
         mpu_reset(*sim);
         machine = std::make_unique<Machine>(console, *sim);
         machine->answer_wait.limit = std::chrono::milliseconds(200);

@@ -40,4 +40,10 @@ private:
     int busy_reads_ = 0;
 };
 
+// `options` with the interface keeping its own time: a silence waited out takes none.
+inline SimMpu::Options on_own_clock(SimMpu::Options options = {}) {
+    options.own_clock = true;
+    return options;
+}
+
 }  // namespace czlib
