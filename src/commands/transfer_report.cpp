@@ -149,6 +149,24 @@ std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note, const 
     return "the " + std::string(model.name) + " answered on channel " + std::to_string(*channel + 1);
 }
 
+std::string reset_unanswered_text(const ResetUnanswered& failure) {
+    std::string what;
+    switch (failure.step) {
+    case ResetUnanswered::Step::reset_acknowledge: what = "did not acknowledge the reset command"; break;
+    case ResetUnanswered::Step::uart_mode_busy: what = "stayed busy and took no UART-mode command"; break;
+    case ResetUnanswered::Step::uart_mode_acknowledge: what = "did not acknowledge the UART-mode command"; break;
+    }
+    return "MIDI port " + failure.port_name + ": the interface " + what + " within " + seconds_text(failure.waited);
+}
+
+void reset_interface(MpuPort& port) {
+    try {
+        mpu_reset(port);
+    } catch (const ResetUnanswered& failure) {
+        throw PortError(reset_unanswered_text(failure));
+    }
+}
+
 std::string offer_loss_text(const Offer& offer) {
     switch (offer.loss) {
     case Offer::Loss::none: break;

@@ -13,9 +13,7 @@ namespace {
 
 constexpr auto answer_limit = std::chrono::seconds(2);
 
-[[noreturn]] void no_answer(MpuPort& port, const char* what) {
-    throw PortError("MIDI port " + port.name() + ": the interface " + what + " within 2 seconds");
-}
+[[noreturn]] void no_answer(MpuPort& port, ResetUnanswered::Step step) { throw ResetUnanswered(step, port.name(), answer_limit); }
 
 }  // namespace
 
@@ -28,18 +26,18 @@ void mpu_reset(MpuPort& port) {
         if (written) port.write_command(mpu::reset_command);
         bool answered = !(port.read_status() & mpu::receive_empty);
         if (port.read_data() == mpu::acknowledge) break;
-        if (port.now() >= deadline) no_answer(port, "did not acknowledge the reset command");
+        if (port.now() >= deadline) no_answer(port, ResetUnanswered::Step::reset_acknowledge);
         // After a wrong answer the reset goes out again at once; with no answer
         // yet, sleep until one can have come or the interface can take the command.
         if (!answered) port.wait(written ? WaitFor::received : WaitFor::transmit_ready, nullptr, deadline);
     }
     while (port.read_status() & mpu::transmit_busy) {
-        if (port.now() >= deadline) no_answer(port, "stayed busy and took no UART-mode command");
+        if (port.now() >= deadline) no_answer(port, ResetUnanswered::Step::uart_mode_busy);
         port.wait(WaitFor::transmit_ready, nullptr, deadline);
     }
     port.write_command(mpu::uart_mode_command);
     while (port.read_data() != mpu::acknowledge) {
-        if (port.now() >= deadline) no_answer(port, "did not acknowledge the UART-mode command");
+        if (port.now() >= deadline) no_answer(port, ResetUnanswered::Step::uart_mode_acknowledge);
         port.wait(WaitFor::received, nullptr, deadline);
     }
 }

@@ -5,14 +5,27 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/machine.h"
 
 namespace czlib {
 
-// Resets the interface and switches it to UART mode. Throws PortError when it
-// does not acknowledge within about two seconds or stays busy.
+// An interface that did not take the reset within `waited`: the step it
+// stopped at, as data; what() is no text a person reads (commands/ words it).
+struct ResetUnanswered : PortError {
+    enum class Step { reset_acknowledge, uart_mode_busy, uart_mode_acknowledge };
+    ResetUnanswered(Step step, std::string port_name, std::chrono::seconds waited)
+        : PortError("interface reset unanswered"), step(step), port_name(std::move(port_name)), waited(waited) {}
+    Step step;
+    std::string port_name;
+    std::chrono::seconds waited;
+};
+
+// Resets the interface and switches it to UART mode. Throws ResetUnanswered
+// when it does not acknowledge within two seconds or stays busy.
 void mpu_reset(MpuPort& port);
 
 // Sends a whole message, in one write where the interface takes it. Nothing

@@ -1,6 +1,10 @@
 #include "link/mpu.h"
 
+#include "commands/transfer_report.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/errors.h"
 #include "support/screen_console.h"
@@ -43,26 +47,64 @@ TEST(MpuReset, WaitsForTheInterfaceToBeReadyBeforeEachCommand) {
 }
 
 TEST(MpuReset, GivesUpOnAnInterfaceThatNeverAnswers) {
+    using Step = ResetUnanswered::Step;
     struct Case {
         SimMpu::Options options;
+        Step step;
         const char* says;
     };
-    SimMpu::Options silent;
-    silent.acknowledges = false;
-    SimMpu::Options busy;
-    busy.stays_busy = true;
-    for (const Case& c : {Case{silent, "did not acknowledge the reset"}, Case{busy, "did not acknowledge the reset"}}) {
+    const Case cases[] = {
+        {SimMpu::Options{.acknowledges = false}, Step::reset_acknowledge,
+         "MIDI port sim: the interface did not acknowledge the reset command within 2 seconds"},
+        {SimMpu::Options{.stays_busy = true}, Step::reset_acknowledge,
+         "MIDI port sim: the interface did not acknowledge the reset command within 2 seconds"},
+    };
+    for (const Case& c : cases) {
         ProbedSimMpu sim(nullptr, on_own_clock(c.options));
         auto start = sim.now();
         try {
             mpu_reset(sim);
             ADD_FAILURE() << "no error";
-        } catch (const PortError& failure) {
-            EXPECT_NE(std::string(failure.what()).find("sim"), std::string::npos) << failure.what();
-            EXPECT_NE(std::string(failure.what()).find(c.says), std::string::npos) << failure.what();
+        } catch (const ResetUnanswered& failure) {
+            EXPECT_EQ(failure.step, c.step);
+            EXPECT_EQ(failure.port_name, "sim");
+            EXPECT_EQ(reset_unanswered_text(failure), c.says);
         }
         // On the interface's own clock: the two seconds the interface is given.
         EXPECT_EQ(sim.now() - start, std::chrono::seconds(2));
+        try {
+            reset_interface(sim);
+            ADD_FAILURE() << "no error";
+        } catch (const PortError& failure) {
+            EXPECT_EQ(std::string(failure.what()), c.says);
+        }
+    }
+}
+
+// A reset acknowledged, and the UART-mode command not taken: each step is named.
+TEST(MpuReset, NamesTheStepTheInterfaceStoppedAt) {
+    struct Case {
+        std::function<void(SimMpu::Options&)> break_after_reset;
+        const char* says;
+    };
+    const Case cases[] = {
+        {[](SimMpu::Options& o) { o.stays_busy = true; },
+         "MIDI port sim: the interface stayed busy and took no UART-mode command within 2 seconds"},
+        {[](SimMpu::Options& o) { o.acknowledges = false; },
+         "MIDI port sim: the interface did not acknowledge the UART-mode command within 2 seconds"},
+    };
+    for (const Case& c : cases) {
+        ProbedSimMpu sim(nullptr, on_own_clock());
+        sim.on_status_read = [&] {
+            if (sim.record().reset_commands == 1 && sim.record().data_reads == 1) c.break_after_reset(sim.options());
+        };
+        try {
+            reset_interface(sim);
+            ADD_FAILURE() << "no error";
+        } catch (const PortError& failure) {
+            EXPECT_EQ(std::string(failure.what()), c.says);
+        }
+        EXPECT_FALSE(sim.in_uart_mode());
     }
 }
 
