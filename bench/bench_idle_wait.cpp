@@ -1,4 +1,4 @@
-// How much processor time mpu_get uses while it waits on a silent port until
+// How much processor time mpu_receive uses while it waits on a silent port until
 // a key is pressed. The wait must sleep in poll, not spin: the goal is under
 // 1% of the wall time.
 //
@@ -73,7 +73,7 @@ double cpu_seconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Holds mpu_get on `port` until the late key comes; returns the CPU share.
+// Holds mpu_receive on `port` until the late key comes; returns the CPU share.
 double measure(const char* label, MpuPort& port, double seconds) {
     mpu_reset(port);
     LateKeyboard keyboard(seconds);
@@ -82,12 +82,12 @@ double measure(const char* label, MpuPort& port, double seconds) {
     Machine machine{console, port};
     double cpu_before = cpu_seconds();
     auto started = std::chrono::steady_clock::now();
-    std::int16_t value = 0;
-    mpu_get(machine, value);
+    const Reception got = mpu_receive(machine, std::nullopt);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     double cpu = cpu_seconds() - cpu_before;
     double share = 100.0 * cpu / wall;
-    std::printf("%-32s %6.2f s wall  %8.5f s CPU  %7.4f %%  (mpu_get gave %d)\n", label, wall, cpu, share, value);
+    std::printf("%-32s %6.2f s wall  %8.5f s CPU  %7.4f %%  (mpu_receive gave %s)\n", label, wall, cpu, share,
+                got.kind == Reception::Kind::key ? "the key" : "no key");
     return share;
 }
 
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<MpuPort> pty_port = open_midi_port(::ttyname(slave));
         std::unique_ptr<MpuPort> sim_port = open_sim_port("sim");
 
-        std::printf("mpu_get waiting %.1f s on a silent port for a key:\n", seconds);
+        std::printf("mpu_receive waiting %.1f s on a silent port for a key:\n", seconds);
         double pty_share = measure("device path over a silent pty", *pty_port, seconds);
         double sim_share = measure("simulated interface", *sim_port, seconds);
         double worst = std::max(pty_share, sim_share);

@@ -121,7 +121,12 @@ void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone, con
 }
 
 void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone) {
-    held_back(machine, [&](Machine& held) { cz_send_to_edit_buffer(held, channel, tone); });
+    held_back(machine, [&](Machine& held) { send_to_edit_buffer(held, channel, tone); });
+}
+
+void send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone) {
+    if (cz_send_to_edit_buffer(machine, channel, tone) == EditBufferSend::no_edit_buffer)
+        throw Error("the " + std::string(machine.model().name) + " has no edit buffer to audition in");
 }
 
 }  // namespace czlib

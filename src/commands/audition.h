@@ -62,4 +62,9 @@ void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone, con
 // The same into the edit buffer, on a model that has one.
 void audition_tone(Machine& machine, std::int16_t channel, const Tone& tone);
 
+// Uploads `tone` into the edit buffer of the instrument on channel index
+// `channel`, the keyboard as it is. A model without one throws Error ("the
+// CZ-230S has no edit buffer to audition in"), and nothing is sent.
+void send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone);
+
 }  // namespace czlib

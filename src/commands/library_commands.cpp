@@ -103,7 +103,8 @@ std::string stop_cause_of(TransferCut::Cause cause, const cz::ModelInfo& model) 
     const std::string instrument = "The " + std::string(model.name);
     switch (cause) {
     case TransferCut::Cause::key_press: return "Cut short by a key";
-    case TransferCut::Cause::port_failure: return "MIDI port failed";
+    case TransferCut::Cause::port_failure:
+    case TransferCut::Cause::stepwise_through_usb: return "MIDI port failed";
     case TransferCut::Cause::bad_answer: return instrument + "'s answer was garbled";
     case TransferCut::Cause::no_answer: return instrument + " did not answer";
     }

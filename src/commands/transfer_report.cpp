@@ -43,6 +43,10 @@ std::string cause_text(const TransferCut& cut) {
                (cut.byte ? " (" + cz::hex_byte(*cut.byte) + ")" : "") + "; " +
                (upload ? "the name list was not changed." : "nothing was changed.");
     case TransferCut::Cause::port_failure: return "Transfer failed, nothing was changed: " + cut.port_reason;
+    case TransferCut::Cause::stepwise_through_usb:
+        return "Transfer failed, nothing was changed: MIDI port " + cut.port_name +
+               " carries USB MIDI, which holds back the last byte of a stepwise request, so that exchange never "
+               "completes there; use --handshake=combined or auto";
     case TransferCut::Cause::no_answer: break;
     }
     std::string text = "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";
@@ -146,6 +150,24 @@ std::optional<std::string> unsaid_answer_channel(AnswerChannelNote& note, const 
     return "the " + std::string(model.name) + " answered on channel " + std::to_string(Channel(*channel).number());
 }
 
+std::string reset_unanswered_text(const ResetUnanswered& failure) {
+    std::string what;
+    switch (failure.step) {
+    case ResetUnanswered::Step::reset_acknowledge: what = "did not acknowledge the reset command"; break;
+    case ResetUnanswered::Step::uart_mode_busy: what = "stayed busy and took no UART-mode command"; break;
+    case ResetUnanswered::Step::uart_mode_acknowledge: what = "did not acknowledge the UART-mode command"; break;
+    }
+    return "MIDI port " + failure.port_name + ": the interface " + what + " within " + seconds_text(failure.waited);
+}
+
+void reset_interface(MpuPort& port) {
+    try {
+        mpu_reset(port);
+    } catch (const ResetUnanswered& failure) {
+        throw PortError(reset_unanswered_text(failure));
+    }
+}
+
 std::string offer_loss_text(const Offer& offer) {
     switch (offer.loss) {
     case Offer::Loss::none: break;
@@ -153,6 +175,7 @@ std::string offer_loss_text(const Offer& offer) {
     case Offer::Loss::broken_off: return "the CZ-1 broke the tone off";
     case Offer::Loss::given_up: return "the CZ-1 gave the offer up before it was answered";
     case Offer::Loss::not_a_tone: return offer.tone_fault.reason;
+    case Offer::Loss::not_offered: break;  // no tone was lost: the caller refuses the model
     }
     return {};
 }

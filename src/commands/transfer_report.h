@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "link/mpu.h"
 #include "link/panel_offer.h"
 #include "link/transfer.h"
 
@@ -21,6 +22,14 @@ namespace czlib {
 // (lines apart by '\n': the first says what happened, those after it what to
 // check), with the question and the afterword its callers added.
 std::string transfer_cut_text(const TransferCut& cut);
+
+// What a person reads of an interface that did not take the reset ("MIDI
+// port sim: the interface did not acknowledge the reset command within 2 seconds").
+std::string reset_unanswered_text(const ResetUnanswered& failure);
+
+// Resets the interface behind `port` into UART mode (mpu_reset); one that
+// does not take it throws PortError with reset_unanswered_text.
+void reset_interface(MpuPort& port);
 
 // Why an offer from the panel brought no tone, as listen says it.
 std::string offer_loss_text(const Offer& offer);

@@ -64,7 +64,7 @@ enum class Handshake { combined, stepwise, automatic };
 
 // What the link is given for an exchange: the port, a way to learn that a
 // key was pressed (and to take that key), and how long to wait; its clock is
-// core/clock.h. It never sees the screen.
+// the port's (MpuPort::now). It never sees the screen.
 struct InstrumentLink {
     MpuPort& port;
     KeySource& keys;

@@ -16,14 +16,11 @@
 namespace czlib {
 
 namespace mpu {
-inline constexpr std::uint16_t data_port = 0x330;
-inline constexpr std::uint16_t status_port = 0x331;
 inline constexpr std::uint16_t receive_empty = 0x80;
 inline constexpr std::uint16_t transmit_busy = 0x40;
 inline constexpr std::uint16_t acknowledge = 0xFE;
 inline constexpr std::uint16_t reset_command = 0xFF;
 inline constexpr std::uint16_t uart_mode_command = 0x3F;
-inline constexpr std::uint16_t dropped_byte = 0xFE;  // MIDI active sensing
 }  // namespace mpu
 
 
@@ -56,9 +53,9 @@ public:
     // byte by byte as the transmit-busy bit allows.
     virtual void write_message(std::span<const std::uint8_t> bytes) {
         for (std::uint8_t byte : bytes) {
-            auto deadline = Clock::now() + std::chrono::seconds(2);
+            auto deadline = now() + std::chrono::seconds(2);
             while (read_status() & mpu::transmit_busy) {
-                if (Clock::now() >= deadline)
+                if (now() >= deadline)
                     throw PortError("MIDI port " + name() + ": the interface stayed busy and took no byte within 2 seconds");
                 wait(WaitFor::transmit_ready, nullptr, deadline);
             }
@@ -70,6 +67,10 @@ public:
     // as `what` says, a key is waiting on `keys` (when given), or `deadline`
     // has passed. It may return early; callers read the status again.
     virtual void wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point> deadline) = 0;
+
+    // The time wait's deadlines are counted in. The link reads its clock
+    // here alone, so that a simulated port can keep a time of its own.
+    virtual Clock::time_point now() const { return Clock::now(); }
 
     // The name the user chose the port by, for messages and the banner.
     virtual std::string name() const = 0;

@@ -13,14 +13,12 @@ namespace {
 
 constexpr auto answer_limit = std::chrono::seconds(2);
 
-[[noreturn]] void no_answer(MpuPort& port, const char* what) {
-    throw PortError("MIDI port " + port.name() + ": the interface " + what + " within 2 seconds");
-}
+[[noreturn]] void no_answer(MpuPort& port, ResetUnanswered::Step step) { throw ResetUnanswered(step, port.name(), answer_limit); }
 
 }  // namespace
 
 void mpu_reset(MpuPort& port) {
-    auto deadline = Clock::now() + answer_limit;
+    auto deadline = port.now() + answer_limit;
     // Steps 1 and 2: the reset command, written again whenever the interface is
     // ready, until the data port yields the acknowledge.
     for (;;) {
@@ -28,50 +26,19 @@ void mpu_reset(MpuPort& port) {
         if (written) port.write_command(mpu::reset_command);
         bool answered = !(port.read_status() & mpu::receive_empty);
         if (port.read_data() == mpu::acknowledge) break;
-        if (Clock::now() >= deadline) no_answer(port, "did not acknowledge the reset command");
+        if (port.now() >= deadline) no_answer(port, ResetUnanswered::Step::reset_acknowledge);
         // After a wrong answer the reset goes out again at once; with no answer
         // yet, sleep until one can have come or the interface can take the command.
         if (!answered) port.wait(written ? WaitFor::received : WaitFor::transmit_ready, nullptr, deadline);
     }
     while (port.read_status() & mpu::transmit_busy) {
-        if (Clock::now() >= deadline) no_answer(port, "stayed busy and took no UART-mode command");
+        if (port.now() >= deadline) no_answer(port, ResetUnanswered::Step::uart_mode_busy);
         port.wait(WaitFor::transmit_ready, nullptr, deadline);
     }
     port.write_command(mpu::uart_mode_command);
     while (port.read_data() != mpu::acknowledge) {
-        if (Clock::now() >= deadline) no_answer(port, "did not acknowledge the UART-mode command");
+        if (port.now() >= deadline) no_answer(port, ResetUnanswered::Step::uart_mode_acknowledge);
         port.wait(WaitFor::received, nullptr, deadline);
-    }
-}
-
-void mpu_put(InstrumentLink& machine, std::int16_t byte) {
-    MpuPort& port = machine.port;
-    std::optional<Clock::time_point> deadline;
-    for (;;) {
-        std::uint8_t status = port.read_status();
-        if (!(status & mpu::receive_empty)) (void)port.read_data();
-        if (!(status & mpu::transmit_busy)) break;
-        auto now = Clock::now();
-        if (!deadline) deadline = now + answer_limit;
-        else if (now >= *deadline) no_answer(port, "stayed busy and took no byte");
-        port.wait(WaitFor::transmit_ready | WaitFor::received, nullptr, deadline);
-    }
-    port.write_data(static_cast<std::uint8_t>(byte & 0xFF));
-}
-
-void mpu_get(InstrumentLink& machine, std::int16_t& value) {
-    MpuPort& port = machine.port;
-    KeySource& keyboard = machine.keys;
-    for (;;) {
-        bool key = keyboard.key_waiting();
-        if ((port.read_status() & mpu::receive_empty) && !key) {
-            port.wait(WaitFor::received, &keyboard, std::nullopt);
-            continue;
-        }
-        std::int16_t result = key ? -1 : port.read_data();
-        if (result == mpu::dropped_byte) continue;
-        value = result;
-        return;
     }
 }
 
@@ -89,7 +56,7 @@ Reception mpu_receive(InstrumentLink& machine, std::optional<Clock::time_point> 
         // The wait returns at once for a key already waiting, so the keyboard
         // is asked only once a wait has brought no byte.
         if (waited && machine.keys.key_waiting()) return {Reception::Kind::key};
-        if (deadline && Clock::now() >= *deadline) return {Reception::Kind::silence};
+        if (deadline && port.now() >= *deadline) return {Reception::Kind::silence};
         port.wait(WaitFor::received, &machine.keys, deadline);
         waited = true;
     }

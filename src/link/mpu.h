@@ -1,32 +1,36 @@
 #pragma once
-// The operations on the MPU-401 in UART mode: the reset, and bytes and whole
-// messages in both directions.
+// The operations on the MPU-401 in UART mode: the reset, whole messages out
+// and bytes in.
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/machine.h"
 
 namespace czlib {
 
-// Resets the interface and switches it to UART mode. Throws PortError when it
-// does not acknowledge within about two seconds or stays busy.
+// An interface that did not take the reset within `waited`: the step it
+// stopped at, as data; what() is no text a person reads (commands/ words it).
+struct ResetUnanswered : PortError {
+    enum class Step { reset_acknowledge, uart_mode_busy, uart_mode_acknowledge };
+    ResetUnanswered(Step step, std::string port_name, std::chrono::seconds waited)
+        : PortError("interface reset unanswered"), step(step), port_name(std::move(port_name)), waited(waited) {}
+    Step step;
+    std::string port_name;
+    std::chrono::seconds waited;
+};
+
+// Resets the interface and switches it to UART mode. Throws ResetUnanswered
+// when it does not acknowledge within two seconds or stays busy.
 void mpu_reset(MpuPort& port);
-
-// Sends one byte (the low 8 bits). Any byte waiting in the interface, and any
-// that arrives while it is busy, is lost. Throws PortError when the interface
-// stays busy for about two seconds.
-void mpu_put(InstrumentLink& machine, std::int16_t byte);
-
-// Stores the next received byte other than active sensing (0-255) in
-// `value`, or -1 when a key is waiting. Waits without using the processor.
-void mpu_get(InstrumentLink& machine, std::int16_t& value);
 
 // Sends a whole message, in one write where the interface takes it. Nothing
 // that has arrived or arrives meanwhile is thrown away: it may be the answer.
-// Throws PortError as mpu_put does.
+// Throws PortError when the interface stays busy for about two seconds.
 void mpu_put_message(InstrumentLink& machine, std::span<const std::uint8_t> bytes);
 
 // What mpu_receive found.

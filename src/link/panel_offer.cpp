@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/key_source.h"
 #include "core/message_reader.h"
+#include "core/mpu_port.h"
 #include "core/wire.h"
 #include "link/mpu.h"
 
@@ -20,8 +21,7 @@ constexpr auto byte_gap_limit = std::chrono::seconds(2);
 }  // namespace
 
 Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std::function<bool(Key)>& on_key) {
-    if (!machine.model().offers_panel_tones)
-        throw Error("the " + std::string(machine.model().name) + " sends no tone from its panel");
+    if (!machine.model().offers_panel_tones) return {std::nullopt, Offer::Loss::not_offered, {}, channel};
     // The offer F0 44 00 00 7n 21 60 on any channel: which one the
     // instrument sends on is its own setting. Other messages are passed over.
     MessageReader reader(cz::longest_message_data);
@@ -47,7 +47,7 @@ Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std
     const std::uint8_t end[] = {cz::sysex_end};
     bool ended = false;  // czlib's F7 sent
     for (;;) {
-        Reception got = mpu_receive(machine, Clock::now() + byte_gap_limit);
+        Reception got = mpu_receive(machine, machine.port.now() + byte_gap_limit);
         if (got.kind == Reception::Kind::key) {
             // Keys wait until the tone is in; this one is read on, so the wait can go on.
             (void)on_key(machine.keys.read_key());

@@ -25,6 +25,7 @@ struct Offer {
         broken_off,        // another status byte or message cut the tone
         given_up,          // the instrument sent F7 before it was answered
         not_a_tone,        // the message was whole but no tone: tone_fault says why
+        not_offered,       // the link's model offers no tone from its panel: nothing was waited for
     };
     std::optional<Tone> tone;  // none: lost, or the wait was stopped
     Loss loss = Loss::none;
@@ -37,9 +38,9 @@ struct Offer {
 // sending its F7 as soon as the last nibble is in and then taking the
 // instrument's; every other byte is passed over. A key read while nothing is on its way goes to `on_key`,
 // which returns false to stop the wait (the Offer then holds neither tone
-// nor loss). Throws Interrupted from the key read on a termination signal,
-// PortError when the port fails, and Error, before it waits, when the link's
-// model offers no tone from its panel.
+// nor loss); a link's model that offers no tone from its panel gives
+// Loss::not_offered at once. Throws Interrupted from the key read on a
+// termination signal and PortError when the port fails.
 Offer take_offered_tone(InstrumentLink& machine, std::int16_t channel, const std::function<bool(Key)>& on_key);
 
 }  // namespace czlib

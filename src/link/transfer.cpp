@@ -32,17 +32,17 @@ void discard_waiting(MpuPort& port) {
 // After a cut exchange the instrument may still be sending what it was asked
 // for; it is let finish, so that none of it is read into the next exchange.
 void let_instrument_finish(MpuPort& port) {
-    auto now = Clock::now();
+    auto now = port.now();
     auto give_up = now + settle_limit;
     auto quiet_until = now + quiet_after_cut;
     while (now < quiet_until && now < give_up) {
         if (!(port.read_status() & mpu::receive_empty)) {
             (void)port.read_data();
-            quiet_until = Clock::now() + quiet_after_cut;
+            quiet_until = port.now() + quiet_after_cut;
         } else {
             port.wait(WaitFor::received, nullptr, std::min(quiet_until, give_up));
         }
-        now = Clock::now();
+        now = port.now();
     }
 }
 
@@ -59,10 +59,12 @@ TransferCut cut_of(const InstrumentLink& machine, std::int16_t channel, Transfer
     return cut;
 }
 
-// The form the link's exchanges take; a refusal, as a port failure, where none can cross the port.
-cz::ExchangeForm form_of(const InstrumentLink& machine) {
+// The form the exchange `way`, `code`, `location` takes; a cut before
+// anything is sent where none can cross the port.
+cz::ExchangeForm form_of(const InstrumentLink& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code,
+                         std::uint8_t location) {
     std::optional<cz::ExchangeForm> form = exchange_form_for(machine.handshake, machine.model(), machine.port.carries_usb_midi());
-    if (!form) throw PortError(stepwise_refusal(machine.port.name()));
+    if (!form) throw cut_of(machine, channel, TransferCut::Cause::stepwise_through_usb, way, code, location);
     return *form;
 }
 
@@ -80,7 +82,7 @@ class Exchange {
 public:
     Exchange(InstrumentLink& machine, std::int16_t channel, TransferCut::Way way, std::uint8_t code, std::uint8_t location)
         : machine_(machine), channel_(channel), channel_byte_(cz::channel_byte(channel)), way_(way), code_(code),
-          location_(location), form_(form_of(machine)) {
+          location_(location), form_(form_of(machine, channel, way, code, location)) {
         discard_waiting(machine.port);
     }
 
@@ -93,7 +95,7 @@ public:
 
     void send(std::span<const std::uint8_t> bytes) {
         mpu_put_message(machine_, bytes);
-        last_heard_ = Clock::now();
+        last_heard_ = machine_.port.now();
     }
 
     // Reads up to the end of the instrument's F0 44 00 00 7n 30, skipping
@@ -176,12 +178,12 @@ private:
             if (hint_at && (!deadline || *hint_at < *deadline)) deadline = hint_at;
             Reception got = mpu_receive(machine_, deadline);
             if (got.kind == Reception::Kind::byte) {
-                last_heard_ = Clock::now();
+                last_heard_ = machine_.port.now();
                 clear_hint();
                 return got.byte;
             }
             if (got.kind == Reception::Kind::key) throw Stop{TransferCut::Cause::key_press};
-            auto now = Clock::now();
+            auto now = machine_.port.now();
             if (give_up && now >= *give_up) throw Stop{TransferCut::Cause::no_answer};
             if (hint_at && now >= *hint_at) show_hint();
         }
@@ -207,7 +209,7 @@ private:
     std::uint8_t code_;
     std::uint8_t location_;
     cz::ExchangeForm form_;
-    Clock::time_point last_heard_ = Clock::now();
+    Clock::time_point last_heard_ = machine_.port.now();
     MessageReader reader_{cz::longest_message_data};  // the instrument's messages
     int since_key_check_ = 0;
     bool hint_given_ = false;
@@ -316,12 +318,6 @@ std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz:
     return usb_port ? cz::ExchangeForm::combined : model.exchange_form;
 }
 
-std::string stepwise_refusal(const std::string& port_name) {
-    return "MIDI port " + port_name +
-           " carries USB MIDI, which holds back the last byte of a stepwise request, so that exchange never "
-           "completes there; use --handshake=combined or auto";
-}
-
 std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes) {
     return decoded_pairs(machine, channel, code, location, download(machine, channel, code, location, data_bytes));
@@ -372,10 +368,10 @@ void cz_send_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t lo
     std::copy(name.begin(), name.end(), name_entry(names, *entry).begin());
 }
 
-void cz_send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone) {
-    // A model without an edit buffer stores whatever reaches 0x60: nothing is sent there.
-    if (!machine.model().edit_buffer) throw Error("the " + std::string(machine.model().name) + " has no edit buffer to audition in");
+EditBufferSend cz_send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone) {
+    if (!machine.model().edit_buffer) return EditBufferSend::no_edit_buffer;
     send_in_models_form(machine, channel, *machine.model().edit_buffer, tone);
+    return EditBufferSend::sent;
 }
 
 void cz_request_operation_memory(InstrumentLink& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory) {

@@ -42,12 +42,14 @@
 namespace czlib {
 
 // An exchange that did not complete: a key press cut it short, the MIDI port
-// failed, the instrument's answer was garbled, or the instrument kept silent
-// past the machine's answer_wait.limit. Whatever it carried is not to be
+// failed, the instrument's answer was garbled, the instrument kept silent
+// past the machine's answer_wait.limit, or no form of the exchange crosses
+// the port (stepwise asked for through one that carries USB MIDI, which holds
+// back the request's last byte: nothing was sent). Whatever it carried is not to be
 // stored, shown or named. It says what happened as data; what a person reads
 // of it is made by commands/transfer_report.h, and what() is no such text.
 struct TransferCut : Error {
-    enum class Cause { key_press, port_failure, bad_answer, no_answer };
+    enum class Cause { key_press, port_failure, bad_answer, no_answer, stepwise_through_usb };
     enum class Way { download, upload };
     TransferCut(Cause cause, Way way, std::uint8_t code, std::uint8_t location)
         : Error("transfer cut short"), cause(cause), way(way), code(code), location(location) {}
@@ -80,10 +82,6 @@ struct TransferCut : Error {
 // back the request's last byte: that exchange could never complete.
 std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz::ModelInfo& model, bool usb_port);
 
-// Why no exchange goes through `port_name` with `handshake`=stepwise: the
-// reason exchange_form_for gives nothing, for a person.
-std::string stepwise_refusal(const std::string& port_name);
-
 // Downloads the tone in memory `location` (0-63, or cz::edit_buffer for the
 // sound being played) into `tone`. Throws TransferCut, after the exchange has
 // been closed, when it was cut short; a key that cut it has then been taken
@@ -96,8 +94,13 @@ void cz_request_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t
 // cz_request_tone does; the name table is then left as it was.
 void cz_send_tone(InstrumentLink& machine, std::int16_t channel, std::int16_t location, const Tone& tone, NameTable& names);
 
-// Sends `tone` into the edit buffer, to be heard without changing a memory.
-void cz_send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone);
+// What became of a tone for the edit buffer.
+enum class EditBufferSend { sent, no_edit_buffer };
+
+// Sends `tone` into the edit buffer, to be heard without changing a memory;
+// to a model without one nothing is sent (it stores whatever reaches 0x60).
+// Throws TransferCut as cz_send_tone does.
+[[nodiscard]] EditBufferSend cz_send_to_edit_buffer(InstrumentLink& machine, std::int16_t channel, const Tone& tone);
 
 // Downloads operation memory `location` (0-63): request 0x12, 40 nibbles.
 void cz_request_operation_memory(InstrumentLink& machine, std::int16_t channel, std::int16_t location, OperationMemory& memory);

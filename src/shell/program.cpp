@@ -14,7 +14,6 @@
 #include "commands/verbs/verbs.h"
 #include "core/errors.h"
 #include "core/exit_status.h"
-#include "link/mpu.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/command_line.h"
 #include "shell/menu.h"
@@ -47,7 +46,7 @@ int run_menu_program(const CommandLine& line) {
     }
     Pacing pacing{line.pace, line.message_pause};
     std::unique_ptr<MpuPort> port = line.midi_port ? open_midi_port(*line.midi_port, pacing) : open_default_midi_port(pacing);
-    mpu_reset(*port);
+    reset_interface(*port);
 
     // The screen is taken over once the collection's model is known (a
     // CZMODEL.DAT that names none is said on stderr), or earlier to ask.

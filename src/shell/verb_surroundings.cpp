@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "core/mpu_port.h"
-#include "link/mpu.h"
+#include "commands/transfer_report.h"
 #include "platform/terminal/stdin_keyboard.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/ports.h"
@@ -61,7 +61,7 @@ private:
             throw PortError("no raw MIDI port found (--list-midi lists them); give --midi=PORT, or --midi=sim "
                             "for the simulated CZ-1");
         }
-        mpu_reset(*port_);
+        reset_interface(*port_);
     }
 
     std::optional<std::string> midi_port_;

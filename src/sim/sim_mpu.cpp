@@ -22,7 +22,7 @@ SimMpu::SimMpu(MidiDevice* device, Options options)
     : device_(device), options_(options), wrong_answers_left_(options.wrong_answers_to_reset) {
     timer_fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     if (timer_fd_ < 0) throw PortError("sim: cannot create a timer: " + system_reason(errno));
-    run_until(Clock::now());  // the timed real-time bytes and the device's own acts count from here
+    run_until(now());  // the timed real-time bytes and the device's own acts count from here
 }
 
 SimMpu::~SimMpu() { ::close(timer_fd_); }
@@ -49,7 +49,7 @@ void SimMpu::run_until(Clock::time_point now) {
 
 std::uint8_t SimMpu::read_status() {
     ++record_.status_reads;
-    auto now = Clock::now();
+    auto now = SimMpu::now();
     run_until(now);
     std::uint8_t status = 0;
     if (!byte_ready(now)) status |= mpu::receive_empty;
@@ -59,7 +59,7 @@ std::uint8_t SimMpu::read_status() {
 
 std::uint8_t SimMpu::read_data() {
     ++record_.data_reads;
-    auto now = Clock::now();
+    auto now = SimMpu::now();
     run_until(now);
     if (!byte_ready(now)) return 0xFF;  // nothing latched: the bus floats high
     std::uint8_t byte = incoming_.front().byte;
@@ -69,7 +69,7 @@ std::uint8_t SimMpu::read_data() {
 }
 
 void SimMpu::write_data(std::uint8_t byte) {
-    auto now = Clock::now();
+    auto now = SimMpu::now();
     if (options_.paced) busy_until_ = now + midi_byte_time;
     if (!uart_mode_) return;
     send_to_device(std::span<const std::uint8_t>(&byte, 1), now);
@@ -81,7 +81,7 @@ void SimMpu::write_message(std::span<const std::uint8_t> bytes) {
     ++record_.message_writes;
     // The interface takes the whole message into its buffer and sends it on
     // as fast as the wire allows; it counts as busy until the wire is free.
-    send_to_device(bytes, Clock::now());
+    send_to_device(bytes, now());
     if (options_.paced) busy_until_ = std::max(busy_until_, wires_.device_wire_free());
 }
 
@@ -103,7 +103,7 @@ void SimMpu::send_to_device(std::span<const std::uint8_t> bytes, Clock::time_poi
 }
 
 void SimMpu::write_command(std::uint8_t command) {
-    if (options_.paced) busy_until_ = Clock::now() + midi_byte_time;
+    if (options_.paced) busy_until_ = now() + midi_byte_time;
     if (command == mpu::reset_command) {
         ++record_.reset_commands;
         uart_mode_ = false;
@@ -115,12 +115,12 @@ void SimMpu::write_command(std::uint8_t command) {
             --wrong_answers_left_;
             answer = 0x00;
         }
-        incoming_.push_back({answer, Clock::now()});
+        incoming_.push_back({answer, now()});
     } else if (command == mpu::uart_mode_command && !uart_mode_) {
         ++record_.uart_commands;
         if (!options_.acknowledges) return;
         uart_mode_ = true;
-        incoming_.push_back({static_cast<std::uint8_t>(mpu::acknowledge), Clock::now()});
+        incoming_.push_back({static_cast<std::uint8_t>(mpu::acknowledge), now()});
     }
 }
 
@@ -129,7 +129,7 @@ void SimMpu::queue_from_device(std::span<const std::uint8_t> bytes, Clock::time_
 }
 
 void SimMpu::wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point> deadline) {
-    auto now = Clock::now();
+    auto now = SimMpu::now();
     run_until(now);
     std::optional<Clock::time_point> change;
     if (has(what, WaitFor::received) && uart_mode_)
@@ -153,6 +153,7 @@ void SimMpu::wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point
         else return;
     }
     if (change && *change <= now) return;
+    if (options_.own_clock) return wait_on_own_clock(keys, earliest(change, deadline));
 
     pollfd timer{timer_fd_, POLLIN, 0};
     std::span<pollfd> fds;
@@ -169,6 +170,17 @@ void SimMpu::wait(WaitFor what, KeySource* keys, std::optional<Clock::time_point
         throw PortError("sim: poll failed: " + system_reason(errno));
     }
     // No read of the expirations: arming the timer again clears them.
+}
+
+void SimMpu::wait_on_own_clock(KeySource* keys, std::optional<Clock::time_point> until) {
+    if (keys && keys->key_waiting()) return;
+    if (until) {
+        own_now_ = std::max(own_now_, *until);
+        return;
+    }
+    // Nothing will ever arrive: only a key can end the wait.
+    if (!keys) throw PortError("sim: a wait with no deadline, no key to wait for and nothing to come");
+    keys->wait_for_key_or({}, -1);
 }
 
 }  // namespace czlib

@@ -39,6 +39,11 @@ public:
         // bytes every this long, whether it sends or not (0: never).
         std::chrono::milliseconds active_sensing_period{0};
         std::chrono::milliseconds clock_period{0};
+        // Keep a time of its own, which a wait moves on at once to the
+        // moment it waits for, instead of the steady clock: no real time
+        // passes, and a deadline is met or missed by the bytes alone. A wait
+        // with no end gives the keyboard its turn (a key, or InputEnded).
+        bool own_clock = false;
 
         // What of these the cables to the device carry out.
         SimWires::Settings wires() const {
@@ -66,6 +71,7 @@ public:
     std::string name() const override { return "sim"; }
     std::string description() const override;
     bool carries_usb_midi() const override { return options_.usb; }
+    Clock::time_point now() const override { return options_.own_clock ? own_now_ : Clock::now(); }
 
     struct Record {
         int status_reads = 0;
@@ -92,12 +98,15 @@ private:
     void run_until(Clock::time_point now);
     // The host's bytes, written at `now`, on their way to the device.
     void send_to_device(std::span<const std::uint8_t> bytes, Clock::time_point now);
+    // The wait on the own clock: to `until` at once, or for a key without one.
+    void wait_on_own_clock(KeySource* keys, std::optional<Clock::time_point> until);
 
     MidiDevice* device_;
     Options options_;
     SimWires wires_;
     std::deque<SimWires::Arrival> incoming_;
     Clock::time_point busy_until_{};
+    Clock::time_point own_now_ = Clock::now();
     int wrong_answers_left_;
     bool uart_mode_ = false;
     int timer_fd_ = -1;

@@ -42,5 +42,28 @@ TEST_F(ProtectedInstrument, AnUnheardAuditionNamesMemoryProtectInItsFirstLine) {
     EXPECT_EQ(cz1.edit_buffer(), tone);
 }
 
+// The link sends nothing to a model without an edit buffer; the command says why.
+struct InstrumentWithoutAnEditBuffer : LinkTest {
+    InstrumentWithoutAnEditBuffer() : LinkTest(SimCz1::Settings{.model = cz::Model::cz230s}) { machine.instrument = cz::Model::cz230s; }
+};
+
+TEST_F(InstrumentWithoutAnEditBuffer, AToneForTheEditBufferIsRefusedAndNothingSent) {
+    const Tone user_96 = cz1.memory(0x60);
+    for (bool held_back : {false, true}) {
+        SCOPED_TRACE(held_back);
+        try {
+            if (held_back)
+                audition_tone(machine, 0, named_tone("NOT HEARD"));
+            else
+                send_to_edit_buffer(machine, 0, named_tone("NOT HEARD"));
+            ADD_FAILURE() << "sent";
+        } catch (const Error& refusal) {
+            EXPECT_EQ(std::string(refusal.what()), "the CZ-230S has no edit buffer to audition in");
+        }
+    }
+    EXPECT_TRUE(sim.record().sent.empty());
+    EXPECT_EQ(cz1.memory(0x60), user_96);
+}
+
 }  // namespace
 }  // namespace czlib::testing

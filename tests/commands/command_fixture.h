@@ -62,7 +62,7 @@ struct CommandTest : ::testing::Test {
 
     TempDir dir;
     SimCz1 cz1;
-    ProbedSimMpu sim{&cz1};
+    ProbedSimMpu sim{&cz1, on_own_clock()};
     // Idle after a short wait, so that keys meant to cut a stalled exchange come soon.
     ScreenConsole console{100};
     Machine machine{console, sim};

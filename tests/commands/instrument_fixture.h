@@ -47,7 +47,7 @@ struct InstrumentSurroundings : VerbSurroundings {
     }
 
     SimCz1 cz1;
-    ProbedSimMpu sim{&cz1};
+    ProbedSimMpu sim{&cz1, on_own_clock()};
     ScreenConsole keyboard{20};
     KeySource* signal_keyboard = nullptr;  // a keyboard that takes signals, instead of `keyboard`'s
     std::optional<Console> signal_console;  // `keyboard`'s screen with `signal_keyboard`

@@ -169,12 +169,11 @@ TEST_F(PatchCommandTest, ABankThatCannotBeOpenedIsReported) {
 // Another czlib appends record 4 while the record dialogue offers 4 as the
 // new record: the tone goes after it, not over it.
 TEST_F(PatchCommandTest, ANewRecordGoesAfterWhatAnotherCzlibAppendedMeanwhile) {
-    testing::OtherCzlib other([](const CollectionWriter& writer) {
-        ::usleep(300 * 1000);  // until the dialogue has listed the bank
-        write_patch(writer, RecordIndex(3), numbered_tone(40));
-    }, 100);
+    testing::OtherCzlib other([](const CollectionWriter& writer) { write_patch(writer, RecordIndex(3), numbered_tone(40)); }, 0,
+                              "CZPATCH.DAT", true);
     type_lines({"5"});
     type_after_transfer({"4"});
+    console.when_idle([&] { other.cue(); });  // the dialogue has listed the bank and waits for the record
     // The notice that says so waits for a key that never comes.
     EXPECT_THROW(get_patch_command(machine, channel, names), InputEnded);
     EXPECT_TRUE(other.finish());

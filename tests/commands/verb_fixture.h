@@ -53,7 +53,7 @@ struct TestSurroundings : VerbSurroundings {
     bool has_midi_port() const override { return port_found; }
 
     SimCz1 cz1;
-    ProbedSimMpu sim;
+    ProbedSimMpu sim{nullptr, on_own_clock()};
     bool input_terminal = false;  // true: a person can be asked on standard input
     bool port_found = true;  // false: the full-screen verbs are told there is no MIDI port
     ScreenConsole screen_keyboard{20};

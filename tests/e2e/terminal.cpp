@@ -36,9 +36,10 @@ std::vector<std::string> environment_for(const TerminalRun& run) {
                                     [&](const auto& s) { return text.starts_with(s.first + "="); });
         if (!replaced && !text.starts_with("LC_ALL=")) env.emplace_back(text);
     }
-    for (const auto& [name, value] : settings) {
-        std::erase_if(env, [&](const std::string& e) { return e.starts_with(name + "="); });
-        env.push_back(name + "=" + value);
+    for (const auto& setting : settings) {
+        const std::string prefix = setting.first + "=";
+        std::erase_if(env, [&](const std::string& e) { return e.starts_with(prefix); });
+        env.push_back(prefix + setting.second);
     }
     return env;
 }

@@ -100,8 +100,8 @@ TEST_P(SilentInstrument, AVerbEndsWithTheChecklist) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, SilentInstrument,
-                         ::testing::Values(SilentCase{"timeout_given", {"--timeout=1"}, "within 1 second.", std::chrono::seconds(8)},
-                                           SilentCase{"default_timeout", {}, "within 10 seconds.", std::chrono::seconds(20)}),
+                         // Without --timeout a verb waits default_verb_timeout, as the shell's own test shows.
+                         ::testing::Values(SilentCase{"timeout_given", {"--timeout=0.2"}, "within 0.2 seconds.", std::chrono::seconds(8)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class MenuWith : public ::testing::Test {

@@ -159,7 +159,7 @@ TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
         const cz::Model model = c.asked == cz101_tone ? cz::Model::cz101 : cz::Model::cz1;
         SimCz1 cz1(SimCz1::Settings{.model = model});
         Garbling cable(cz1, c.change);
-        ProbedSimMpu sim(&cable);
+        ProbedSimMpu sim(&cable, on_own_clock());
         mpu_reset(sim);
         ScreenConsole console{300};
         Machine machine{console, sim, AnswerWait{std::chrono::milliseconds(200), std::nullopt}};
@@ -215,7 +215,7 @@ TEST_F(SilentInstrument, AnExchangeEndsAfterTheLimitWithTheChecklist) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction);
         NameTable names{};
-        auto started = Clock::now();
+        auto started = sim.now();
         try {
             c.run(names);
             ADD_FAILURE() << "no cut";
@@ -226,9 +226,10 @@ TEST_F(SilentInstrument, AnExchangeEndsAfterTheLimitWithTheChecklist) {
                                      "DIS after power-on", "MIDI on", "memory protect off", "operation-memory mode"})
                 EXPECT_NE(text.find(item), std::string::npos) << item << " in " << text;
         }
-        auto waited = Clock::now() - started;
-        EXPECT_GE(waited, std::chrono::milliseconds(290));
-        EXPECT_LT(waited, std::chrono::seconds(2));
+        // On the interface's own clock: the limit, and the short settling after the cut.
+        auto waited = sim.now() - started;
+        EXPECT_GE(waited, std::chrono::milliseconds(300));
+        EXPECT_LT(waited, std::chrono::milliseconds(400));
         EXPECT_EQ(names, NameTable{});
     }
     EXPECT_EQ(cz1.counts().refused_requests, 2);
@@ -240,7 +241,7 @@ TEST_F(LinkTest, EditBufferAndOperationMemoriesGoThroughTheSameExchange) {
     names.fill('n');
     const Tone heard = named_tone("HEARD NOT KEPT", 0x21);
     cz_send_tone(machine, 0, cz::edit_buffer, heard, names);
-    cz_send_to_edit_buffer(machine, 0, heard);
+    EXPECT_EQ(cz_send_to_edit_buffer(machine, 0, heard), EditBufferSend::sent);
     EXPECT_EQ(cz1.edit_buffer(), heard);
     NameTable untouched;
     untouched.fill('n');

@@ -63,7 +63,7 @@ TEST(ExchangeFormFor, ChoosesByHandshakeModelAndPort) {
 // it hears recorded with how much of its answer the host had taken by then.
 struct ModelOnTheWire {
     ModelOnTheWire(SimCz1::Settings settings, Handshake handshake, SimMpu::Options options = {})
-        : instrument(settings), recorder(instrument), sim(&recorder, options) {
+        : instrument(settings), recorder(instrument), sim(&recorder, on_own_clock(options)) {
         mpu_reset(sim);
         recorder.sim = &sim;
         recorder.taken_at_reset = sim.record().received.size();
@@ -216,13 +216,15 @@ TEST(ExchangeThroughUsbMidi, TheStepwiseFormGivenIsRefusedNamingThePortBeforeAny
                 cz_request_tone(wire.machine, 2, 0x20, tone);
             ADD_FAILURE() << "no cut";
         } catch (const TransferCut& cut) {
-            EXPECT_EQ(cut.cause, TransferCut::Cause::port_failure);
-            EXPECT_EQ(transfer_cut_text(cut), "Transfer failed, nothing was changed: " + stepwise_refusal("sim"));
+            EXPECT_EQ(cut.cause, TransferCut::Cause::stepwise_through_usb);
+            EXPECT_EQ(cut.port_name, "sim");
+            EXPECT_EQ(transfer_cut_text(cut), "Transfer failed, nothing was changed: MIDI port sim carries USB MIDI, which holds back the "
+                                              "last byte of a stepwise request, so that exchange never completes there; use "
+                                              "--handshake=combined or auto");
         }
         EXPECT_TRUE(wire.recorder.sent.empty());
         EXPECT_EQ(wire.writes(), 0);
     }
-    EXPECT_NE(stepwise_refusal("hw:1,0").find("MIDI port hw:1,0 carries USB MIDI"), std::string::npos);
 }
 
 }  // namespace

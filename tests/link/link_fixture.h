@@ -1,6 +1,6 @@
 #pragma once
-// The simulated CZ-1 behind the simulated interface, reset into UART mode,
-// and an in-memory console as the keyboard.
+// The simulated CZ-1 behind the simulated interface, on its own clock and
+// reset into UART mode, and an in-memory console as the keyboard.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace czlib::testing {
 struct LinkTest : ::testing::Test {
     explicit LinkTest(int cz1_channel = 1, SimMpu::Options options = {})
         : LinkTest(SimCz1::Settings{.channel = cz1_channel}, options) {}
-    explicit LinkTest(SimCz1::Settings settings, SimMpu::Options options = {}) : cz1(settings), sim(&cz1, options) {
+    explicit LinkTest(SimCz1::Settings settings, SimMpu::Options options = {}) : cz1(settings), sim(&cz1, on_own_clock(options)) {
         mpu_reset(sim);
     }
     SimCz1 cz1;

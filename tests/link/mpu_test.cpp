@@ -1,7 +1,10 @@
 #include "link/mpu.h"
 
+#include "commands/transfer_report.h"
+
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+
+#include <functional>
 
 #include "core/errors.h"
 #include "support/screen_console.h"
@@ -44,110 +47,104 @@ TEST(MpuReset, WaitsForTheInterfaceToBeReadyBeforeEachCommand) {
 }
 
 TEST(MpuReset, GivesUpOnAnInterfaceThatNeverAnswers) {
+    using Step = ResetUnanswered::Step;
     struct Case {
         SimMpu::Options options;
+        Step step;
         const char* says;
     };
-    SimMpu::Options silent;
-    silent.acknowledges = false;
-    SimMpu::Options busy;
-    busy.stays_busy = true;
-    for (const Case& c : {Case{silent, "did not acknowledge the reset"}, Case{busy, "did not acknowledge the reset"}}) {
-        ProbedSimMpu sim(nullptr, c.options);
-        rusage before{}, after{};
-        getrusage(RUSAGE_SELF, &before);
-        auto start = Clock::now();
+    const Case cases[] = {
+        {SimMpu::Options{.acknowledges = false}, Step::reset_acknowledge,
+         "MIDI port sim: the interface did not acknowledge the reset command within 2 seconds"},
+        {SimMpu::Options{.stays_busy = true}, Step::reset_acknowledge,
+         "MIDI port sim: the interface did not acknowledge the reset command within 2 seconds"},
+    };
+    for (const Case& c : cases) {
+        ProbedSimMpu sim(nullptr, on_own_clock(c.options));
+        auto start = sim.now();
         try {
             mpu_reset(sim);
             ADD_FAILURE() << "no error";
-        } catch (const PortError& failure) {
-            EXPECT_NE(std::string(failure.what()).find("sim"), std::string::npos) << failure.what();
-            EXPECT_NE(std::string(failure.what()).find(c.says), std::string::npos) << failure.what();
+        } catch (const ResetUnanswered& failure) {
+            EXPECT_EQ(failure.step, c.step);
+            EXPECT_EQ(failure.port_name, "sim");
+            EXPECT_EQ(reset_unanswered_text(failure), c.says);
         }
-        auto waited = Clock::now() - start;
-        EXPECT_GE(waited, std::chrono::milliseconds(1900));
-        EXPECT_LT(waited, std::chrono::seconds(4));
-        getrusage(RUSAGE_SELF, &after);
-        auto cpu_us = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) * 1000000L +
-                      (after.ru_utime.tv_usec - before.ru_utime.tv_usec);
-        EXPECT_LT(cpu_us, 500000) << "the wait must block, not spin";
+        // On the interface's own clock: the two seconds the interface is given.
+        EXPECT_EQ(sim.now() - start, std::chrono::seconds(2));
+        try {
+            reset_interface(sim);
+            ADD_FAILURE() << "no error";
+        } catch (const PortError& failure) {
+            EXPECT_EQ(std::string(failure.what()), c.says);
+        }
     }
 }
 
-TEST_F(ResetMpu, GetDropsActiveSensing) {
-    const std::uint8_t bytes[] = {0xFE, 0xFE, 0x44, 0xFE, 0x00};
-    sim.arrive(bytes);
-    std::int16_t value = 0;
-    mpu_get(machine, value);
-    EXPECT_EQ(value, 0x44);
-    mpu_get(machine, value);
-    EXPECT_EQ(value, 0x00);
+// A reset acknowledged, and the UART-mode command not taken: each step is named.
+TEST(MpuReset, NamesTheStepTheInterfaceStoppedAt) {
+    struct Case {
+        std::function<void(SimMpu::Options&)> break_after_reset;
+        const char* says;
+    };
+    const Case cases[] = {
+        {[](SimMpu::Options& o) { o.stays_busy = true; },
+         "MIDI port sim: the interface stayed busy and took no UART-mode command within 2 seconds"},
+        {[](SimMpu::Options& o) { o.acknowledges = false; },
+         "MIDI port sim: the interface did not acknowledge the UART-mode command within 2 seconds"},
+    };
+    for (const Case& c : cases) {
+        ProbedSimMpu sim(nullptr, on_own_clock());
+        sim.on_status_read = [&] {
+            if (sim.record().reset_commands == 1 && sim.record().data_reads == 1) c.break_after_reset(sim.options());
+        };
+        try {
+            reset_interface(sim);
+            ADD_FAILURE() << "no error";
+        } catch (const PortError& failure) {
+            EXPECT_EQ(std::string(failure.what()), c.says);
+        }
+        EXPECT_FALSE(sim.in_uart_mode());
+    }
 }
 
-TEST_F(ResetMpu, AWaitingKeyWinsWithoutReadingTheDataPort) {
-    const std::uint8_t bytes[] = {0x10, 0x20, 0x30};
+TEST_F(ResetMpu, ReceiveDropsRealTimeBytes) {
+    const std::uint8_t bytes[] = {0xFE, 0xF8, 0x44, 0xFE, 0xFA, 0x00};
+    sim.arrive(bytes);
+    for (std::uint8_t expected : {0x44, 0x00}) {
+        const Reception got = mpu_receive(machine, std::nullopt);
+        EXPECT_EQ(got.kind, Reception::Kind::byte);
+        EXPECT_EQ(got.byte, expected);
+    }
+}
+
+// A byte waiting wins over a key: the key is looked at only once a wait has brought nothing, and stays for the keyboard.
+TEST_F(ResetMpu, AKeyEndsTheWaitOnlyOnceNoByteIsWaiting) {
+    const std::uint8_t bytes[] = {0x10, 0x20};
     sim.arrive(bytes);
     console.type("k");
-    int data_reads = sim.record().data_reads;
-    std::int16_t value = 0;
-    for (int i = 0; i < 5; ++i) {
-        mpu_get(machine, value);
-        EXPECT_EQ(value, -1);
+    for (std::uint8_t expected : {0x10, 0x20}) {
+        const Reception got = mpu_receive(machine, std::nullopt);
+        EXPECT_EQ(got.kind, Reception::Kind::byte);
+        EXPECT_EQ(got.byte, expected);
     }
-    EXPECT_EQ(sim.record().data_reads, data_reads);
+    EXPECT_EQ(mpu_receive(machine, std::nullopt).kind, Reception::Kind::key);
     EXPECT_EQ(console.keys_left(), 1u) << "the key stays for the next prompt";
-    (void)console.read_key();
-    mpu_get(machine, value);
-    EXPECT_EQ(value, 0x10) << "the bytes stayed in the interface";
 }
 
 TEST_F(ResetMpu, AKeyPressedWhileWaitingEndsTheWait) {
     console.press_when_idle("k");
-    std::int16_t value = 0;
-    mpu_get(machine, value);
-    EXPECT_EQ(value, -1);
+    EXPECT_EQ(mpu_receive(machine, std::nullopt).kind, Reception::Kind::key);
 }
 
-TEST_F(ResetMpu, PutDiscardsAWaitingByteAndEachThatArrivesWhileBusy) {
-    const std::uint8_t waiting[] = {0x01, 0x02};
-    sim.arrive(waiting);
-    std::size_t taken_before = sim.record().received.size();
-    sim.hold_busy_for_status_reads(3);
-    int status_reads = 0;
-    sim.on_status_read = [&] {
-        if (++status_reads == 2) {
-            const std::uint8_t late[] = {0x03};
-            sim.arrive(late);
-        }
-    };
-    mpu_put(machine, 0x1F0);  // only the low 8 bits go out
-    sim.on_status_read = nullptr;
-    EXPECT_EQ(sim.record().sent, std::vector<std::uint8_t>{0xF0});
-    std::vector<std::uint8_t> thrown_away(sim.record().received.begin() + taken_before, sim.record().received.end());
-    EXPECT_EQ(thrown_away, (std::vector<std::uint8_t>{0x01, 0x02, 0x03}))
-        << "one byte is thrown away on each pass";
-    EXPECT_TRUE(sim.read_status() & mpu::receive_empty);
-}
-
-TEST_F(ResetMpu, PutWaitsOutThePacedWire) {
-    SimMpu::Options options;
-    options.paced = true;
-    ProbedSimMpu paced(nullptr, options);
-    mpu_reset(paced);
-    Machine wire{console, paced};
-    auto start = Clock::now();
-    for (int i = 0; i < 50; ++i) mpu_put(wire, static_cast<std::int16_t>(i));
-    EXPECT_GE(Clock::now() - start, 49 * midi_byte_time);
-    EXPECT_EQ(paced.record().sent.size(), 50u);
-}
-
-TEST(MpuPut, GivesUpOnAnInterfaceThatStaysBusy) {
+TEST(MpuSend, GivesUpOnAnInterfaceThatStaysBusy) {
     ProbedSimMpu sim;
     mpu_reset(sim);
     ScreenConsole console;
     Machine machine{console, sim};
     sim.options().stays_busy = true;
-    EXPECT_THROW(mpu_put(machine, 0x42), PortError);
+    const std::uint8_t message[] = {0xF0, 0x44, 0xF7};
+    EXPECT_THROW(mpu_put_message(machine, message), PortError);
     EXPECT_TRUE(sim.record().sent.empty());
 }
 

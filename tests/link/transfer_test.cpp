@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,36 @@ TEST_F(LinkTest, KeyPartWayThroughADownloadStoresNothingAndSpoilsNoLaterDownload
         cz_request_tone(machine, 0, 13, tone);
         EXPECT_EQ(tone, cz1.memory(13));
     }
+}
+
+// While the answer keeps coming, with never a wait between its bytes, the
+// keyboard is still looked at once in 64 of them: a key pressed at any byte
+// stops the reading within 64 bytes, not at the answer's end.
+TEST_F(LinkTest, AKeyDuringAnAnswerThatKeepsComingStopsTheReadingWithin64Bytes) {
+    std::size_t latest = 0;  // the most bytes taken after the key, over every byte it came at
+    for (std::size_t after = 1; after <= 6 + 288 - 64; ++after) {
+        SCOPED_TRACE(after);
+        const std::size_t taken_before = sim.record().received.size();
+        const std::size_t closed = sim.record().sent.size() + 10;  // the request with its go-ahead, then F7
+        std::optional<std::size_t> pressed_at, closed_at;
+        sim.on_status_read = [&] {
+            const std::size_t taken = sim.record().received.size() - taken_before;
+            if (!pressed_at && taken >= after) {
+                console.press('k');
+                pressed_at = taken;
+            }
+            if (!closed_at && sim.record().sent.size() >= closed) closed_at = taken;
+        };
+        Tone tone = filled(0x77);
+        EXPECT_THROW(cz_request_tone(machine, 0, 12, tone), TransferCut);
+        sim.on_status_read = nullptr;
+        ASSERT_TRUE(pressed_at && closed_at);
+        EXPECT_LE(*closed_at - *pressed_at, 64u);
+        latest = std::max(latest, *closed_at - *pressed_at);
+        EXPECT_EQ(tone, filled(0x77));
+        EXPECT_EQ(console.keys_left(), 0u);
+    }
+    EXPECT_EQ(latest, 64u) << "looked at more often than once in 64 bytes";
 }
 
 TEST_F(LinkTest, KeyBeforeTheUploadIsConfirmedLeavesTheNamesAndSpoilsNoLaterUpload) {

@@ -191,60 +191,47 @@ TEST_F(RawMidiPortTest, TransmitBusyWhileTheDeviceTakesNoMore) {
     EXPECT_FALSE(port_->read_status() & mpu::transmit_busy);
 }
 
-TEST_F(RawMidiPortTest, WaitSleepsUntilAByteArrivesOrTheDeadline) {
+// The waits end on what they wait for, never on a guess at how long a thread
+// takes: a deadline that has passed, a byte on its way, a key, the device gone.
+TEST_F(RawMidiPortTest, WaitEndsWhenAByteArrivesOrTheDeadlineHasPassed) {
     reset_into_uart_mode();
     double cpu_before = thread_cpu_seconds();
-    auto started = Clock::now();
-    port_->wait(WaitFor::received, nullptr, started + 300ms);
-    EXPECT_GE(Clock::now() - started, 290ms);
+    port_->wait(WaitFor::received, nullptr, Clock::now() - 1ms);
     EXPECT_TRUE(port_->read_status() & mpu::receive_empty);
 
-    std::thread instrument([this] {
-        std::this_thread::sleep_for(200ms);
-        device_sends({0x42});
-    });
-    started = Clock::now();
-    port_->wait(WaitFor::received, nullptr, started + 5s);
-    auto waited = Clock::now() - started;
+    std::thread instrument([this] { device_sends({0x42}); });
+    auto started = Clock::now();
+    while ((port_->read_status() & mpu::receive_empty) && Clock::now() < started + 5s)
+        port_->wait(WaitFor::received, nullptr, started + 5s);
     instrument.join();
-    EXPECT_GE(waited, 150ms);
-    EXPECT_LT(waited, 4s);
+    EXPECT_LT(Clock::now() - started, 4s);
     EXPECT_EQ(host_receives(1), Bytes{0x42});
     EXPECT_LT(thread_cpu_seconds() - cpu_before, 0.05);
 }
 
-TEST_F(RawMidiPortTest, MpuGetEndsOnAKeyOrHandsOnTheNextByte) {
+TEST_F(RawMidiPortTest, ReceiveEndsOnAKeyOrHandsOnTheNextByte) {
     reset_into_uart_mode();
     PipeKeyboard keyboard;
     Screen screen;
     Console console(screen, keyboard);
     Machine machine{console, *port_};
 
-    std::thread person([&] {
-        std::this_thread::sleep_for(200ms);
-        keyboard.press('x');
-    });
-    auto started = Clock::now();
-    std::int16_t value = 0;
-    mpu_get(machine, value);
-    person.join();
-    EXPECT_EQ(value, -1);
-    EXPECT_GE(Clock::now() - started, 150ms);
+    keyboard.press('x');
+    EXPECT_EQ(mpu_receive(machine, std::nullopt).kind, Reception::Kind::key);
     (void)keyboard.read_key();
 
     device_sends({0xFE, 0xF0, 0x44});
-    mpu_get(machine, value);
-    EXPECT_EQ(value, 0xF0);
-    mpu_get(machine, value);
-    EXPECT_EQ(value, 0x44);
+    for (std::uint8_t expected : {0xF0, 0x44}) {
+        const Reception got = mpu_receive(machine, std::nullopt);
+        EXPECT_EQ(got.kind, Reception::Kind::byte);
+        EXPECT_EQ(got.byte, expected);
+    }
 }
 
 TEST_F(RawMidiPortTest, TheOtherSideGoingAwayRaisesPortErrorNamingThePort) {
     reset_into_uart_mode();
-    std::thread unplug([this] {
-        std::this_thread::sleep_for(100ms);
-        ::close(master_);
-    });
+    ::close(master_);
+    master_ = -1;
     auto started = Clock::now();
     try {
         for (;;) {
@@ -254,8 +241,6 @@ TEST_F(RawMidiPortTest, TheOtherSideGoingAwayRaisesPortErrorNamingThePort) {
     } catch (const PortError& failure) {
         EXPECT_NE(std::string(failure.what()).find(path_), std::string::npos) << failure.what();
     }
-    unplug.join();
-    master_ = -1;
     EXPECT_LT(Clock::now() - started, 2s);
     EXPECT_THROW(port_->read_status(), PortError);
     EXPECT_THROW(port_->write_data(0x90), PortError);
@@ -290,7 +275,6 @@ TEST_F(RawMidiPortTest, ADeviceUnpluggedMidTransferCutsItShortNamingThePort) {
         Bytes part = {0xF0, 0x44, 0x00, 0x00, 0x70, 0x30};
         part.insert(part.end(), 100, 0x03);
         device_sends(part);
-        std::this_thread::sleep_for(100ms);
         ::close(master_);
     });
     Tone tone;

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "shell/command_line.h"
+#include "shell/verb_surroundings.h"
 
 namespace czlib {
 namespace {
@@ -28,6 +29,13 @@ TEST(TransportOptions, RefusesWhatIsNoSensibleTime) {
         SCOPED_TRACE(arg);
         EXPECT_THROW(parse_command_line({arg}), UsageError);
     }
+}
+
+// A verb ends even when no key can end the wait: after --timeout, else ten
+// seconds; the lock is waited for as long as the instrument.
+TEST(TransportOptions, AVerbWaitsTheTimeoutGivenOrTenSeconds) {
+    EXPECT_EQ(process_surroundings(parse_command_line({"pull"}))->lock_wait(), 10s);
+    EXPECT_EQ(process_surroundings(parse_command_line({"--timeout=2.5", "pull"}))->lock_wait(), 2500ms);
 }
 
 }  // namespace

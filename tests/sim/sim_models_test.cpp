@@ -13,10 +13,12 @@
 #include "core/errors.h"
 #include "core/models.h"
 #include "link/mpu.h"
+#include "link/panel_offer.h"
 #include "link/transfer.h"
 #include "params/cz101_tone.h"
 #include "sim/sim_cz1.h"
 #include "sim/sim_port.h"
+#include "support/probed_sim_mpu.h"
 #include "support/screen_console.h"
 #include "support/nibbles.h"
 
@@ -179,7 +181,7 @@ TEST(SimModels, ThePortCarriesUsbMidiWhenItsSettingsSaySo) {
 // What the link does today when the instrument at the other end is a CZ-101:
 // it asks for each of the 64 memories in the CZ-1's form.
 struct TodaysPullFromACz101 : ::testing::Test {
-    TodaysPullFromACz101() : sim(&cz101) {
+    TodaysPullFromACz101() : sim(&cz101, on_own_clock()) {
         mpu_reset(sim);
         machine.answer_wait.limit = std::chrono::milliseconds(20);
     }
@@ -216,7 +218,7 @@ TEST_F(TodaysPullFromACz101, InItsOwnFormReadsEachInternalToneAgainAt0x30To0x3F)
 struct LinkToAModel : ::testing::Test {
     void play(Model model) {
         instrument = std::make_unique<SimCz1>(SimCz1::Settings{.model = model});
-        sim = std::make_unique<SimMpu>(instrument.get());
+        sim = std::make_unique<SimMpu>(instrument.get(), on_own_clock());
         mpu_reset(*sim);
         machine = std::make_unique<Machine>(console, *sim);
         machine->answer_wait.limit = std::chrono::milliseconds(200);
@@ -256,9 +258,29 @@ TEST_F(LinkToAModel, AToneSentToACz5000GoesInItsFormWithTheCz1OnlyNibblesCleared
 TEST_F(LinkToAModel, NothingIsAuditionedWhereTheModelHasNoEditBuffer) {
     play(Model::cz230s);
     const Tone user_96 = instrument->memory(0x60);
-    EXPECT_THROW(cz_send_to_edit_buffer(*machine, 0, SimCz1::generated_tone(0x05)), Error);
+    EXPECT_EQ(cz_send_to_edit_buffer(*machine, 0, SimCz1::generated_tone(0x05)), EditBufferSend::no_edit_buffer);
     EXPECT_EQ(instrument->memory(0x60), user_96);
     EXPECT_EQ(instrument->counts().uploads, 0);
+    EXPECT_TRUE(sim->record().sent.empty());
+
+    play(Model::cz1);
+    EXPECT_EQ(cz_send_to_edit_buffer(*machine, 0, SimCz1::generated_tone(0x05)), EditBufferSend::sent);
+    EXPECT_EQ(instrument->counts().uploads, 1);
+}
+
+// A model that offers no tone from its panel is said so at once: nothing is waited for.
+TEST_F(LinkToAModel, AModelThatOffersNoToneFromItsPanelIsToldAtOnce) {
+    for (const cz::ModelInfo& model : cz::models()) {
+        if (model.offers_panel_tones) continue;
+        SCOPED_TRACE(model.name);
+        play(model.model);
+        bool key_asked = false;
+        const Offer offer = take_offered_tone(*machine, 3, [&](Key) { return key_asked = true; });
+        EXPECT_EQ(offer.loss, Offer::Loss::not_offered);
+        EXPECT_FALSE(offer.tone);
+        EXPECT_FALSE(key_asked);
+        EXPECT_TRUE(sim->record().sent.empty());
+    }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ public:
     using SimMpu::SimMpu;
 
     // Bytes that arrive on MIDI IN now, as if sent by the device.
-    void arrive(std::span<const std::uint8_t> bytes) { queue_from_device(bytes, Clock::now()); }
+    void arrive(std::span<const std::uint8_t> bytes) { queue_from_device(bytes, now()); }
     // The next `count` status reads report transmit-busy.
     void hold_busy_for_status_reads(int count) { busy_reads_ = count; }
     // Called on every status read, before the status is formed.
@@ -39,5 +39,11 @@ public:
 private:
     int busy_reads_ = 0;
 };
+
+// `options` with the interface keeping its own time: a silence waited out takes none.
+inline SimMpu::Options on_own_clock(SimMpu::Options options = {}) {
+    options.own_clock = true;
+    return options;
+}
 
 }  // namespace czlib

@@ -36,6 +36,7 @@ public:
     void type_line(std::string_view line) { own_keys.type_line(line); }
     void press(int key_code) { own_keys.press(key_code); }
     void press_when_idle(std::string_view keys) { own_keys.press_when_idle(keys); }
+    void when_idle(std::function<void()> action) { own_keys.when_idle(std::move(action)); }
     void let_short_waits_pass() { own_keys.let_short_waits_pass(); }
     std::size_t keys_left() const { return own_keys.keys_left(); }
 

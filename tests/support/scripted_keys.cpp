@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "core/errors.h"
 
@@ -28,6 +29,7 @@ bool ScriptedKeys::release_idle_keys() {
     if (idle_keys_.empty()) return false;
     keys_.insert(keys_.end(), idle_keys_.begin(), idle_keys_.end());
     idle_keys_.clear();
+    if (auto action = std::exchange(on_idle_, nullptr)) action();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // it; benchmarks use it as a keyboard nobody touches.
 
 #include <deque>
+#include <functional>
 #include <string_view>
 
 #include "core/key_source.h"
@@ -22,6 +23,8 @@ public:
     // Keys a person presses only once the program sits waiting with nothing
     // arriving from MIDI: the way to cut short an exchange that stalls.
     void press_when_idle(std::string_view keys);
+    // Runs `action` once, when the idle keys come: the program waits then.
+    void when_idle(std::function<void()> action) { on_idle_ = std::move(action); }
 
     // From now on a wait with a time limit shorter than the idle time and no
     // MIDI device to watch lasts its time and ends without the idle keys, as
@@ -41,6 +44,7 @@ private:
     std::deque<Key> idle_keys_;
     int idle_ms_;
     bool short_waits_pass_ = false;
+    std::function<void()> on_idle_;
 };
 
 }  // namespace czlib

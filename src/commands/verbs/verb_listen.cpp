@@ -20,12 +20,19 @@
 
 namespace czlib::verbs {
 
+namespace {
+
+[[noreturn]] void refuse_model(const std::string& instrument) {
+    throw Error("the " + instrument + " sends no tone from its panel; get and pull fetch its tones");
+}
+
+}  // namespace
+
 int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     if (!operands.empty()) throw UsageError("listen takes no arguments");
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     const std::string instrument(model.name);
-    if (!model.offers_panel_tones)
-        throw Error("the " + instrument + " sends no tone from its panel; get and pull fetch its tones");
+    if (!model.offers_panel_tones) refuse_model(instrument);
     const Channel channel = stored_channel_or_default();
     auto in_bank = records_by_tone(read_all_records());
     std::optional<RecordIndex> first;  // the record of the first tone added
@@ -50,6 +57,7 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         for (;;) {
             Offer offer = take_offered_tone(machine, channel.index(), on_key);
             if (!offer.tone && offer.loss == Offer::Loss::none) break;
+            if (offer.loss == Offer::Loss::not_offered) refuse_model(instrument);
             if (Channel(offer.channel) != channel && !channel_told) {
                 err << "czlib listen: the " << instrument << " offers its tones on channel " << Channel(offer.channel).number() << "\n";
                 channel_told = true;

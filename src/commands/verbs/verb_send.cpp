@@ -62,7 +62,7 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
         location = cz::NamedLocation{*place.memory, cz::LocationUse::memory};
     }
     if (!location) {
-        cz_send_to_edit_buffer(machine, channel.index(), tone);
+        send_to_edit_buffer(machine, channel.index(), tone);
         surroundings.out() << wrapped(sent + "edit buffer of the " + std::string(model.name) + on_channel(channel) +
                                       "; no memory and no name changed.");
         return exit_status::done;
