@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -72,9 +73,10 @@ struct Measured {
     double peak_mb;
 };
 
-// Runs `prepare` then `operation` in a child; prints and returns the
-// operation's time and the child's peak resident memory.
-Measured measure(const char* what, const std::function<void()>& prepare, const std::function<void()>& operation) {
+// Runs `prepare` then `operation` `times` times in a child; prints and
+// returns the fastest time and the child's peak resident memory.
+Measured measure(const char* what, const std::function<void()>& prepare, const std::function<void()>& operation,
+                 int times = 1) {
     std::fflush(stdout);
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) throw Error("pipe failed");
@@ -85,11 +87,15 @@ Measured measure(const char* what, const std::function<void()>& prepare, const s
         double ms = -1;
         try {
             prepare();
-            auto start = Clock::now();
-            operation();
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            for (int i = 0; i < times; ++i) {
+                auto start = Clock::now();
+                operation();
+                const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                ms = ms < 0 ? took : std::min(ms, took);
+            }
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "%s: %s\n", what, failure.what());
+            ms = -1;
         }
         if (write(pipe_ends[1], &ms, sizeof ms) != sizeof ms) _exit(2);
         _exit(ms < 0 ? 1 : 0);
@@ -138,7 +144,8 @@ int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     try {
         // Half the size and the whole: twice the work is to take at most three
-        // times as long (it grows in proportion, not as its square).
+        // times as long (it grows as n log n, 2.1 times here, not as its
+        // square). The fastest of five runs where a run leaves the bank as it was.
         std::vector<Measured> grouping, verb, import;
         for (int records : {most_records_offered / 2, static_cast<int>(most_records_offered)}) {
             testing::TempDir directory(base);
@@ -148,8 +155,8 @@ int main(int argc, char** argv) {
             std::vector<Tone> read;
             std::vector<verbs::DuplicateGroup> groups;
             grouping.push_back(measure(("duplicate groups of " + size + " (in memory)").c_str(),
-                                       [&] { read = read_all_records(); }, [&] { groups = verbs::duplicate_groups(read); }));
-            verb.push_back(measure(("czlib duplicates, " + size).c_str(), [] {}, [] { run_verb_quietly({"duplicates"}); }));
+                                       [&] { read = read_all_records(); }, [&] { groups = verbs::duplicate_groups(read); }, 5));
+            verb.push_back(measure(("czlib duplicates, " + size).c_str(), [] {}, [] { run_verb_quietly({"duplicates"}); }, 5));
         }
         for (int scale : {2, 1}) {
             testing::TempDir directory(base);
