@@ -27,6 +27,8 @@
 #include "support/temp_dir.h"
 #include "support/test_writer.h"
 
+#include "bench_bounds.h"
+
 namespace {
 
 using namespace czlib;
@@ -109,11 +111,19 @@ int main(int argc, char** argv) {
         const auto after = sent_at.empty() || sent_at.back() <= last_key
                                ? -1.0
                                : std::chrono::duration<double, std::milli>(sent_at.back() - last_key).count();
-        std::printf("%d repeats %d ms apart: %zu tones sent in all, %d while the key was held (goal 0)\n", repeats,
-                    repeat_ms, sent_at.size(), while_held);
-        std::printf("the tone the cursor rests on sent %.0f ms after the last repeat (rest 200 ms)\n", after);
-        std::printf("%.2f s wall, %.4f %% of it on the processor (goal under 1 %%)\n", wall, share);
-        return while_held == 0 && share < 1.0 && sent_at.size() == 2 ? 0 : 1;
+        std::printf("%d repeats %d ms apart: %zu tones sent in all, %d while the key was held\n", repeats, repeat_ms,
+                    sent_at.size(), while_held);
+        std::printf("the tone the cursor rests on sent %.0f ms after the last repeat\n", after);
+        std::printf("%.2f s wall, %.4f %% of it on the processor\n", wall, share);
+        bench::Bounds bounds;
+        bounds.exactly("tones sent while the key was held", while_held, 0);
+        bounds.exactly("tones sent in all (where the view opens and where the cursor rests)",
+                       static_cast<double>(sent_at.size()), 2);
+        // The rest is 200 ms; a tenth of a second more would be felt as lag.
+        bounds.at_least("the resting tone sent after the last repeat", after, 200, "ms");
+        bounds.at_most("the resting tone sent after the last repeat", after, 300, "ms");
+        bounds.at_most("processor share of the whole run", share, 1, "%");
+        return bounds.exit_status();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_browse_rest: %s\n", failure.what());
         return 1;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "platform/files/files.h"
 #include "shell/command_line.h"
 #include "store/patch_bank.h"
+#include "bench_bounds.h"
 #include "bench_surroundings.h"
 #include "support/temp_dir.h"
 
@@ -66,9 +68,15 @@ std::vector<std::uint8_t> duplicated_bank(int records) {
 }
 
 
-// Runs `prepare` then `operation` in a child; prints the operation's time
-// and the child's peak resident memory.
-void measure(const char* what, const std::function<void()>& prepare, const std::function<void()>& operation) {
+struct Measured {
+    double ms;
+    double peak_mb;
+};
+
+// Runs `prepare` then `operation` `times` times in a child; prints and
+// returns the fastest time and the child's peak resident memory.
+Measured measure(const char* what, const std::function<void()>& prepare, const std::function<void()>& operation,
+                 int times = 1) {
     std::fflush(stdout);
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) throw Error("pipe failed");
@@ -79,11 +87,15 @@ void measure(const char* what, const std::function<void()>& prepare, const std::
         double ms = -1;
         try {
             prepare();
-            auto start = Clock::now();
-            operation();
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            for (int i = 0; i < times; ++i) {
+                auto start = Clock::now();
+                operation();
+                const double took = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+                ms = ms < 0 ? took : std::min(ms, took);
+            }
         } catch (const std::exception& failure) {
             std::fprintf(stderr, "%s: %s\n", what, failure.what());
+            ms = -1;
         }
         if (write(pipe_ends[1], &ms, sizeof ms) != sizeof ms) _exit(2);
         _exit(ms < 0 ? 1 : 0);
@@ -95,7 +107,10 @@ void measure(const char* what, const std::function<void()>& prepare, const std::
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    std::printf("%-58s %9.2f ms  peak %7.1f MB\n", what, ms, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    const double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::printf("%-58s %9.2f ms  peak %7.1f MB\n", what, ms, peak_mb);
+    if (ms < 0) throw Error(std::string(what) + " failed");
+    return {ms, peak_mb};
 }
 
 // `files` files, `one_tone_files` of them with one tone, the others with
@@ -128,6 +143,10 @@ std::vector<std::string> make_collection(int files, int one_tone_files, int per_
 int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     try {
+        // Half the size and the whole: twice the work is to take at most three
+        // times as long (it grows as n log n, 2.1 times here, not as its
+        // square). The fastest of five runs where a run leaves the bank as it was.
+        std::vector<Measured> grouping, verb, import;
         for (int records : {most_records_offered / 2, static_cast<int>(most_records_offered)}) {
             testing::TempDir directory(base);
             const std::vector<std::uint8_t> bank = duplicated_bank(records);
@@ -135,9 +154,9 @@ int main(int argc, char** argv) {
             const std::string size = std::to_string(records) + " records";
             std::vector<Tone> read;
             std::vector<verbs::DuplicateGroup> groups;
-            measure(("duplicate groups of " + size + " (in memory)").c_str(), [&] { read = read_all_records(); },
-                    [&] { groups = verbs::duplicate_groups(read); });
-            measure(("czlib duplicates, " + size).c_str(), [] {}, [] { run_verb_quietly({"duplicates"}); });
+            grouping.push_back(measure(("duplicate groups of " + size + " (in memory)").c_str(),
+                                       [&] { read = read_all_records(); }, [&] { groups = verbs::duplicate_groups(read); }, 5));
+            verb.push_back(measure(("czlib duplicates, " + size).c_str(), [] {}, [] { run_verb_quietly({"duplicates"}); }, 5));
         }
         for (int scale : {2, 1}) {
             testing::TempDir directory(base);
@@ -145,11 +164,22 @@ int main(int argc, char** argv) {
             const std::vector<std::string> line = make_collection(files, one_tone, 18);
             const std::string what = "czlib import, " + std::to_string(one_tone + (files - one_tone) * 18) + " tones from " +
                                      std::to_string(files) + " files";
-            measure(what.c_str(), [] {}, [&] { run_verb_quietly(line); });
+            import.push_back(measure(what.c_str(), [] {}, [&] { run_verb_quietly(line); }));
         }
+        bench::Bounds bounds;
+        bounds.at_most("grouping, 32767 records / 16383", grouping[1].ms / grouping[0].ms, 3);
+        bounds.at_most("czlib duplicates, 32767 records / 16383", verb[1].ms / verb[0].ms, 3);
+        bounds.at_most("czlib import, 2000 files / 1000", import[1].ms / import[0].ms, 3);
+        // A verb on a full bank is to answer at once (a tenth of a second);
+        // an import of thousands of files within a second.
+        bounds.at_most("czlib duplicates, 32767 records", verb[1].ms, 100, "ms");
+        bounds.at_most("czlib import, 3700 tones from 2000 files", import[1].ms, 1000, "ms");
+        // A few copies of the 4.7 MB bank at most.
+        bounds.at_most("peak memory of czlib duplicates, 32767 records", verb[1].peak_mb, 64, "MB");
+        bounds.at_most("peak memory of czlib import, 3700 tones", import[1].peak_mb, 64, "MB");
+        return bounds.exit_status();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_duplicates: %s\n", failure.what());
         return 1;
     }
-    return 0;
 }

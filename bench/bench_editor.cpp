@@ -23,6 +23,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "editor/editor_screen.h"
@@ -30,6 +32,8 @@
 #include "params/items.h"
 #include "platform/terminal/terminal_console.h"
 #include "support/scripted_keys.h"
+
+#include "bench_bounds.h"
 
 namespace {
 
@@ -131,19 +135,24 @@ double terminal_run_ms(int keys) {
     rusage usage{};
     ::wait4(child, &status, 0, &usage);
     ::close(master);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "the editor in the pty did not end well\n");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the editor in the pty did not end well");
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-void key_to_terminal(int keys) {
+// A key is to cost at most a millisecond of processor time, all told: a key
+// repeating 30 times a second then takes at most 3 % of a processor.
+constexpr double most_ms_per_key = 1.0;
+
+void key_to_terminal(int keys, bench::Bounds& bounds) {
     const double without = terminal_run_ms(0);
     const double with = terminal_run_ms(keys);
     std::printf("key to terminal (ncurses, pty of 80 x 24): %.3f ms of CPU per key (%d keys; %.0f ms in all, %.0f ms "
                 "to start and end)\n",
                 (with - without) / keys, keys, with, without);
+    bounds.at_most("processor time per key to the terminal", (with - without) / keys, most_ms_per_key, "ms");
 }
 
-void key_to_screen(int columns, int rows, int keys) {
+void key_to_screen(int columns, int rows, int keys, bench::Bounds& bounds) {
     SizedScreen screen(columns, rows);
     ScriptedKeys untouched;
     Console console(screen, untouched);
@@ -164,9 +173,12 @@ void key_to_screen(int columns, int rows, int keys) {
     std::printf("key to screen, %3d x %2d: mean %.3f ms, median %.3f ms, 99th %.3f ms, most %.3f ms of CPU per key (%d keys)\n",
                 columns, rows, total / keys, per_key[per_key.size() / 2], per_key[per_key.size() * 99 / 100],
                 per_key.back(), keys);
+    bounds.at_most("99th percentile of processor time per key to a screen of " + std::to_string(columns) + " x " +
+                       std::to_string(rows),
+                   per_key[per_key.size() * 99 / 100], most_ms_per_key, "ms");
 }
 
-void held_key() {
+void held_key(bench::Bounds& bounds) {
     EditorModel model(EditorSetup{busy_tone(), RecordIndex::from_number(1), "record 1", {}, true});
     SendScheduler& sender = model.sender();
     Clock::time_point now{};
@@ -195,16 +207,25 @@ void held_key() {
     std::printf("held key, %d repeats at 30 a second: %d sends while it repeated, %d once it rested; "
                 "at most %d tone waiting to go\n",
                 repeats, during, sender.sends() - before - during, waiting_most);
+    bounds.exactly("sends while the key repeated", during, 0);
+    bounds.exactly("sends once it rested", sender.sends() - before - during, 1);
+    bounds.at_most("tones waiting to go", waiting_most, 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int keys = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
-    key_to_screen(80, 24, keys);
-    key_to_screen(160, 50, keys);
-    key_to_screen(300, 90, keys);
-    key_to_terminal(std::min(keys, 2000));
-    held_key();
-    return 0;
+    bench::Bounds bounds;
+    try {
+        key_to_screen(80, 24, keys, bounds);
+        key_to_screen(160, 50, keys, bounds);
+        key_to_screen(300, 90, keys, bounds);
+        key_to_terminal(std::min(keys, 2000), bounds);
+        held_key(bounds);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "bench_editor: %s\n", failure.what());
+        return 1;
+    }
+    return bounds.exit_status();
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "core/models.h"
@@ -18,6 +19,8 @@
 #include "sim/sim_cz1.h"
 #include "sim/sim_mpu.h"
 #include "support/screen_console.h"
+
+#include "bench_bounds.h"
 
 namespace {
 
@@ -63,15 +66,27 @@ int main(int argc, char** argv) {
     const int tones = argc > 1 ? std::max(1, std::atoi(argv[1])) : 32;
     std::printf("exchange forms on a paced simulated port, %d tones each (ms per tone; wire time of the bytes that crossed)\n",
                 tones);
-    for (cz::Model model : {cz::Model::cz1, cz::Model::cz101}) {
-        for (bool upload : {false, true}) {
-            const Timed combined = time_exchanges(model, Handshake::combined, upload, tones);
-            const Timed stepwise = time_exchanges(model, Handshake::stepwise, upload, tones);
-            std::printf("%-7s %-8s combined %.2f ms, stepwise %.2f ms (+%.2f ms, x%.3f); wire %.2f ms\n",
-                        std::string(cz::model_info(model).name).c_str(), upload ? "upload" : "download",
-                        1000 * combined.per_tone, 1000 * stepwise.per_tone, 1000 * (stepwise.per_tone - combined.per_tone),
-                        stepwise.per_tone / combined.per_tone, 1000 * combined.wire);
+    // Either form is to take at most 5 % more than the wire time of what
+    // crossed: the bytes, not the program, set the pace.
+    constexpr double most_over_wire = 1.05;
+    bench::Bounds bounds;
+    try {
+        for (cz::Model model : {cz::Model::cz1, cz::Model::cz101}) {
+            for (bool upload : {false, true}) {
+                const Timed combined = time_exchanges(model, Handshake::combined, upload, tones);
+                const Timed stepwise = time_exchanges(model, Handshake::stepwise, upload, tones);
+                const std::string what = std::string(cz::model_info(model).name) + (upload ? " upload" : " download");
+                std::printf("%-16s combined %.2f ms, stepwise %.2f ms (+%.2f ms, x%.3f); wire %.2f ms, %.2f ms\n",
+                            what.c_str(), 1000 * combined.per_tone, 1000 * stepwise.per_tone,
+                            1000 * (stepwise.per_tone - combined.per_tone), stepwise.per_tone / combined.per_tone,
+                            1000 * combined.wire, 1000 * stepwise.wire);
+                bounds.at_most(what + ", combined / wire", combined.per_tone / combined.wire, most_over_wire);
+                bounds.at_most(what + ", stepwise / wire", stepwise.per_tone / stepwise.wire, most_over_wire);
+            }
         }
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "bench_exchange_form: %s\n", failure.what());
+        return 1;
     }
-    return 0;
+    return bounds.exit_status();
 }

@@ -28,6 +28,8 @@
 #include "store/patch_bank.h"
 #include "support/temp_dir.h"
 
+#include "bench_bounds.h"
+
 extern char** environ;
 
 namespace {
@@ -98,14 +100,16 @@ int main(int argc, char** argv) {
                                           {"sh", "-c", std::string("cp ") + patch_file + " copy.dat && sync copy.dat", "copy.dat"},
                                           "copy.dat");
         const double all = measure("czlib export all.syx all", repeats, {CZLIB_BINARY, "export", "all.syx", "all"}, "all.syx");
-        std::printf("export / cp = %.2f (limit 3.00), export / (cp, then sync) = %.2f; all.syx holds %ju bytes\n", all / cp,
-                    all / flushed_cp, static_cast<std::uintmax_t>(std::filesystem::file_size("all.syx")));
+        std::printf("export / (cp, then sync) = %.2f; all.syx holds %ju bytes\n", all / flushed_cp,
+                    static_cast<std::uintmax_t>(std::filesystem::file_size("all.syx")));
         const double family =
             measure("czlib export --model=cz101 all.syx all", repeats, {CZLIB_BINARY, "export", "--model=cz101", "all.syx", "all"}, "all.syx");
-        std::printf("export --model=cz101 / cp = %.2f\n", family / cp);
+        std::printf("export --model=cz101 / cp = %.2f (no bound of its own)\n", family / cp);
+        bench::Bounds bounds;
+        bounds.at_most("export / cp", all / cp, 3);
+        return bounds.exit_status();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_export: %s\n", e.what());
         return 1;
     }
-    return 0;
 }

@@ -26,6 +26,8 @@
 #include "shell/ports.h"
 #include "sim/sim_port.h"
 
+#include "bench_bounds.h"
+
 namespace {
 
 using namespace czlib;
@@ -108,11 +110,12 @@ int main(int argc, char** argv) {
         std::printf("mpu_receive waiting %.1f s on a silent port for a key:\n", seconds);
         double pty_share = measure("device path over a silent pty", *pty_port, seconds);
         double sim_share = measure("simulated interface", *sim_port, seconds);
-        double worst = std::max(pty_share, sim_share);
-        std::printf("worst %.4f %% of the wall time: goal under 1 %% %s\n", worst, worst < 1.0 ? "met" : "MISSED");
         ::close(master);
         ::close(slave);
-        return worst < 1.0 ? 0 : 1;
+        bench::Bounds bounds;
+        bounds.at_most("processor share of the wait on a pty", pty_share, 1, "%");
+        bounds.at_most("processor share of the wait on the simulated interface", sim_share, 1, "%");
+        return bounds.exit_status();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_idle_wait: %s\n", failure.what());
         return 1;

@@ -1,8 +1,10 @@
 // The peak memory (resident set) of `czlib import` on junk inputs that once
 // filled the memory, against a largest valid file: the czlib program itself
 // runs each case in a fresh directory, and its peak is what the system
-// reports for it when it ends (this process's own peak, a few MB, included). Goal: under 100 MB for every case of 100 MB;
-// the cases just under the 64 MiB input limit show what is read in full.
+// reports for it when it ends (this process's own peak, a few MB, included).
+// Bounds: at most 100 MB for every case, the cases of 100 MB refused before they
+// fill the memory and the cases just under the 64 MiB input limit, read in
+// full, alike; the valid file imported and every junk input refused.
 //
 // Usage: bench_input_memory [DIRECTORY]
 // Works in a fresh directory made inside DIRECTORY (default: the system's
@@ -26,6 +28,8 @@
 #include "core/wire.h"
 #include "store/patch_bank.h"
 #include "support/temp_dir.h"
+
+#include "bench_bounds.h"
 
 extern char** environ;
 
@@ -163,7 +167,7 @@ Peak import_peak(const std::string& file) {
 
 int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
-    int result = 0;
+    bench::Bounds bounds;
     try {
         testing::TempDir directory(base);
         struct Case {
@@ -171,31 +175,31 @@ int main(int argc, char** argv) {
             const char* file;
             std::size_t size;
             void (*make)(const std::string&, std::size_t);
-            bool goal;  // one of the 100 MB cases that must stay under the goal
+            int exit;  // the status czlib is to end with
         };
         const Case cases[] = {
-            {"largest valid file (32,767 tone messages)", "valid.syx", 0, largest_valid, false},
-            {"F0 44 then zeros, 100 MB", "endless-100.syx", 100 * megabyte, endless_message, true},
-            {"zeros, 100 MB", "zeros-100.syx", 100 * megabyte, zeros, true},
-            {"MIDI file of tiny broken tracks, 100 MB", "broken-100.mid", 100 * megabyte, broken_tracks, true},
-            {"a device without end (/dev/zero)", "/dev/zero", 0, nullptr, true},
-            {"F0 44 then zeros, 60 MB (read in full)", "endless-60.syx", 60 * megabyte, endless_message, false},
-            {"zeros, 60 MB (read in full)", "zeros-60.syx", 60 * megabyte, zeros, false},
-            {"MIDI file of tiny broken tracks, 60 MB (read in full)", "broken-60.mid", 60 * megabyte, broken_tracks, false},
-            {"MIDI file of tiny sysex events, 60 MB (read in full)", "events-60.mid", 60 * megabyte, tiny_sysex_events, false},
+            {"largest valid file (32,767 tone messages)", "valid.syx", 0, largest_valid, 0},
+            {"F0 44 then zeros, 100 MB", "endless-100.syx", 100 * megabyte, endless_message, 1},
+            {"zeros, 100 MB", "zeros-100.syx", 100 * megabyte, zeros, 1},
+            {"MIDI file of tiny broken tracks, 100 MB", "broken-100.mid", 100 * megabyte, broken_tracks, 1},
+            {"a device without end (/dev/zero)", "/dev/zero", 0, nullptr, 1},
+            {"F0 44 then zeros, 60 MB (read in full)", "endless-60.syx", 60 * megabyte, endless_message, 1},
+            {"zeros, 60 MB (read in full)", "zeros-60.syx", 60 * megabyte, zeros, 1},
+            {"MIDI file of tiny broken tracks, 60 MB (read in full)", "broken-60.mid", 60 * megabyte, broken_tracks, 1},
+            {"MIDI file of tiny sysex events, 60 MB (read in full)", "events-60.mid", 60 * megabyte, tiny_sysex_events, 1},
         };
         std::printf("peak resident memory of czlib import, in %s\n", directory.path().c_str());
         for (const Case& c : cases) {
             if (c.make) in_child([&] { c.make(c.file, c.size); });
             Peak peak = import_peak(c.file);
             if (c.make) std::filesystem::remove(c.file);
-            const bool over = c.goal && peak.mb >= goal_mb;
-            if (over) result = 1;
-            std::printf("%-56s exit %d  peak %8.1f MB%s\n", c.what, peak.status, peak.mb, over ? "  OVER THE GOAL" : "");
+            std::printf("%-56s exit %d  peak %8.1f MB\n", c.what, peak.status, peak.mb);
+            bounds.exactly(std::string("exit status, ") + c.what, peak.status, c.exit);
+            bounds.at_most(std::string("peak memory, ") + c.what, peak.mb, goal_mb, "MB");
         }
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_input_memory: %s\n", failure.what());
         return 1;
     }
-    return result;
+    return bounds.exit_status();
 }

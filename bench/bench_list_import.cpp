@@ -26,6 +26,7 @@
 #include "platform/files/files.h"
 #include "shell/command_line.h"
 #include "store/patch_bank.h"
+#include "bench_bounds.h"
 #include "bench_surroundings.h"
 #include "support/temp_dir.h"
 
@@ -76,7 +77,7 @@ double measure(const char* what, int repeats, const std::function<void()>& prepa
 int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 21;
-    int status = 0;
+    bench::Bounds bounds;
     try {
         testing::TempDir directory(base);
         const std::filesystem::path& work = directory.path();
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
             out << lines;
         });
         double list = measure("czlib list (whole bank)", repeats, nothing, [] { run_verb_quietly({"list"}); });
-        std::printf("list / (one read + printing) = %.2f (limit 2.00)\n\n", list / (one_read + printing));
+        bounds.at_most("list / (one read + printing)", list / (one_read + printing), 2);
 
         // Import of one new tone into a bank with room for one record more.
         std::vector<std::uint8_t> message;
@@ -109,14 +110,16 @@ int main(int argc, char** argv) {
         const std::vector<std::uint8_t> nearly_full(full.begin(), full.end() - tone_size);
         double import = measure("czlib import of 1 tone into 32,766 records", repeats,
                                 [&] { replace_file(patch_file, nearly_full); }, [] { run_verb_quietly({"import", "one.syx"}); });
-        std::printf("import: %.3f ms (limit 20 ms), backup copy and its flush to the disk included\n", import);
-        measure("czlib import refused by a bank of 32,767 records", repeats, [&] { replace_file(patch_file, full); }, [] {
+        bounds.at_most("import, backup and its flush to the disk included", import, 20, "ms");
+        const double refused = measure("czlib import refused by a bank of 32,767 records", repeats, [&] { replace_file(patch_file, full); }, [] {
             BenchSurroundings surroundings;
             (void)run_verb({"import", "one.syx"}, surroundings);
         });
+        // A full bank is refused before its records are read.
+        bounds.at_most("import refused by a full bank / one read of the bank", refused / one_read, 1);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_list_import: %s\n", failure.what());
-        status = 1;
+        return 1;
     }
-    return status;
+    return bounds.exit_status();
 }

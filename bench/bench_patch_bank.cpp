@@ -26,6 +26,8 @@
 #include "support/temp_dir.h"
 #include "support/test_writer.h"
 
+#include "bench_bounds.h"
+
 namespace {
 
 using namespace czlib;
@@ -50,8 +52,13 @@ void make_bank() {
     replace_file(patch_file, bytes);
 }
 
-// Runs `operation` `repeats` times and prints the median, mean and extremes.
-void measure(const char* what, int repeats, const std::function<void(int)>& operation) {
+// Each operation on a full bank is to answer at once: a median of at most a
+// tenth of a second, backup and flush included.
+constexpr double most_median_ms = 100;
+
+// Runs `operation` `repeats` times, prints the median, mean and extremes and
+// holds the median to its bound.
+void measure(bench::Bounds& bounds, const char* what, int repeats, const std::function<void(int)>& operation) {
     std::vector<double> ms;
     for (int i = 0; i < repeats; ++i) {
         auto start = Clock::now();
@@ -64,6 +71,7 @@ void measure(const char* what, int repeats, const std::function<void(int)>& oper
     for (double t : ms) mean += t / repeats;
     std::printf("%-44s median %8.3f ms  mean %8.3f ms  min %8.3f ms  max %8.3f ms\n", what, sorted[sorted.size() / 2],
                 mean, sorted.front(), sorted.back());
+    bounds.at_most(std::string("median of ") + what, sorted[sorted.size() / 2], most_median_ms, "ms");
 }
 
 // Menu choice 4 with the record number typed at the first prompt.
@@ -78,6 +86,10 @@ void delete_by_dialogue(int record) {
 int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+    bench::Bounds bounds;
+    auto measure = [&bounds](const char* what, int times, const std::function<void(int)>& operation) {
+        ::measure(bounds, what, times, operation);
+    };
 
     try {
         testing::TempDir directory(base);
@@ -105,5 +117,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_patch_bank: %s\n", failure.what());
         return 1;
     }
-    return 0;
+    return bounds.exit_status();
 }

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@
 #include "sim/sim_mpu.h"
 #include "support/pipe_keyboard.h"
 #include "support/screen_console.h"
+
+#include "bench_bounds.h"
 
 namespace {
 
@@ -105,8 +108,7 @@ Measured measure(const std::function<void()>& work) {
 
 const double byte_seconds = std::chrono::duration<double>(midi_byte_time).count();
 
-int scan_through_simulated_usb(int runs) {
-    int status = 0;
+void scan_through_simulated_usb(int runs, bench::Bounds& bounds) {
     for (int run = 1; run <= runs; ++run) {
         SimCz1 cz1;
         SimMpu sim(&cz1, SimMpu::Options{.paced = true, .usb = true});
@@ -120,12 +122,12 @@ int scan_through_simulated_usb(int runs) {
         double wire = static_cast<double>(crossed) * byte_seconds;
         bool whole = cz1.counts().downloads == memory_locations;
         std::printf("1. scan through sim:usb, paced: %d tones in %.4f s; %zu bytes crossed = %.4f s on the wire; "
-                    "ratio %.4f (goal <= 1.02); cpu %.2f%% of elapsed%s\n",
+                    "ratio %.4f; cpu %.2f%% of elapsed%s\n",
                     cz1.counts().downloads, m.elapsed, crossed, wire, m.elapsed / wire, 100.0 * m.cpu / m.elapsed,
                     whole ? "" : "  (scan incomplete)");
-        if (!whole || m.elapsed / wire > 1.02) status = 1;
+        bounds.exactly("1. tones scanned", cz1.counts().downloads, memory_locations);
+        bounds.at_most("1. scan time / wire time", m.elapsed / wire, 1.02);
     }
-    return status;
 }
 
 // The pty's terminal side opened raw, for the minimal client.
@@ -156,13 +158,12 @@ void minimal_exchange(int fd, const std::vector<std::uint8_t>& message, std::siz
     if (!close.empty()) (void)!::write(fd, close.data(), close.size());
 }
 
-int through_the_pty() {
+void through_the_pty(bench::Bounds& bounds) {
     std::string dir = (std::filesystem::temp_directory_path() / "czlib-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) return 1;
-    int status = 0;
+    if (!::mkdtemp(dir.data())) throw std::runtime_error("cannot make a directory for the instrument");
     {
         e2e::SimulatedInstrument instrument(dir, {"--usb", "--paced"});
-        if (instrument.path().empty()) return 1;
+        if (instrument.path().empty()) throw std::runtime_error("the simulated instrument did not start");
         testing::PipeKeyboard keyboard;  // looking at it costs a call, as a terminal's does
         Screen screen;
         Console console(screen, keyboard);
@@ -182,10 +183,10 @@ int through_the_pty() {
             }
         });
         double per_byte = static_cast<double>(scan.calls) / received;
-        std::printf("2. scan through the pty tool (--usb --paced): %.3f s; czlib %ld system calls = %.3f per byte received "
-                    "(goal <= 2.5); minimal blocking client %ld = %.3f per byte\n",
+        std::printf("2. scan through the pty tool (--usb --paced): %.3f s; czlib %ld system calls = %.3f per byte received"
+                    "; minimal blocking client %ld = %.3f per byte\n",
                     scan.elapsed, scan.calls, per_byte, minimal.calls, static_cast<double>(minimal.calls) / received);
-        if (per_byte > 2.5) status = 1;
+        bounds.at_most("2. czlib's system calls per byte received", per_byte, 2.5);
 
         Tone tone = SimCz1::generated_tone(9);
         Measured send = measure([&] {
@@ -201,15 +202,14 @@ int through_the_pty() {
         });
         double ratio = send.cpu / minimal_send.cpu;
         std::printf("3. library send of 64 tones through the pty tool (--usb --paced): czlib %.3f s, cpu %.4f s, %ld calls; "
-                    "minimal client %.3f s, cpu %.4f s, %ld calls; cpu ratio %.2f (goal <= 1.5)\n",
+                    "minimal client %.3f s, cpu %.4f s, %ld calls; cpu ratio %.2f\n",
                     send.elapsed, send.cpu, send.calls, minimal_send.elapsed, minimal_send.cpu, minimal_send.calls, ratio);
-        if (ratio > 1.5) status = 1;
+        bounds.at_most("3. czlib's processor time / the minimal client's", ratio, 1.5);
         ::close(fd);
         std::string report = instrument.stop();
         std::printf("   the instrument: %s", report.c_str());
     }
     std::filesystem::remove_all(dir);
-    return status;
 }
 
 }  // namespace
@@ -217,7 +217,13 @@ int through_the_pty() {
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 1;
     // The scan writes nothing, but keep the current directory out of it.
-    int status = scan_through_simulated_usb(runs);
-    status |= through_the_pty();
-    return status;
+    bench::Bounds bounds;
+    try {
+        scan_through_simulated_usb(runs, bounds);
+        through_the_pty(bounds);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "bench_scan: %s\n", failure.what());
+        return 1;
+    }
+    return bounds.exit_status();
 }

@@ -23,6 +23,8 @@
 #include "store/patch_bank.h"
 #include "support/temp_dir.h"
 
+#include "bench_bounds.h"
+
 namespace {
 
 using namespace czlib;
@@ -74,9 +76,12 @@ int main(int argc, char** argv) {
         for (double t : ms) mean += t / repeats;
         std::printf("czlib set N octave=...: median %.2f ms  mean %.2f ms  min %.2f ms  max %.2f ms\n", ms[ms.size() / 2], mean,
                     ms.front(), ms.back());
+        // A store into a full bank is to answer at once: a tenth of a second.
+        bench::Bounds bounds;
+        bounds.at_most("median of czlib set into a full bank", ms[ms.size() / 2], 100, "ms");
+        return bounds.exit_status();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_store_full_bank: %s\n", failure.what());
         return 1;
     }
-    return 0;
 }

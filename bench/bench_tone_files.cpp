@@ -12,10 +12,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/wire.h"
 #include "store/syx.h"
+
+#include "bench_bounds.h"
 
 namespace {
 
@@ -77,7 +80,9 @@ long peak_kilobytes() {
     return usage.ru_maxrss;
 }
 
-void measure(const char* what, const Bytes& file, int repeats) {
+// A full bank's tones are to be read within a second, holding little more
+// than the tones themselves.
+void measure(bench::Bounds& bounds, const char* what, const Bytes& file, int repeats) {
     const long peak_before = peak_kilobytes();
     std::vector<double> ms;
     std::size_t found = 0;
@@ -92,6 +97,11 @@ void measure(const char* what, const Bytes& file, int repeats) {
     std::printf("%-20s %8.2f MB  %6zu tones  median %8.1f ms  %7.1f MB/s  peak memory +%ld KB\n", what,
                 static_cast<double>(file.size()) / 1e6, found, median, static_cast<double>(file.size()) / 1e3 / median,
                 peak_kilobytes() - peak_before);
+    const std::string name(what);
+    bounds.exactly("tones found in the " + name, static_cast<double>(found), tones);
+    bounds.at_most("median read of the " + name, median, 1000, "ms");
+    bounds.at_most("peak memory growth reading the " + name, static_cast<double>(peak_kilobytes() - peak_before),
+                   static_cast<double>(2 * tones * tone_size / 1024), "KB");
 }
 
 }  // namespace
@@ -100,7 +110,8 @@ int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const Bytes syx = syx_file();
     const Bytes midi = midi_file();
-    measure(".syx file", syx, repeats);
-    measure("MIDI file, 8 tracks", midi, repeats);
-    return EXIT_SUCCESS;
+    bench::Bounds bounds;
+    measure(bounds, ".syx file", syx, repeats);
+    measure(bounds, "MIDI file, 8 tracks", midi, repeats);
+    return bounds.exit_status();
 }

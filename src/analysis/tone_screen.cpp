@@ -1,6 +1,6 @@
 #include "analysis/tone_screen.h"
 
-#include <array>
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -13,8 +13,9 @@ namespace czlib {
 
 namespace {
 
-// The screen prints the panel reading of each item (params/items.h) in its
-// own words. Where the bits mean no panel value it prints nothing after the
+// The screen prints the panel reading of each item (params/items.h), with
+// the panel's value texts (line select, detune sign, octave, modulation)
+// set in its own frame. Where the bits mean no panel value it prints nothing after the
 // label; a value the panel cannot reach is printed as it comes, unmarked:
 // the screen shows what the bytes hold.
 
@@ -25,23 +26,29 @@ std::string number_text(const Tone& tone, const ItemId& id) {
 
 int number(const Tone& tone, const ItemId& id) { return decode(tone, id).value.number; }
 
-const char* line_select_text(const Tone& tone) {
-    constexpr std::array<const char*, 4> texts{"1", "2", "1+1'", "1+2'"};
-    return texts[static_cast<std::size_t>(number(tone, {.field = Field::line_select}))];
+// The value as the panel names it (params/items.h), or nothing where the
+// bits mean no panel value.
+std::string panel_text(const Tone& tone, const ItemId& id) {
+    const Reading reading = decode(tone, id);
+    return reading.shown ? format_number(item_of(id), reading.value.number) : std::string();
 }
 
-const char* octave_text(const Tone& tone) {
-    const Reading octave = decode(tone, ItemId{.field = Field::octave});
+std::string octave_text(const Tone& tone) {
+    const ItemId id{.field = Field::octave};
+    const Reading octave = decode(tone, id);
     if (!octave.shown) return "";
-    constexpr std::array<const char*, 3> texts{"-1", "+0", "+1"};  // 0 with its sign
-    return texts[static_cast<std::size_t>(octave.value.number + 1)];
+    return octave.value.number == 0 ? "+0" : format_number(item_of(id), octave.value.number);  // the 0 signed too
 }
 
-const char* modulation_text(const Tone& tone) {
-    const Reading modulation = decode(tone, ItemId{.field = Field::modulation, .line = 1});
+// "Ring Modulation" for the panel's "ring"; its "none" is "No Modulation".
+std::string modulation_text(const Tone& tone) {
+    const ItemId id{.field = Field::modulation, .line = 1};
+    const Reading modulation = decode(tone, id);
     if (!modulation.shown) return "";
-    constexpr std::array<const char*, 3> texts{"No Modulation", "Ring Modulation", "Noise Modulation"};
-    return texts[static_cast<std::size_t>(modulation.value.number)];
+    if (modulation.value.number == item_of(id).low) return "No Modulation";
+    std::string kind = format_number(item_of(id), modulation.value.number);
+    kind[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(kind[0])));
+    return kind + " Modulation";
 }
 
 // "First=... Second=..." for the oscillator of line `line`.
@@ -87,7 +94,7 @@ void show_tone(Console& console, const Tone& tone) {
     console.print_glyphs(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 
     console.print("\n\nLine Select: ");
-    console.print(line_select_text(tone));
+    console.print(panel_text(tone, {.field = Field::line_select}));
     console.move_to(23, 3);
     console.print("Octave: ");
     console.print(octave_text(tone));
@@ -96,7 +103,7 @@ void show_tone(Console& console, const Tone& tone) {
     console.print(modulation_text(tone));
 
     console.print("\nDetune: ");
-    console.print(number(tone, {.field = Field::detune_sign}) == 0 ? "(+)" : "(-)");
+    console.print("(" + panel_text(tone, {.field = Field::detune_sign}) + ")");
     console.printf(" Octave=%d Note=%d Fine=%d", number(tone, {.field = Field::detune_octave}),
                    number(tone, {.field = Field::detune_note}), number(tone, {.field = Field::detune_fine}));
     console.move_to(right_half, 4);

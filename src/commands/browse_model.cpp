@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/printable.h"
+
 namespace czlib {
 
 namespace {
@@ -69,7 +71,7 @@ BrowseRequest BrowseModel::press(Key key, Clock::time_point now) {
     case 'Q': return BrowseRequest::leave;
     case Key::escape: typed_.clear(); break;
     default:
-        if (key.has_character() && key.code >= ' ' && key.code < 127) type_ahead(static_cast<char>(key.code), now);
+        if (key.has_character() && is_printable(key.code)) type_ahead(static_cast<char>(key.code), now);
     }
     return BrowseRequest::none;
 }

@@ -1,5 +1,7 @@
 #include "core/line_editor.h"
 
+#include "core/printable.h"
+
 namespace czlib {
 
 namespace {
@@ -44,8 +46,7 @@ bool LineEditor::take(Key key) {
         echoed_at_.pop_back();
         return false;
     }
-    bool printable = key.has_character() && key.code >= ' ' && key.code != 127;
-    if (!printable) return false;
+    if (!key.has_character() || is_control(key.code)) return false;
     if (line_.size() >= max_characters_) {
         say_full();
         return false;

@@ -153,7 +153,7 @@ LocationUse location_use(const ModelInfo& info, std::uint8_t location) {
 
 std::string panel_label(const MemoryBlock& block, std::uint8_t location) {
     int offset = location - block.first;
-    if (block.banks_of_eight) return std::string(1, static_cast<char>('A' + offset / 8)) + std::to_string(offset % 8 + 1);
+    if (block.banks_of_eight) return memory_label(offset);
     return std::string(block.prefix) + std::to_string(block.first_number + offset);
 }
 

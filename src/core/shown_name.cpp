@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/printable.h"
+
 namespace czlib {
 
 namespace {
@@ -43,7 +45,7 @@ std::string shown_name(std::string_view name) {
     shown.reserve(name.size());
     for (std::size_t at = 0; at < name.size();) {
         const auto byte = static_cast<std::uint8_t>(name[at]);
-        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+        if (is_printable(byte) && byte != '\\') {
             shown += name[at++];
             continue;
         }

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "core/printable.h"
+
 namespace czlib {
 
 inline constexpr std::size_t tone_size = 144;
@@ -61,7 +63,7 @@ inline std::string memory_text(int location) {
 // spaces dropped.
 inline std::string printable_name(std::span<const std::uint8_t, name_length> name) {
     std::string text;
-    for (std::uint8_t byte : name) text += byte >= 0x20 && byte < 0x7F ? static_cast<char>(byte) : '.';
+    for (std::uint8_t byte : name) text += is_printable(byte) ? static_cast<char>(byte) : '.';
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
 }

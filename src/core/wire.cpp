@@ -55,10 +55,13 @@ std::vector<std::uint8_t> message_header(int channel, std::uint8_t code, std::ui
 }
 
 void append_nibbles(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
-    out.reserve(out.size() + 2 * bytes.size());
+    // Written in place: a push_back a nibble took most of an export's time.
+    const std::size_t at = out.size();
+    out.resize(at + 2 * bytes.size());
+    std::uint8_t* nibble = out.data() + at;
     for (std::uint8_t byte : bytes) {
-        out.push_back(byte & 0x0F);
-        out.push_back(byte >> 4);
+        *nibble++ = byte & 0x0F;
+        *nibble++ = byte >> 4;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/printable.h"
 #include "params/text.h"
 
 namespace czlib {
@@ -171,7 +172,7 @@ EditorRequest EditorModel::press_entry(Key key) {
         return {};
     }
     if (entry == Entry::name) {
-        if (!key.has_character() || key.code < 0x20 || key.code >= 0x7F) return {};
+        if (!key.has_character() || !is_printable(key.code)) return {};
         if (typed_.size() < name_length)
             typed_ += static_cast<char>(std::toupper(key.code));
         else

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "core/printable.h"
+
 namespace czlib {
 
 namespace {
@@ -63,7 +65,7 @@ std::string format_value(const Item& item, const Value& value) {
     std::string text = "\"";
     for (char c : name) {
         auto code = static_cast<unsigned char>(c);
-        if (code >= 0x20 && code < 0x7F && c != '\\' && c != '"')
+        if (is_printable(code) && c != '\\' && c != '"')
             text += c;
         else
             text += "\\x" + hex(code).substr(2);

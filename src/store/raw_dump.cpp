@@ -4,6 +4,7 @@
 
 #include "core/wire.h"
 #include "core/cz_models.h"
+#include "core/printable.h"
 #include "store/smf.h"
 
 namespace czlib {
@@ -13,7 +14,7 @@ namespace {
 bool names_are_printable(std::span<const std::uint8_t> file) {
     for (std::size_t at = 0; at < file.size(); at += tone_size) {
         auto name = file.subspan(at + name_offset, name_length);
-        if (!std::all_of(name.begin(), name.end(), [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; })) return false;
+        if (!std::all_of(name.begin(), name.end(), [](std::uint8_t c) { return is_printable(c); })) return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/console.h"
+#include "core/printable.h"
 
 namespace czlib {
 
@@ -122,7 +123,7 @@ char get_choice(Console& console, char lo, char hi, EscapeAtChoice escape) {
         int code = key.code;
         if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
         // Control characters would move the cursor on a console; show a blank.
-        char shown = code < ' ' || code == 127 ? ' ' : static_cast<char>(code);
+        char shown = is_control(code) ? ' ' : static_cast<char>(code);
         console.print_glyphs(std::string(1, shown));
         console.move_to(at.column, at.row);
         if (code == Key::escape && escape == EscapeAtChoice::goes_back) return 'Q';

@@ -1,5 +1,7 @@
 #include "ui/text_console.h"
 
+#include "core/printable.h"
+
 namespace czlib {
 
 void EnterKeys::wait_for_key_or(std::span<pollfd> fds, int) {
@@ -11,7 +13,7 @@ std::vector<std::string> TextConsole::lines() const {
     for (int row = 1; row <= ScreenBuffer::rows; ++row) {
         std::string line = screen().cells().row_text(row);
         for (char& c : line)
-            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '.';
+            if (!is_printable(static_cast<unsigned char>(c))) c = '.';
         lines.push_back(line);
     }
     while (!lines.empty() && lines.back().empty()) lines.pop_back();

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/tone.h"
@@ -96,6 +97,20 @@ TEST(Models, TheCz1sEntryIsTheCz1ThatTheMessagesAreMadeFor) {
                               take_request_operation})
         EXPECT_TRUE(answers_code(cz1, code)) << int(code);
     EXPECT_EQ(panel_label(cz1.memories, 0x1B), "D4");  // 8 x bank + number
+}
+
+TEST(Models, TheCz1sMemoriesHaveOneLabelWhereverTheyAreNamed) {
+    const ModelInfo& cz1 = model_info(Model::cz1);
+    const std::pair<int, std::string> labels[] = {{0, "A1"}, {7, "A8"}, {8, "B1"}, {27, "D4"}, {56, "H1"}, {63, "H8"}};
+    for (const auto& [location, label] : labels) {
+        EXPECT_EQ(memory_label(location), label);
+        EXPECT_EQ(memory_text(location), "memory " + std::to_string(location + 1) + " (" + label + ")");
+    }
+    for (int location = 0; location < memory_locations; ++location) {
+        const auto at = static_cast<std::uint8_t>(location);
+        EXPECT_EQ(panel_label(cz1.memories, at), memory_label(location)) << location;
+        EXPECT_EQ(location_text(cz1, at), memory_text(location)) << location;
+    }
 }
 
 TEST(Models, WhereEachLocationLeads) {

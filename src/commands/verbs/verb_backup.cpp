@@ -14,6 +14,7 @@
 #include "core/console.h"
 #include "core/exit_status.h"
 #include "core/models.h"
+#include "core/printable.h"
 #include "core/mpu_port.h"
 #include "core/wire.h"
 #include "link/transfer.h"
@@ -213,7 +214,7 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     if (!asked_already) {
         err << "Overwrite them? (y/N) " << std::flush;
         int answer = machine.console.read_key().code;
-        err << (answer >= ' ' && answer < 127 ? std::string(1, static_cast<char>(answer)) : std::string()) << "\n";
+        err << (is_printable(answer) ? std::string(1, static_cast<char>(answer)) : std::string()) << "\n";
         if (answer != 'y' && answer != 'Y') {
             out << "Nothing was sent.\n";
             return exit_status::done;

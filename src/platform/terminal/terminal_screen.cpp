@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/printable.h"
 #include "core/wrap_text.h"
 #include "platform/terminal/code_page_437.h"
 
@@ -87,7 +88,7 @@ struct TerminalScreen::State {
 
     // One cell at (column, row) from 1: the byte as a code page 437 glyph.
     void draw_cell(int column, int row, unsigned char byte) const {
-        if (byte >= 32 && byte < 127) {
+        if (is_printable(byte)) {
             mvaddch(row - 1, column - 1, byte);
         } else if (utf8) {
             wchar_t glyph[2] = {static_cast<wchar_t>(code_page_437_glyph(byte)), 0};
