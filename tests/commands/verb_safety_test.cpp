@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -66,6 +67,29 @@ TEST_F(Verbs, ExportRefusesEveryNameOfCzlibsOwnFiles) {
     }
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
     EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'n'));
+}
+
+// Every file of the collection, by its own name, as the file a writing verb
+// is given: refused before anything is written, the file untouched.
+TEST_F(Verbs, EveryVerbThatWritesANamedFileRefusesEveryOwnFile) {
+    const std::vector<std::pair<std::string, Bytes>> own = {
+        {"CZPATCH.DAT", bank_file_bytes(3)}, {"CZPBAK.DAT", bank_file_bytes(2)}, {"CZPATCH.LIB", Bytes(128, 1)},
+        {"CZPBAK.LIB", Bytes(128, 2)},       {"CZPATCH.NAM", Bytes(1024, 'n')}, {"CZMIDICH.DAT", Bytes{0}},
+        {"CZMODEL.DAT", {'c', 'z', '1', '\n'}}, {"CZLIB.LCK", Bytes(64, ' ')}};
+    const std::vector<std::vector<std::string>> writing_verbs = {{"export", "FILE", "1"}, {"backup", "FILE"}};
+    for (const auto& verb : writing_verbs) {
+        for (const auto& [name, bytes] : own) {
+            for (const std::string& given : {name, "./" + name}) {
+                SCOPED_TRACE(verb[0] + " " + given);
+                for (const auto& [other, other_bytes] : own) put_file(other, other_bytes);
+                std::vector<std::string> arguments = verb;
+                std::replace(arguments.begin(), arguments.end(), std::string("FILE"), given);
+                EXPECT_EQ(run(arguments), exit_status::usage_error) << err();
+                EXPECT_THAT(err(), HasSubstr("is one of czlib's own files"));
+                for (const auto& [other, other_bytes] : own) EXPECT_EQ(file_bytes(other), other_bytes) << other;
+            }
+        }
+    }
 }
 
 TEST_F(Verbs, ExportReplacesItsTargetWholeAndThroughALink) {
