@@ -29,7 +29,7 @@ void write_channel(const CollectionWriter& writer, std::int16_t index) {
     auto byte = static_cast<std::uint8_t>(index);
     // Text mode writes a line end as CR LF.
     std::vector<std::uint8_t> text = byte == '\n' ? std::vector<std::uint8_t>{'\r', '\n'} : std::vector<std::uint8_t>{byte};
-    replace_file(writer.path(channel_file), text);
+    writer.replace(own::channel, text);
 }
 
 std::int16_t stored_channel_or_default() {

@@ -9,8 +9,6 @@
 
 namespace czlib {
 
-inline constexpr char channel_file[] = "CZMIDICH.DAT";
-
 // The index stored in CZMIDICH.DAT (0-255: a byte), or nothing when the file
 // is missing, empty or unreadable.
 std::optional<std::int16_t> read_channel();

@@ -48,9 +48,9 @@ std::vector<std::string> directory_names() {
 
 // --- backups ----------------------------------------------------------------
 
-// The backup is the old bank itself under a second name: no copy of it can be
-// cut short. A change killed part-way leaves the bank as it was and the backup
-// whole: the old one, or the bank as it was.
+// The backup is the old bank itself under a second name, made once the new
+// bank is whole: a change killed while it writes leaves the bank and the old
+// backup as they were.
 TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
     put_file(patch_file, bank_file_bytes(200));
     put_file(patch_backup_file, bank_file_bytes(7));
@@ -62,9 +62,7 @@ TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_DFL);
         try {
-            CollectionWriter writer = testing::writer();
-            backup_patches(writer);
-            write_patch(writer, RecordIndex(0), numbered_tone(9));
+            write_patch(testing::writer(), RecordIndex(0), numbered_tone(9));
         } catch (...) {
         }
         ::_exit(0);
@@ -72,7 +70,7 @@ TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the change was not killed part-way";
-    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(200)) << "the backup is not whole";
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(7)) << "the backup was replaced before the new bank was whole";
     EXPECT_THAT(directory_names(), ::testing::Contains(::testing::HasSubstr(".tmp"))) << "the kill left its copy";
     write_channel(testing::writer(), 1);
     EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))))
@@ -80,18 +78,20 @@ TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(200));
 }
 
-TEST_F(FileSafety, ABackupThatFailsOrHasNoSourceKeepsTheOldOne) {
+TEST_F(FileSafety, AChangeThatFailsKeepsTheOldBackup) {
     struct Case {
         const char* what;
         std::function<void()> prepare;
-        const char* says;  // nullptr: no failure, no backup made
+        const char* says;
     };
     const Case cases[] = {
         {"the bank cannot be read", [] { std::filesystem::create_directory(patch_file); },
-         "CZPATCH.DAT: not changed: CZPATCH.DAT: refused: it is a directory"},
-        {"the bank is missing", [] {}, nullptr},
+         "CZPATCH.DAT: cannot open: Is a directory; the bank is as it was"},
+        {"the bank is missing and the new one does not fit", [] {}, "CZPATCH.DAT: cannot write: File too large; the bank is as it was"},
         {"the bank is a dangling link", [] { std::filesystem::create_symlink("unmounted/CZPATCH.DAT", patch_file); },
-         "CZPATCH.DAT: not changed: CZPATCH.DAT: refused: it is a symbolic link"},
+         "CZPATCH.DAT: refused: it is a symbolic link"},
+        {"the bank does not fit", [] { put_file(patch_file, bank_file_bytes(1)); },
+         "CZPATCH.DAT: cannot write: File too large; the bank is as it was"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,15 +99,11 @@ TEST_F(FileSafety, ABackupThatFailsOrHasNoSourceKeepsTheOldOne) {
         put_file(patch_backup_file, bank_file_bytes(7));
         c.prepare();
         testing::FullDisk full(100);
-        if (c.says) {
-            try {
-                backup_patches(testing::writer());
-                ADD_FAILURE() << "no failure";
-            } catch (const FileError& failure) {
-                EXPECT_THAT(failure.what(), HasSubstr(c.says));
-            }
-        } else {
-            EXPECT_NO_THROW(backup_patches(testing::writer()));
+        try {
+            write_patch(testing::writer(), RecordIndex(0), numbered_tone(9));
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& failure) {
+            EXPECT_THAT(failure.what(), HasSubstr(c.says));
         }
         EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(7));
         EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
@@ -141,17 +137,9 @@ TEST_F(FileSafety, AChangeRefusedForALinkLeavesTheBackupAsItWas) {
         std::function<void(const CollectionWriter&)> change;
     };
     const Case cases[] = {
-        {patch_file, patch_backup_file,
-         [](const CollectionWriter& writer) {
-             backup_patches(writer);
-             write_patch(writer, RecordIndex(0), numbered_tone(9));
-         }},
+        {patch_file, patch_backup_file, [](const CollectionWriter& writer) { write_patch(writer, RecordIndex(0), numbered_tone(9)); }},
         {patch_file, patch_backup_file, [](const CollectionWriter& writer) { delete_record(writer, RecordIndex(1)); }},
-        {library_file, library_backup_file,
-         [](const CollectionWriter& writer) {
-             backup_libraries(writer);
-             write_library(writer, 0, Library{});
-         }},
+        {library_file, library_backup_file, [](const CollectionWriter& writer) { write_library(writer, 0, Library{}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -198,9 +186,9 @@ TEST_F(FileSafety, ALinkInPlaceOfAnOwnFileIsRefusedAndWhatItPointsToIsUntouched)
     };
     const Case cases[] = {
         {patch_file, [] { write_patch(testing::writer(), RecordIndex(0), numbered_tone(1)); }},
-        {patch_backup_file, [] { backup_patches(testing::writer()); }},
+        {patch_backup_file, [] { write_patch(testing::writer(), RecordIndex(0), numbered_tone(1)); }},
         {library_file, [] { write_library(testing::writer(), 0, Library{}); }},
-        {library_backup_file, [] { backup_libraries(testing::writer()); }},
+        {library_backup_file, [] { write_library(testing::writer(), 0, Library{}); }},
         {names_file, [] { save_names(testing::writer(), NameTable{}); }},
         {channel_file, [] { write_channel(testing::writer(), 3); }},
         {lock_file, [] { lock_collection(patch_file, [](const std::string&) { return false; }); }},
@@ -245,7 +233,7 @@ TEST_F(FileSafety, AFifoInPlaceOfAnOwnFileIsRefusedAtOnce) {
         EXPECT_STREQ(failure.what(), "CZPATCH.NAM: refused: it is a FIFO; czlib keeps its data only in regular files");
     }
     EXPECT_THROW(save_names(testing::writer(), names), FileError);
-    EXPECT_THROW(backup_patches(testing::writer()), FileError);
+    EXPECT_THROW(delete_record(testing::writer(), RecordIndex(0)), FileError);
     EXPECT_THROW((void)read_patch(RecordIndex(0)), FileError);
 }
 

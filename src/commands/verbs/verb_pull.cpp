@@ -126,7 +126,7 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
         const auto presets_from = tones.begin() + static_cast<long>(memories);
         append_banks(records, tones.begin(), presets_from);
         append_banks(records, presets_from, tones.end());
-        store_records(writer, end, records);
+        write_records(writer, end, records);
     } catch (const Error& failure) {
         throw Error("the " + count_of(tones.size(), "tone") + " were read but not stored: " + failure.what());
     }
