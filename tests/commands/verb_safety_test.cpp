@@ -202,6 +202,19 @@ TEST_F(Verbs, ImportReportsAtMostTwentyBrokenMessagesAFile) {
     EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 4; skipped: 1000 broken messages."));
 }
 
+// Standard input that is a regular file is measured as a named file is:
+// too long a one is refused before any of it is read.
+TEST_F(Verbs, StandardInputPastSixtyFourMebibytesIsRefusedBeforeItIsRead) {
+    put_file(patch_file, bank_file_bytes(3));
+    put_file("huge.syx", syx_of({numbered_tone(9)}));
+    std::filesystem::resize_file("huge.syx", (64u << 20) + 1);
+    Redirected in(STDIN_FILENO, "huge.syx", O_RDONLY);
+    EXPECT_EQ(run({"import", "-"}), exit_status::failed);
+    EXPECT_EQ(err(), "czlib import: standard input: more than 64 MiB: not a tone file\n");
+    EXPECT_EQ(::lseek(STDIN_FILENO, 0, SEEK_CUR), 0) << "standard input was read before it was refused";
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+}
+
 TEST_F(Verbs, InputPastSixtyFourMebibytesIsRefusedAsNoToneFile) {
     put_file(patch_file, bank_file_bytes(3));
     // A file just past the limit (sparse: no disk is used) and a device without end.

@@ -9,11 +9,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 
 #include "core/errors.h"
+#include "platform/files/files.h"
 #include "store/channel_file.h"
 #include "store/collection.h"
 #include "store/library.h"
@@ -175,6 +177,119 @@ TEST_F(FileSafety, TheNextChangeRemovesWhatAKilledCzlibLeftBehind) {
     write_channel(testing::writer(), 2);
     for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+}
+
+// --- the order of a change's steps ------------------------------------------------
+
+// Records every step of a change, the pid in temporary names shown as PID,
+// and fails the steps `fails` names with its errno.
+struct RecordedSteps : FileSteps {
+    int before(FileStep step, const std::string& path) override {
+        static constexpr const char* step_names[] = {"write", "flush", "link", "rename", "flush the directory"};
+        std::string line = std::string(step_names[static_cast<int>(step)]) + " " + path;
+        for (std::size_t at; (at = line.find("." + std::to_string(::getpid()) + "-")) != std::string::npos;)
+            line.replace(at + 1, std::to_string(::getpid()).size(), "PID");
+        if (steps.empty() || steps.back() != line) steps.push_back(line);  // a write in parts is one write
+        return fails && fails(step, line) ? reason : 0;
+    }
+    std::vector<std::string> steps;
+    std::function<bool(FileStep, const std::string&)> fails;
+    int reason = EIO;
+};
+
+CollectionWriter writer_through(FileSteps& steps) {
+    return CollectionWriter::take(".", "the test's files", [](const std::string&) { return false; }, steps);
+}
+
+// The new bank is whole on the disk before the old backup goes, and the old
+// bank becomes the backup before the new one takes its name.
+TEST_F(FileSafety, AChangeWritesAndFlushesTheNewFileThenMakesTheBackupThenRenamesAndFlushesTheDirectory) {
+    const std::vector<std::string> linked = {"write .CZPATCH.DAT.PID-0.tmp",
+                                             "flush .CZPATCH.DAT.PID-0.tmp",
+                                             "link CZPATCH.DAT .CZPBAK.DAT.PID-0.tmp",
+                                             "rename .CZPBAK.DAT.PID-0.tmp CZPBAK.DAT",
+                                             "rename .CZPATCH.DAT.PID-0.tmp CZPATCH.DAT",
+                                             "flush the directory ."};
+    const std::vector<std::string> copied = {"write .CZPATCH.DAT.PID-0.tmp",
+                                             "flush .CZPATCH.DAT.PID-0.tmp",
+                                             "link CZPATCH.DAT .CZPBAK.DAT.PID-0.tmp",
+                                             "write .CZPBAK.DAT.PID-0.tmp",
+                                             "flush .CZPBAK.DAT.PID-0.tmp",
+                                             "rename .CZPBAK.DAT.PID-0.tmp CZPBAK.DAT",
+                                             "rename .CZPATCH.DAT.PID-0.tmp CZPATCH.DAT",
+                                             "flush the directory ."};
+    const std::vector<std::string> without_backup = {"write .CZPATCH.NAM.PID-0.tmp", "flush .CZPATCH.NAM.PID-0.tmp",
+                                                     "rename .CZPATCH.NAM.PID-0.tmp CZPATCH.NAM", "flush the directory ."};
+    struct Case {
+        const char* what;
+        int link_refused;  // 0: the file system makes second names
+        std::function<void(const CollectionWriter&)> change;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"a store, the backup a second name", 0, [](const CollectionWriter& w) { write_patch(w, RecordIndex(0), numbered_tone(9)); }, linked},
+        // Where a file system makes no second names, the backup is a flushed copy.
+        {"a store, no second names (EPERM)", EPERM, [](const CollectionWriter& w) { write_patch(w, RecordIndex(0), numbered_tone(9)); }, copied},
+        {"a store, no second names (EXDEV)", EXDEV, [](const CollectionWriter& w) { write_patch(w, RecordIndex(0), numbered_tone(9)); }, copied},
+        {"a deletion", 0, [](const CollectionWriter& w) { delete_record(w, RecordIndex(1)); }, linked},
+        {"the names, which have no backup", 0, [](const CollectionWriter& w) { save_names(w, NameTable{}); }, without_backup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir fresh;
+        put_file(patch_file, bank_file_bytes(3));
+        put_file(patch_backup_file, bank_file_bytes(7));
+        put_file(names_file, Bytes(1024, 'n'));
+        RecordedSteps recorded;
+        recorded.reason = c.link_refused;
+        recorded.fails = [](FileStep step, const std::string&) { return step == FileStep::link; };
+        c.change(writer_through(recorded));
+        EXPECT_EQ(recorded.steps, c.steps);
+        if (c.steps != without_backup) {
+            EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
+        }
+        EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
+    }
+}
+
+// A step that fails: before the rename every file is as it was and the text
+// says so; after it, the text says what the bank and the backup hold.
+TEST_F(FileSafety, AFailedStepLeavesTheFilesAsTheMessageSays) {
+    struct Case {
+        const char* step;  // the start of the step that fails
+        const char* says;
+        bool bank_changed;
+        bool backup_replaced;
+    };
+    const Case cases[] = {
+        {"write .CZPATCH.DAT", "CZPATCH.DAT: cannot write: Input/output error; the bank is as it was", false, false},
+        {"flush .CZPATCH.DAT", "CZPATCH.DAT: cannot flush: Input/output error; the bank is as it was", false, false},
+        {"link", "CZPBAK.DAT: cannot make: Input/output error; the bank is as it was", false, false},
+        {"rename .CZPBAK.DAT", "CZPBAK.DAT: cannot replace: Input/output error; the bank is as it was", false, false},
+        {"rename .CZPATCH.DAT",
+         "CZPATCH.DAT: cannot replace: Input/output error; the bank is as it was, and CZPBAK.DAT now holds it as it is", false, true},
+        {"flush the directory",
+         "CZPATCH.DAT: cannot flush the directory of: Input/output error; CZPATCH.DAT holds the change, which may not be on "
+         "the disk yet, and CZPBAK.DAT the bank as it was",
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        testing::TempDir fresh;
+        put_file(patch_file, bank_file_bytes(3));
+        put_file(patch_backup_file, bank_file_bytes(7));
+        RecordedSteps recorded;
+        recorded.fails = [&](FileStep, const std::string& line) { return line.starts_with(c.step); };
+        try {
+            write_patch(writer_through(recorded), RecordIndex(0), numbered_tone(9));
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& failure) {
+            EXPECT_STREQ(failure.what(), c.says);
+        }
+        EXPECT_EQ(file_bytes(patch_file) == bank_file_bytes(3), !c.bank_changed);
+        EXPECT_EQ(file_bytes(patch_backup_file), c.backup_replaced ? bank_file_bytes(3) : bank_file_bytes(7));
+        EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
+    }
 }
 
 // --- links and special files in place of czlib's own ---------------------------

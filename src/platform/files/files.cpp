@@ -198,7 +198,7 @@ std::string directory_of(const std::string& path) {
 
 void flush(OpenFile& file, FileStep step = FileStep::flush) {
     if ((!file.may(step) || ::fsync(file.fd()) != 0) && errno != EINVAL && errno != EROFS)
-        throw FileError(file.name(), "flush", errno);
+        throw FileError(file.name(), step == FileStep::flush ? "flush" : "flush the directory of", errno);
 }
 
 // A rename reaches the disk with its directory. The directory is opened
