@@ -23,16 +23,21 @@ std::string changed_file(const std::string& note, const std::string& fallback) {
     return file.empty() ? fallback : file;
 }
 
-// What a failed change of `file` leaves, said after the failure's reason:
-// for a file with a backup that both are as they were, or how far the change got.
-std::string state_after(const CollectionFile& file, bool backup_made, const FileError& failure) {
-    const auto* incomplete = dynamic_cast<const ChangeIncomplete*>(&failure);
+// Rethrows the failure of a change of `file` saying after its reason what
+// it leaves: for a file with a backup that both are as they were, or how far
+// the change got.
+[[noreturn]] void throw_with_state(const CollectionFile& file, bool backup_made, const FileError& failure) {
     const std::string as_it_was = "; " + std::string(file.holds) + " is as it was";
-    if (!incomplete) return file.backup ? as_it_was : std::string();
-    if (incomplete->reached == ChangeIncomplete::Reached::backup)
-        return as_it_was + ", and " + file.backup + " now holds it as it is";
-    return "; " + std::string(file.name) + " holds the change, which may not be on the disk yet" +
-           (backup_made ? std::string(", and ") + file.backup + " " + file.holds + " as it was" : std::string());
+    const auto* incomplete = dynamic_cast<const ChangeIncomplete*>(&failure);
+    if (!incomplete) throw FileError(failure.file, failure.reason + (file.backup ? as_it_was : std::string()));
+    std::string state;
+    if (incomplete->reached == ChangeIncomplete::Reached::backup) {
+        state = as_it_was + ", and " + file.backup + " now holds it as it is";
+    } else {
+        state = "; " + std::string(file.name) + " holds the change, which may not be on the disk yet";
+        if (backup_made) state += std::string(", and ") + file.backup + " " + file.holds + " as it was";
+    }
+    throw ChangeIncomplete(FileError(failure.file, failure.reason + state), incomplete->reached);
 }
 
 }  // namespace
@@ -71,7 +76,7 @@ void CollectionWriter::edit(const CollectionFile& file, const FileEdit& edit, bo
     try {
         edit_file(path(file.name), edit, backup_made ? std::optional(path(file.backup)) : std::nullopt, *steps_);
     } catch (const FileError& failure) {
-        throw FileError(failure.file, failure.reason + state_after(file, backup_made, failure));
+        throw_with_state(file, backup_made, failure);
     }
 }
 
@@ -86,7 +91,7 @@ void CollectionWriter::replace(const CollectionFile& file, std::span<const std::
     try {
         replace_file(path(file.name), bytes, *steps_);
     } catch (const FileError& failure) {
-        throw FileError(failure.file, failure.reason + state_after(file, false, failure));
+        throw_with_state(file, false, failure);
     }
 }
 

@@ -128,7 +128,9 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
         append_banks(records, presets_from, tones.end());
         write_records(writer, end, records);
     } catch (const Error& failure) {
-        throw Error("the " + count_of(tones.size(), "tone") + " were read but not stored: " + failure.what());
+        const auto* incomplete = dynamic_cast<const ChangeIncomplete*>(&failure);
+        const bool stored = incomplete && incomplete->reached == ChangeIncomplete::Reached::file;
+        throw Error("the " + count_of(tones.size(), "tone") + " were read" + (stored ? ": " : " but not stored: ") + failure.what());
     }
 
     const std::int64_t bank = bank_of(first);
