@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 
@@ -79,13 +80,17 @@ TEST_F(Verbs, EveryVerbThatWritesANamedFileRefusesEveryOwnFile) {
     const std::vector<std::vector<std::string>> writing_verbs = {{"export", "FILE", "1"}, {"backup", "FILE"}};
     for (const auto& verb : writing_verbs) {
         for (const auto& [name, bytes] : own) {
-            for (const std::string& given : {name, "./" + name}) {
-                SCOPED_TRACE(verb[0] + " " + given);
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            for (const std::string& given : {name, "./" + name, lower, std::string("link.syx")}) {
+                SCOPED_TRACE(verb[0] + " " + given + " for " + name);
                 for (const auto& [other, other_bytes] : own) put_file(other, other_bytes);
+                std::filesystem::remove("link.syx");
+                std::filesystem::create_symlink(name, "link.syx");
                 std::vector<std::string> arguments = verb;
                 std::replace(arguments.begin(), arguments.end(), std::string("FILE"), given);
                 EXPECT_EQ(run(arguments), exit_status::usage_error) << err();
-                EXPECT_THAT(err(), HasSubstr("is one of czlib's own files"));
+                EXPECT_THAT(err(), HasSubstr(given == "link.syx" ? "is " + name + " under another name" : "is one of czlib's own files"));
                 for (const auto& [other, other_bytes] : own) EXPECT_EQ(file_bytes(other), other_bytes) << other;
             }
         }

@@ -24,6 +24,13 @@ namespace {
 constexpr std::size_t input_block = 1 << 20;
 constexpr std::size_t lock_note_width = 64;
 
+// False, with errno set, when `steps` refuse `step` on `path`.
+bool may(FileSteps& steps, FileStep step, const std::string& path) {
+    const int refused = steps.before(step, path);
+    errno = refused;
+    return refused == 0;
+}
+
 // An open file descriptor that is closed on every path; a failing close
 // of a file written to is reported, since the data may not have landed.
 class OpenFile {
@@ -45,11 +52,7 @@ public:
     int fd() const { return fd_; }
     const std::string& name() const { return name_; }
     // False, with errno set, when the steps refuse `step` on this file.
-    bool may(FileStep step) const {
-        const int refused = steps_->before(step, path_);
-        errno = refused;
-        return refused == 0;
-    }
+    bool may(FileStep step) const { return czlib::may(*steps_, step, path_); }
 
     void close() {
         int fd = fd_;
@@ -65,13 +68,6 @@ private:
     int fd_ = -1;
     FileSteps* steps_ = &plain_file_steps();
 };
-
-// False, with errno set, when `steps` refuse `step` on `path`.
-bool may(FileSteps& steps, FileStep step, const std::string& path) {
-    const int refused = steps.before(step, path);
-    errno = refused;
-    return refused == 0;
-}
 
 const char* kind_of(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory";
@@ -210,9 +206,14 @@ OpenFile open_directory_of(const std::string& target, FileSteps& steps) {
     return OpenFile(target, fd, steps, directory_of(target));
 }
 
+// After a rename: a failure here is one of a change that has begun to show.
 void flush_directory(OpenFile& directory) {
-    flush(directory, FileStep::flush_directory);
-    directory.close();
+    try {
+        flush(directory, FileStep::flush_directory);
+        directory.close();
+    } catch (const FileError& failure) {
+        throw ChangeIncomplete(failure, ChangeIncomplete::Reached::file);
+    }
 }
 
 // ".NAME.PID-N.tmp" beside `target`: the pid tells a leftover of a czlib that is gone.
@@ -260,7 +261,11 @@ public:
                 throw FileError(target, "create a new copy beside it", errno);
             }
         }
-        if (mode && ::fchmod(file_->fd(), *mode) != 0) throw FileError(target, "write", errno);
+        if (mode && ::fchmod(file_->fd(), *mode) != 0) {
+            const int reason = errno;
+            ::unlink(name_.c_str());  // the destructor does not run for a constructor that throws
+            throw FileError(target, "write", reason);
+        }
     }
     // A second name of `file` beside `target`, or nothing where the file system has none.
     static std::optional<NewFileBeside> linked(const std::string& file, const std::string& target, FileSteps& steps) {
@@ -312,11 +317,7 @@ void write_beside_and_rename(const std::string& target, const std::function<void
     NewFileBeside fresh(target, mode, steps);
     fresh.write(fill);
     fresh.rename_over_target();
-    try {
-        flush_directory(directory);
-    } catch (const FileError& failure) {
-        throw ChangeIncomplete(failure, ChangeIncomplete::Reached::file);
-    }
+    flush_directory(directory);
 }
 
 void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode,
@@ -444,11 +445,7 @@ void edit_file(const std::string& file, const FileEdit& edit, const std::optiona
         throw;
     }
     old.reset();
-    try {
-        flush_directory(directory);
-    } catch (const FileError& failure) {
-        throw ChangeIncomplete(failure, ChangeIncomplete::Reached::file);
-    }
+    flush_directory(directory);
 }
 
 void replace_file(const std::string& file, std::span<const std::uint8_t> bytes, FileSteps& steps) {
