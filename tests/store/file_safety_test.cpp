@@ -166,9 +166,9 @@ TEST_F(FileSafety, TheNextChangeRemovesWhatAKilledCzlibLeftBehind) {
     if (gone == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
     const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
-    const std::vector<std::string> left = {"." + std::string(patch_backup_file) + "." + dead + "-0.tmp",
-                                           "." + std::string(patch_file) + "." + dead + "-3.tmp",
-                                           "." + std::string(names_file) + "." + dead + "-0.tmp"};
+    std::vector<std::string> left;  // of every file a change makes temporary names beside
+    for (const char* own : {"CZPATCH.DAT", "CZPBAK.DAT", "CZPATCH.LIB", "CZPBAK.LIB", "CZPATCH.NAM", "CZMIDICH.DAT", "CZMODEL.DAT"})
+        left.push_back("." + std::string(own) + "." + dead + "-3.tmp");
     const std::vector<std::string> kept = {"." + std::string(patch_file) + "." + alive + "-0.tmp",  // its process is there
                                            ".notes.txt." + dead + "-0.tmp",                          // not czlib's
                                            "." + std::string(patch_file) + "." + dead + "-x.tmp"};
