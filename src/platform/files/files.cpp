@@ -422,7 +422,7 @@ void edit_file(const std::string& file, const FileEdit& edit, const std::optiona
         mode = info.st_mode & 07777;
         backed_up = backed_up || info.st_nlink == 2;  // the backup is this file already
     }
-    if (backup) check_replaceable(*backup);
+    if (backup && old) check_replaceable(*backup);
     OpenFile directory = open_directory_of(file, steps);
     NewFileBeside fresh(file, mode, steps);
     fresh.write([&](OpenFile& out) {
