@@ -262,13 +262,15 @@ TEST_F(Verbs, AnImportOrPullThatFailsPartWayLeavesTheBankAsItWas) {
                                          "File too large; the bank is as it was\n"}}) {
         SCOPED_TRACE(c.line[0]);
         put_file(patch_file, bank_file_bytes(5, 20));
+        put_file(patch_backup_file, bank_file_bytes(2));
         put_file(names_file, Bytes(1024, 'x'));
         {
-            testing::FullDisk full(2000);  // the backup fits, 27 more records do not
+            testing::FullDisk full(2000);  // 27 more records do not fit
             EXPECT_EQ(run(c.line), exit_status::failed);
         }
         EXPECT_THAT(err(), ::testing::EndsWith(c.says));
         EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(5, 20));
+        EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(2)) << "a failed change replaced the backup";
         EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'x'));
         EXPECT_EQ(out(), "");
     }
