@@ -99,20 +99,13 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(*file_length(patch_file)), work.c_str(), repeats);
 
         Tone tone = named_tone(0);
-        measure("backup alone (a second name)", repeats, [](int) { backup_patches(testing::writer()); });
-        measure("store over a record (backup + write)", repeats, [&](int i) {
-            CollectionWriter writer = testing::writer();
-            backup_patches(writer);
-            write_patch(writer, RecordIndex((i * 7919) % bank_records), tone);
-        });
+        measure("store over a record (backup + write)", repeats,
+                [&](int i) { write_patch(testing::writer(), RecordIndex((i * 7919) % bank_records), tone); });
         measure("delete a middle record (choice 4)", repeats,
                 [](int i) { delete_by_dialogue(1 + (i * 7919) % (bank_records - 1)); });
         measure("delete the last record (choice 4)", repeats, [](int i) { delete_by_dialogue(bank_records - i); });
-        measure("store a new last record (backup + append)", repeats, [&](int i) {
-            CollectionWriter writer = testing::writer();
-            backup_patches(writer);
-            write_patch(writer, RecordIndex(bank_records - repeats + i), tone);
-        });
+        measure("store a new last record (backup + append)", repeats,
+                [&](int i) { write_patch(testing::writer(), RecordIndex(bank_records - repeats + i), tone); });
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_patch_bank: %s\n", failure.what());
         return 1;

@@ -204,7 +204,6 @@ std::string edit_library_command(Console& console) {
         CollectionWriter writer = lock_for_change(console, library_file);
         entries = read_library(library - 1);
         entries[static_cast<std::size_t>(MemoryIndex::from_number(location).index())] = record;
-        backup_libraries(writer);
         write_library(writer, library - 1, entries);
         report = "Library " + std::to_string(library) + ", " + memory_text(MemoryIndex::from_number(location).index()) + ": " +
                  (record == 0 ? std::string("no record") : "record " + std::to_string(record)) + "; " + library_backup_file +
@@ -222,7 +221,6 @@ std::string set_library_command(Console& console) {
     for (int i = 0; i < memory_locations; ++i)
         entries[i] = static_cast<std::int16_t>((bank - 1) * records_per_bank + i + 1);
     CollectionWriter writer = lock_for_change(console, library_file);
-    backup_libraries(writer);
     write_library(writer, library - 1, entries);
     return "Library " + std::to_string(library) + " now holds disk bank " + std::to_string(bank) + " (records " +
            std::to_string(entries.front()) + "-" + std::to_string(entries.back()) + "); " + library_backup_file +

@@ -66,7 +66,6 @@ std::string get_patch_command(Machine& machine, std::int16_t channel, NameTable&
         throw Error(std::string(patch_file) + " no longer holds record " + std::to_string(chosen) +
                     " (another czlib has changed it); nothing was stored");
     }
-    backup_patches(writer);
     write_patch(writer, record, tone);
     if (record != chosen_record)
         show_notice(console, "Another czlib added records meanwhile: the tone is stored as record " +

@@ -22,7 +22,7 @@ void write_channel(const CollectionWriter& writer, Channel channel) {
     auto byte = static_cast<std::uint8_t>(channel.index());
     // Text mode writes a line end as CR LF.
     std::vector<std::uint8_t> text = byte == '\n' ? std::vector<std::uint8_t>{'\r', '\n'} : std::vector<std::uint8_t>{byte};
-    replace_file(writer.path(channel_file), text);
+    writer.replace(own::channel, text);
 }
 
 Channel stored_channel_or_default() { return read_channel().value_or(Channel()); }

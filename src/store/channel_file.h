@@ -9,8 +9,6 @@
 
 namespace czlib {
 
-inline constexpr char channel_file[] = "CZMIDICH.DAT";
-
 // The channel stored in CZMIDICH.DAT, or nothing when the file is missing or
 // empty or its code is no channel (an index past 15, such as the 255 a bad
 // argument once stored). Throws FileError, as for every file of the

@@ -2,12 +2,9 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 #include "core/errors.h"
-#include "store/channel_file.h"
-#include "store/library.h"
-#include "store/model_file.h"
-#include "store/names_file.h"
-#include "store/patch_bank.h"
 
 namespace czlib {
 
@@ -26,20 +23,42 @@ std::string changed_file(const std::string& note, const std::string& fallback) {
     return file.empty() ? fallback : file;
 }
 
+// Rethrows the failure of a change of `file` saying after its reason what
+// it leaves: for a file with a backup that both are as they were, or how far
+// the change got.
+[[noreturn]] void throw_with_state(const CollectionFile& file, bool backup_made, const FileError& failure) {
+    const std::string as_it_was = "; " + std::string(file.holds) + " is as it was";
+    const auto* incomplete = dynamic_cast<const ChangeIncomplete*>(&failure);
+    if (!incomplete) throw FileError(failure.file, failure.reason + (file.backup ? as_it_was : std::string()));
+    std::string state;
+    if (incomplete->reached == ChangeIncomplete::Reached::backup) {
+        state = as_it_was + ", and " + file.backup + " now holds it as it is";
+    } else {
+        state = "; " + std::string(file.name) + " holds the change, which may not be on the disk yet";
+        if (backup_made) state += std::string(", and ") + file.backup + " " + file.holds + " as it was";
+    }
+    throw ChangeIncomplete(FileError(failure.file, failure.reason + state), incomplete->reached);
+}
+
 }  // namespace
 
 CollectionWriter CollectionWriter::take(const std::string& directory, const std::string& file, const LockWait& wait) {
+    return take(directory, file, wait, plain_file_steps());
+}
+
+CollectionWriter CollectionWriter::take(const std::string& directory, const std::string& file, const LockWait& wait,
+                                        FileSteps& steps) {
     const std::string note = std::to_string(::getpid()) + " " + file;
     const std::string lock_path = directory == "." ? std::string(lock_file) : directory + "/" + lock_file;
     for (;;) {
         if (std::optional<FileLock> lock = FileLock::try_take(lock_path, note)) {
             // Under the lock no other czlib is changing a file: a temporary
             // one of a process that is gone was left by a kill.
-            static constexpr std::string_view changed_files[] = {patch_file,          patch_backup_file, library_file,
-                                                                 library_backup_file, names_file,        channel_file,
-                                                                 model_file};
+            std::vector<std::string_view> changed_files;
+            for (const CollectionFile& own : collection_files)
+                if (own.temporaries) changed_files.emplace_back(own.name);
             remove_leftovers(directory, changed_files);
-            return CollectionWriter(directory, std::move(*lock));
+            return CollectionWriter(directory, std::move(*lock), steps);
         }
         std::string holder = FileLock::note_of(lock_path);
         if (!wait(changed_file(holder, file) + " is being changed by " + holder_text(holder)))
@@ -50,6 +69,30 @@ CollectionWriter CollectionWriter::take(const std::string& directory, const std:
 
 std::string CollectionWriter::path(std::string_view file) const {
     return directory_ == "." ? std::string(file) : directory_ + "/" + std::string(file);
+}
+
+void CollectionWriter::edit(const CollectionFile& file, const FileEdit& edit, bool backed_up) const {
+    const bool backup_made = file.backup && !backed_up;
+    try {
+        edit_file(path(file.name), edit, backup_made ? std::optional(path(file.backup)) : std::nullopt, *steps_);
+    } catch (const FileError& failure) {
+        throw_with_state(file, backup_made, failure);
+    }
+}
+
+CollectionWriter::BackupMade CollectionWriter::change(const CollectionFile& file, const FileEdit& edit) const {
+    this->edit(file, edit, false);
+    return BackupMade(file);
+}
+
+void CollectionWriter::change_keeping(const BackupMade& made, const FileEdit& edit) const { this->edit(*made.file_, edit, true); }
+
+void CollectionWriter::replace(const CollectionFile& file, std::span<const std::uint8_t> bytes) const {
+    try {
+        replace_file(path(file.name), bytes, *steps_);
+    } catch (const FileError& failure) {
+        throw_with_state(file, false, failure);
+    }
 }
 
 CollectionWriter lock_collection(const std::string& file, const LockWait& wait) { return CollectionWriter::take(".", file, wait); }

@@ -29,7 +29,7 @@ void write_library(const CollectionWriter& writer, int index, const Library& ent
         bytes[2 * k] = static_cast<std::uint8_t>(value & 0xFF);
         bytes[2 * k + 1] = static_cast<std::uint8_t>(value >> 8);
     }
-    edit_file(writer.path(library_file), FileEdit{.offset = library_offset(index), .bytes = bytes}, writer.path(library_backup_file));
+    writer.change(own::libraries, FileEdit{.offset = library_offset(index), .bytes = bytes});
 }
 
 std::vector<RecordUse> libraries_using(RecordIndex record) {
@@ -45,7 +45,5 @@ std::vector<RecordUse> libraries_using(RecordIndex record) {
     }
     return uses;
 }
-
-void backup_libraries(const CollectionWriter& writer) { back_up(writer, library_file, library_backup_file); }
 
 }  // namespace czlib

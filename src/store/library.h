@@ -2,7 +2,7 @@
 // The library file CZPATCH.LIB: headerless 128-byte library records, each
 // 64 signed 16-bit record numbers of CZPATCH.DAT (least significant byte
 // first, 0 for none), one per memory location, with its backup CZPBAK.LIB
-// made before every change. A missing file reads as empty and is created when
+// made in every change. A missing file reads as empty and is created when
 // the first library is written. Every failure raises FileError.
 
 #include <array>
@@ -15,9 +15,6 @@
 
 namespace czlib {
 
-inline constexpr char library_file[] = "CZPATCH.LIB";
-inline constexpr char library_backup_file[] = "CZPBAK.LIB";
-
 inline constexpr std::size_t library_size = 2 * memory_locations;
 // The dialogues offer libraries 1 to 64, whatever the file's length.
 inline constexpr std::int16_t libraries_offered = 64;
@@ -28,8 +25,8 @@ using Library = std::array<std::int16_t, memory_locations>;
 // Library index + 1; the part of it past the end of the file reads as 0.
 Library read_library(int index);
 
-// Writes library index + 1; a write past the end fills the bytes between
-// with zeros (empty libraries).
+// Writes library index + 1 in one change with its backup; a write past the
+// end fills the bytes between with zeros (empty libraries).
 void write_library(const CollectionWriter& writer, int index, const Library& entries);
 
 // The entries of one library that hold a record.
@@ -41,8 +38,5 @@ struct RecordUse {
 // Every library in CZPATCH.LIB with an entry that holds `record`, in the
 // order of the file, each with its memories in order.
 std::vector<RecordUse> libraries_using(RecordIndex record);
-
-// Makes CZPBAK.LIB the library file as it is; see back_up.
-void backup_libraries(const CollectionWriter& writer);
 
 }  // namespace czlib

@@ -31,7 +31,7 @@ std::optional<cz::Model> read_model() {
 
 void write_model(const CollectionWriter& writer, cz::Model model) {
     const std::string line = std::string(cz::model_info(model).script_name) + "\n";
-    replace_file(writer.path(model_file), std::vector<std::uint8_t>(line.begin(), line.end()));
+    writer.replace(own::model, std::vector<std::uint8_t>(line.begin(), line.end()));
 }
 
 }  // namespace czlib

@@ -10,8 +10,6 @@
 
 namespace czlib {
 
-inline constexpr char model_file[] = "CZMODEL.DAT";
-
 // The model CZMODEL.DAT names, or nothing when there is no such file. A file
 // that cannot be read, or that names no model, throws FileError naming the
 // file and what it holds: a collection never talks to a model it was not told.

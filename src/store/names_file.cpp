@@ -20,7 +20,7 @@ void load_names(NameTable& names) { load_names_from(names_file, names); }
 
 void save_names(const CollectionWriter& writer, const NameTable& names) {
     // Only the table's 1024 bytes change: whatever follows them in the file stays.
-    edit_file(writer.path(names_file), FileEdit{.offset = 0, .bytes = names}, std::nullopt);
+    writer.change(own::names, FileEdit{.offset = 0, .bytes = names});
 }
 
 void save_name_entries(const CollectionWriter& writer, const NameTable& names, std::span<const MemoryIndex> locations) {

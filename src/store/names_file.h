@@ -10,8 +10,6 @@
 
 namespace czlib {
 
-inline constexpr char names_file[] = "CZPATCH.NAM";
-
 // Fills the table from CZPATCH.NAM; a shorter file fills only the first part,
 // a missing one leaves the table as it is. Throws FileError.
 void load_names(NameTable& names);

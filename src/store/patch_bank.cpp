@@ -10,16 +10,14 @@ namespace czlib {
 
 namespace {
 
-// Every change of the bank: a failure leaves it as it was, and says so.
-void change_bank(const CollectionWriter& writer, const FileEdit& edit) {
-    try {
-        edit_file(writer.path(patch_file), edit, writer.path(patch_backup_file));
-    } catch (const FileError& failure) {
-        throw FileError(failure.file, failure.reason + "; the bank is as it was");
-    }
-}
-
 std::uint64_t record_offset(RecordIndex index) { return static_cast<std::uint64_t>(index.index()) * tone_size; }
+
+std::vector<std::uint8_t> record_bytes(const std::vector<Tone>& tones) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(tones.size() * tone_size);
+    for (const Tone& tone : tones) bytes.insert(bytes.end(), tone.begin(), tone.end());
+    return bytes;
+}
 
 }  // namespace
 
@@ -58,30 +56,22 @@ void write_patch(const CollectionWriter& writer, RecordIndex index, const Tone& 
     write_records(writer, index, {tone});
 }
 
-void write_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(tones.size() * tone_size);
-    for (const Tone& tone : tones) bytes.insert(bytes.end(), tone.begin(), tone.end());
-    change_bank(writer, FileEdit{.offset = record_offset(first), .bytes = bytes});
+CollectionWriter::BackupMade write_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones) {
+    const std::vector<std::uint8_t> bytes = record_bytes(tones);
+    return writer.change(own::bank, FileEdit{.offset = record_offset(first), .bytes = bytes});
 }
 
-void back_up(const CollectionWriter& writer, const char* file, const char* backup) {
-    try {
-        link_backup(writer.path(file), writer.path(backup));
-    } catch (const FileError& failure) {
-        throw FileError(file, std::string("not changed: ") + failure.what());
-    }
+void write_records(const CollectionWriter& writer, const CollectionWriter::BackupMade& made, RecordIndex first,
+                   const std::vector<Tone>& tones) {
+    const std::vector<std::uint8_t> bytes = record_bytes(tones);
+    writer.change_keeping(made, FileEdit{.offset = record_offset(first), .bytes = bytes});
 }
-
-void backup_patches(const CollectionWriter& writer) { back_up(writer, patch_file, patch_backup_file); }
 
 void delete_record(const CollectionWriter& writer, RecordIndex record) {
-    backup_patches(writer);
-    const std::string bank = writer.path(patch_file);
-    std::uint64_t length = file_length(bank).value_or(0);
+    std::uint64_t length = file_length(writer.path(patch_file)).value_or(0);
     if (static_cast<std::uint64_t>(record.number()) == length / tone_size) {
         // A remainder after the record stays, as it would in a copy from the backup.
-        change_bank(writer, FileEdit{.cut_to = length - tone_size});
+        writer.change(own::bank, FileEdit{.cut_to = length - tone_size});
     } else {
         write_patch(writer, record, Tone{});
     }

@@ -1,12 +1,16 @@
 #include "commands/patch_commands.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "commands/command_fixture.h"
 #include "link/transfer.h"
 #include "core/errors.h"
+#include "core/machine.h"
+#include "platform/files/files.h"
 #include "shell/menu.h"
 #include "commands/pickers.h"
 #include "store/names_file.h"
@@ -224,6 +228,68 @@ TEST_F(PatchCommandTest, ChoiceTwoNamesTheSentToneInTheNamesFileKeepingTheOtherE
     NameTable in_file{};
     load_names(in_file);
     EXPECT_EQ(in_file, stored);
+}
+
+// A keyboard that, once the `enters`-th Enter has been read, runs `then`:
+// what another czlib does between a dialogue and the change it leads to.
+class KeysThen : public KeySource {
+public:
+    KeysThen(KeySource& keys, int enters, std::function<void()> then) : keys_(keys), enters_(enters), then_(std::move(then)) {}
+    Key read_key() override {
+        Key key = keys_.read_key();
+        if (key.code == Key::enter && --enters_ == 0) then_();
+        return key;
+    }
+    bool key_waiting() override { return keys_.key_waiting(); }
+    void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override { keys_.wait_for_key_or(fds, timeout_ms); }
+
+private:
+    KeySource& keys_;
+    int enters_;
+    std::function<void()> then_;
+};
+
+// Record numbers stop at 32767: choice 1 stores a tone as record 32767 and
+// refuses one past it, also when another czlib appended while the record
+// dialogue waited.
+TEST_F(PatchCommandTest, ChoiceOneStoresUpToRecord32767AndNoFurther) {
+    struct Case {
+        const char* what;
+        int records;            // in the bank when the dialogue lists it
+        int appended;           // by another czlib once the record is chosen
+        const char* stored_as;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {"the last record number, as the dialogue offered it", 32766, 0, "Record 32767 now holds"},
+        {"the last record number, after another czlib appended", 32765, 1, "Record 32767 now holds"},
+        {"past it, after another czlib appended", 32766, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::resize_file(patch_file, static_cast<std::uintmax_t>(c.records) * tone_size);
+        KeysThen keys(console.keys(), 2, [&] {
+            if (c.appended) write_records(testing::writer(), RecordIndex(c.records), {numbered_tone(40)});
+        });
+        Console watched(console.screen(), keys);
+        Machine watched_machine{watched, sim};
+        type_lines({"5"});
+        type_after_transfer({std::to_string(c.records + 1), "x"});  // the record, then a key for the notice
+        if (c.stored_as) {
+            EXPECT_THAT(get_patch_command(watched_machine, channel, names), ::testing::StartsWith(c.stored_as));
+            EXPECT_EQ(file_length(patch_file), std::optional<std::uint64_t>(32767 * tone_size));
+            EXPECT_EQ(read_patch(RecordIndex(32766)), cz1.memory(4));
+        } else {
+            try {
+                get_patch_command(watched_machine, channel, names);
+                ADD_FAILURE() << "record 32768 was stored";
+            } catch (const Error& refusal) {
+                EXPECT_EQ(std::string(refusal.what()),
+                          "CZPATCH.DAT holds 32767 records, the last record number a library can hold; nothing was stored");
+            }
+            EXPECT_EQ(file_length(patch_file), std::optional<std::uint64_t>(32767 * tone_size));
+        }
+        while (console.keys_left() > 0) (void)console.read_key();
+    }
 }
 
 }  // namespace

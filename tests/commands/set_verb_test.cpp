@@ -26,6 +26,7 @@ struct SetVerb : testing::Verbs {
     void SetUp() override {
         write_patch(testing::writer(), RecordIndex(0), testing::numbered_tone(1));
         write_patch(testing::writer(), RecordIndex(1), initial_tone());
+        std::filesystem::remove(patch_backup_file);  // no backup before the verb
         before = file_bytes(patch_file);
     }
     int set(std::vector<std::string> arguments) {

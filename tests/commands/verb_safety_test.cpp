@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <set>
 
@@ -66,6 +68,33 @@ TEST_F(Verbs, ExportRefusesEveryNameOfCzlibsOwnFiles) {
     }
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
     EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'n'));
+}
+
+// Every file of the collection, by its own name, as the file a writing verb
+// is given: refused before anything is written, the file untouched.
+TEST_F(Verbs, EveryVerbThatWritesANamedFileRefusesEveryOwnFile) {
+    const std::vector<std::pair<std::string, Bytes>> own = {
+        {"CZPATCH.DAT", bank_file_bytes(3)}, {"CZPBAK.DAT", bank_file_bytes(2)}, {"CZPATCH.LIB", Bytes(128, 1)},
+        {"CZPBAK.LIB", Bytes(128, 2)},       {"CZPATCH.NAM", Bytes(1024, 'n')}, {"CZMIDICH.DAT", Bytes{0}},
+        {"CZMODEL.DAT", {'c', 'z', '1', '\n'}}, {"CZLIB.LCK", Bytes(64, ' ')}};
+    const std::vector<std::vector<std::string>> writing_verbs = {{"export", "FILE", "1"}, {"backup", "FILE"}};
+    for (const auto& verb : writing_verbs) {
+        for (const auto& [name, bytes] : own) {
+            std::string lower = name;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+            for (const std::string& given : {name, "./" + name, lower, std::string("link.syx")}) {
+                SCOPED_TRACE(verb[0] + " " + given + " for " + name);
+                for (const auto& [other, other_bytes] : own) put_file(other, other_bytes);
+                std::filesystem::remove("link.syx");
+                std::filesystem::create_symlink(name, "link.syx");
+                std::vector<std::string> arguments = verb;
+                std::replace(arguments.begin(), arguments.end(), std::string("FILE"), given);
+                EXPECT_EQ(run(arguments), exit_status::usage_error) << err();
+                EXPECT_THAT(err(), HasSubstr(given == "link.syx" ? "is " + name + " under another name" : "is one of czlib's own files"));
+                for (const auto& [other, other_bytes] : own) EXPECT_EQ(file_bytes(other), other_bytes) << other;
+            }
+        }
+    }
 }
 
 TEST_F(Verbs, ExportReplacesItsTargetWholeAndThroughALink) {
@@ -178,6 +207,19 @@ TEST_F(Verbs, ImportReportsAtMostTwentyBrokenMessagesAFile) {
     EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 4; skipped: 1000 broken messages."));
 }
 
+// Standard input that is a regular file is measured as a named file is:
+// too long a one is refused before any of it is read.
+TEST_F(Verbs, StandardInputPastSixtyFourMebibytesIsRefusedBeforeItIsRead) {
+    put_file(patch_file, bank_file_bytes(3));
+    put_file("huge.syx", syx_of({numbered_tone(9)}));
+    std::filesystem::resize_file("huge.syx", (64u << 20) + 1);
+    Redirected in(STDIN_FILENO, "huge.syx", O_RDONLY);
+    EXPECT_EQ(run({"import", "-"}), exit_status::failed);
+    EXPECT_EQ(err(), "czlib import: standard input: more than 64 MiB: not a tone file\n");
+    EXPECT_EQ(::lseek(STDIN_FILENO, 0, SEEK_CUR), 0) << "standard input was read before it was refused";
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
+}
+
 TEST_F(Verbs, InputPastSixtyFourMebibytesIsRefusedAsNoToneFile) {
     put_file(patch_file, bank_file_bytes(3));
     // A file just past the limit (sparse: no disk is used) and a device without end.
@@ -220,13 +262,15 @@ TEST_F(Verbs, AnImportOrPullThatFailsPartWayLeavesTheBankAsItWas) {
                                          "File too large; the bank is as it was\n"}}) {
         SCOPED_TRACE(c.line[0]);
         put_file(patch_file, bank_file_bytes(5, 20));
+        put_file(patch_backup_file, bank_file_bytes(2));
         put_file(names_file, Bytes(1024, 'x'));
         {
-            testing::FullDisk full(2000);  // the backup fits, 27 more records do not
+            testing::FullDisk full(2000);  // 27 more records do not fit
             EXPECT_EQ(run(c.line), exit_status::failed);
         }
         EXPECT_THAT(err(), ::testing::EndsWith(c.says));
         EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(5, 20));
+        EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(2)) << "a failed change replaced the backup";
         EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'x'));
         EXPECT_EQ(out(), "");
     }

@@ -9,11 +9,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 
 #include "core/errors.h"
+#include "platform/files/files.h"
 #include "store/channel_file.h"
 #include "store/collection.h"
 #include "store/library.h"
@@ -48,9 +50,9 @@ std::vector<std::string> directory_names() {
 
 // --- backups ----------------------------------------------------------------
 
-// The backup is the old bank itself under a second name: no copy of it can be
-// cut short. A change killed part-way leaves the bank as it was and the backup
-// whole: the old one, or the bank as it was.
+// The backup is the old bank itself under a second name, made once the new
+// bank is whole: a change killed while it writes leaves the bank and the old
+// backup as they were.
 TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
     put_file(patch_file, bank_file_bytes(200));
     put_file(patch_backup_file, bank_file_bytes(7));
@@ -62,9 +64,7 @@ TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_DFL);
         try {
-            CollectionWriter writer = testing::writer();
-            backup_patches(writer);
-            write_patch(writer, RecordIndex(0), numbered_tone(9));
+            write_patch(testing::writer(), RecordIndex(0), numbered_tone(9));
         } catch (...) {
         }
         ::_exit(0);
@@ -72,7 +72,7 @@ TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the change was not killed part-way";
-    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(200)) << "the backup is not whole";
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(7)) << "the backup was replaced before the new bank was whole";
     EXPECT_THAT(directory_names(), ::testing::Contains(::testing::HasSubstr(".tmp"))) << "the kill left its copy";
     write_channel(testing::writer(), Channel(1));
     EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))))
@@ -80,18 +80,20 @@ TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(200));
 }
 
-TEST_F(FileSafety, ABackupThatFailsOrHasNoSourceKeepsTheOldOne) {
+TEST_F(FileSafety, AChangeThatFailsKeepsTheOldBackup) {
     struct Case {
         const char* what;
         std::function<void()> prepare;
-        const char* says;  // nullptr: no failure, no backup made
+        const char* says;
     };
     const Case cases[] = {
         {"the bank cannot be read", [] { std::filesystem::create_directory(patch_file); },
-         "CZPATCH.DAT: not changed: CZPATCH.DAT: refused: it is a directory"},
-        {"the bank is missing", [] {}, nullptr},
+         "CZPATCH.DAT: cannot open: Is a directory; the bank is as it was"},
+        {"the bank is missing and the new one does not fit", [] {}, "CZPATCH.DAT: cannot write: File too large; the bank is as it was"},
         {"the bank is a dangling link", [] { std::filesystem::create_symlink("unmounted/CZPATCH.DAT", patch_file); },
-         "CZPATCH.DAT: not changed: CZPATCH.DAT: refused: it is a symbolic link"},
+         "CZPATCH.DAT: refused: it is a symbolic link"},
+        {"the bank does not fit", [] { put_file(patch_file, bank_file_bytes(1)); },
+         "CZPATCH.DAT: cannot write: File too large; the bank is as it was"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,15 +101,11 @@ TEST_F(FileSafety, ABackupThatFailsOrHasNoSourceKeepsTheOldOne) {
         put_file(patch_backup_file, bank_file_bytes(7));
         c.prepare();
         testing::FullDisk full(100);
-        if (c.says) {
-            try {
-                backup_patches(testing::writer());
-                ADD_FAILURE() << "no failure";
-            } catch (const FileError& failure) {
-                EXPECT_THAT(failure.what(), HasSubstr(c.says));
-            }
-        } else {
-            EXPECT_NO_THROW(backup_patches(testing::writer()));
+        try {
+            write_patch(testing::writer(), RecordIndex(0), numbered_tone(9));
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& failure) {
+            EXPECT_THAT(failure.what(), HasSubstr(c.says));
         }
         EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(7));
         EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
@@ -141,17 +139,9 @@ TEST_F(FileSafety, AChangeRefusedForALinkLeavesTheBackupAsItWas) {
         std::function<void(const CollectionWriter&)> change;
     };
     const Case cases[] = {
-        {patch_file, patch_backup_file,
-         [](const CollectionWriter& writer) {
-             backup_patches(writer);
-             write_patch(writer, RecordIndex(0), numbered_tone(9));
-         }},
+        {patch_file, patch_backup_file, [](const CollectionWriter& writer) { write_patch(writer, RecordIndex(0), numbered_tone(9)); }},
         {patch_file, patch_backup_file, [](const CollectionWriter& writer) { delete_record(writer, RecordIndex(1)); }},
-        {library_file, library_backup_file,
-         [](const CollectionWriter& writer) {
-             backup_libraries(writer);
-             write_library(writer, 0, Library{});
-         }},
+        {library_file, library_backup_file, [](const CollectionWriter& writer) { write_library(writer, 0, Library{}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -176,9 +166,9 @@ TEST_F(FileSafety, TheNextChangeRemovesWhatAKilledCzlibLeftBehind) {
     if (gone == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
     const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
-    const std::vector<std::string> left = {"." + std::string(patch_backup_file) + "." + dead + "-0.tmp",
-                                           "." + std::string(patch_file) + "." + dead + "-3.tmp",
-                                           "." + std::string(names_file) + "." + dead + "-0.tmp"};
+    std::vector<std::string> left;  // of every file a change makes temporary names beside
+    for (const char* own : {"CZPATCH.DAT", "CZPBAK.DAT", "CZPATCH.LIB", "CZPBAK.LIB", "CZPATCH.NAM", "CZMIDICH.DAT", "CZMODEL.DAT"})
+        left.push_back("." + std::string(own) + "." + dead + "-3.tmp");
     const std::vector<std::string> kept = {"." + std::string(patch_file) + "." + alive + "-0.tmp",  // its process is there
                                            ".notes.txt." + dead + "-0.tmp",                          // not czlib's
                                            "." + std::string(patch_file) + "." + dead + "-x.tmp"};
@@ -187,6 +177,119 @@ TEST_F(FileSafety, TheNextChangeRemovesWhatAKilledCzlibLeftBehind) {
     write_channel(testing::writer(), Channel(2));
     for (const std::string& name : left) EXPECT_FALSE(std::filesystem::exists(name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+}
+
+// --- the order of a change's steps ------------------------------------------------
+
+// Records every step of a change, the pid in temporary names shown as PID,
+// and fails the steps `fails` names with its errno.
+struct RecordedSteps : FileSteps {
+    int before(FileStep step, const std::string& path) override {
+        static constexpr const char* step_names[] = {"write", "flush", "link", "rename", "flush the directory"};
+        std::string line = std::string(step_names[static_cast<int>(step)]) + " " + path;
+        for (std::size_t at; (at = line.find("." + std::to_string(::getpid()) + "-")) != std::string::npos;)
+            line.replace(at + 1, std::to_string(::getpid()).size(), "PID");
+        if (steps.empty() || steps.back() != line) steps.push_back(line);  // a write in parts is one write
+        return fails && fails(step, line) ? reason : 0;
+    }
+    std::vector<std::string> steps;
+    std::function<bool(FileStep, const std::string&)> fails;
+    int reason = EIO;
+};
+
+CollectionWriter writer_through(FileSteps& steps) {
+    return CollectionWriter::take(".", "the test's files", [](const std::string&) { return false; }, steps);
+}
+
+// The new bank is whole on the disk before the old backup goes, and the old
+// bank becomes the backup before the new one takes its name.
+TEST_F(FileSafety, AChangeWritesAndFlushesTheNewFileThenMakesTheBackupThenRenamesAndFlushesTheDirectory) {
+    const std::vector<std::string> linked = {"write .CZPATCH.DAT.PID-0.tmp",
+                                             "flush .CZPATCH.DAT.PID-0.tmp",
+                                             "link CZPATCH.DAT .CZPBAK.DAT.PID-0.tmp",
+                                             "rename .CZPBAK.DAT.PID-0.tmp CZPBAK.DAT",
+                                             "rename .CZPATCH.DAT.PID-0.tmp CZPATCH.DAT",
+                                             "flush the directory ."};
+    const std::vector<std::string> copied = {"write .CZPATCH.DAT.PID-0.tmp",
+                                             "flush .CZPATCH.DAT.PID-0.tmp",
+                                             "link CZPATCH.DAT .CZPBAK.DAT.PID-0.tmp",
+                                             "write .CZPBAK.DAT.PID-0.tmp",
+                                             "flush .CZPBAK.DAT.PID-0.tmp",
+                                             "rename .CZPBAK.DAT.PID-0.tmp CZPBAK.DAT",
+                                             "rename .CZPATCH.DAT.PID-0.tmp CZPATCH.DAT",
+                                             "flush the directory ."};
+    const std::vector<std::string> without_backup = {"write .CZPATCH.NAM.PID-0.tmp", "flush .CZPATCH.NAM.PID-0.tmp",
+                                                     "rename .CZPATCH.NAM.PID-0.tmp CZPATCH.NAM", "flush the directory ."};
+    struct Case {
+        const char* what;
+        int link_refused;  // 0: the file system makes second names
+        std::function<void(const CollectionWriter&)> change;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"a store, the backup a second name", 0, [](const CollectionWriter& w) { write_patch(w, RecordIndex(0), numbered_tone(9)); }, linked},
+        // Where a file system makes no second names, the backup is a flushed copy.
+        {"a store, no second names (EPERM)", EPERM, [](const CollectionWriter& w) { write_patch(w, RecordIndex(0), numbered_tone(9)); }, copied},
+        {"a store, no second names (EXDEV)", EXDEV, [](const CollectionWriter& w) { write_patch(w, RecordIndex(0), numbered_tone(9)); }, copied},
+        {"a deletion", 0, [](const CollectionWriter& w) { delete_record(w, RecordIndex(1)); }, linked},
+        {"the names, which have no backup", 0, [](const CollectionWriter& w) { save_names(w, NameTable{}); }, without_backup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::TempDir fresh;
+        put_file(patch_file, bank_file_bytes(3));
+        put_file(patch_backup_file, bank_file_bytes(7));
+        put_file(names_file, Bytes(1024, 'n'));
+        RecordedSteps recorded;
+        recorded.reason = c.link_refused;
+        recorded.fails = [](FileStep step, const std::string&) { return step == FileStep::link; };
+        c.change(writer_through(recorded));
+        EXPECT_EQ(recorded.steps, c.steps);
+        if (c.steps != without_backup) {
+            EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
+        }
+        EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
+    }
+}
+
+// A step that fails: before the rename every file is as it was and the text
+// says so; after it, the text says what the bank and the backup hold.
+TEST_F(FileSafety, AFailedStepLeavesTheFilesAsTheMessageSays) {
+    struct Case {
+        const char* step;  // the start of the step that fails
+        const char* says;
+        bool bank_changed;
+        bool backup_replaced;
+    };
+    const Case cases[] = {
+        {"write .CZPATCH.DAT", "CZPATCH.DAT: cannot write: Input/output error; the bank is as it was", false, false},
+        {"flush .CZPATCH.DAT", "CZPATCH.DAT: cannot flush: Input/output error; the bank is as it was", false, false},
+        {"link", "CZPBAK.DAT: cannot make: Input/output error; the bank is as it was", false, false},
+        {"rename .CZPBAK.DAT", "CZPBAK.DAT: cannot replace: Input/output error; the bank is as it was", false, false},
+        {"rename .CZPATCH.DAT",
+         "CZPATCH.DAT: cannot replace: Input/output error; the bank is as it was, and CZPBAK.DAT now holds it as it is", false, true},
+        {"flush the directory",
+         "CZPATCH.DAT: cannot flush the directory of: Input/output error; CZPATCH.DAT holds the change, which may not be on "
+         "the disk yet, and CZPBAK.DAT the bank as it was",
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        testing::TempDir fresh;
+        put_file(patch_file, bank_file_bytes(3));
+        put_file(patch_backup_file, bank_file_bytes(7));
+        RecordedSteps recorded;
+        recorded.fails = [&](FileStep, const std::string& line) { return line.starts_with(c.step); };
+        try {
+            write_patch(writer_through(recorded), RecordIndex(0), numbered_tone(9));
+            ADD_FAILURE() << "no failure";
+        } catch (const FileError& failure) {
+            EXPECT_STREQ(failure.what(), c.says);
+        }
+        EXPECT_EQ(file_bytes(patch_file) == bank_file_bytes(3), !c.bank_changed);
+        EXPECT_EQ(file_bytes(patch_backup_file), c.backup_replaced ? bank_file_bytes(3) : bank_file_bytes(7));
+        EXPECT_THAT(directory_names(), ::testing::Not(::testing::Contains(::testing::HasSubstr(".tmp"))));
+    }
 }
 
 // --- links and special files in place of czlib's own ---------------------------
@@ -198,9 +301,9 @@ TEST_F(FileSafety, ALinkInPlaceOfAnOwnFileIsRefusedAndWhatItPointsToIsUntouched)
     };
     const Case cases[] = {
         {patch_file, [] { write_patch(testing::writer(), RecordIndex(0), numbered_tone(1)); }},
-        {patch_backup_file, [] { backup_patches(testing::writer()); }},
+        {patch_backup_file, [] { write_patch(testing::writer(), RecordIndex(0), numbered_tone(1)); }},
         {library_file, [] { write_library(testing::writer(), 0, Library{}); }},
-        {library_backup_file, [] { backup_libraries(testing::writer()); }},
+        {library_backup_file, [] { write_library(testing::writer(), 0, Library{}); }},
         {names_file, [] { save_names(testing::writer(), NameTable{}); }},
         {channel_file, [] { write_channel(testing::writer(), Channel(3)); }},
         {lock_file, [] { lock_collection(patch_file, [](const std::string&) { return false; }); }},
@@ -245,7 +348,7 @@ TEST_F(FileSafety, AFifoInPlaceOfAnOwnFileIsRefusedAtOnce) {
         EXPECT_STREQ(failure.what(), "CZPATCH.NAM: refused: it is a FIFO; czlib keeps its data only in regular files");
     }
     EXPECT_THROW(save_names(testing::writer(), names), FileError);
-    EXPECT_THROW(backup_patches(testing::writer()), FileError);
+    EXPECT_THROW(delete_record(testing::writer(), RecordIndex(0)), FileError);
     EXPECT_THROW((void)read_patch(RecordIndex(0)), FileError);
 }
 

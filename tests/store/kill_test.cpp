@@ -98,26 +98,16 @@ std::vector<Operation> operations() {
     entries.fill(77);
     return {
         {"an import of 12,000 tones", before,
-         [](const CollectionWriter& writer) {
-             backup_patches(writer);
-             write_records(writer, RecordIndex(20000), numbered_tones(30000, 12000));
-         }},
+         [](const CollectionWriter& writer) { write_records(writer, RecordIndex(20000), numbered_tones(30000, 12000)); }},
         {"a store over a record", before,
-         [](const CollectionWriter& writer) {
-             backup_patches(writer);
-             write_patch(writer, RecordIndex(9999), numbered_tone(99999));
-         }},
+         [](const CollectionWriter& writer) { write_patch(writer, RecordIndex(9999), numbered_tone(99999)); }},
         {"a delete of a middle record", before, [](const CollectionWriter& writer) { delete_record(writer, RecordIndex(500)); }},
         {"a delete of the last record", before, [](const CollectionWriter& writer) { delete_record(writer, RecordIndex(19999)); }},
         {"a library edit", before,
-         [entries](const CollectionWriter& writer) {
-             backup_libraries(writer);
-             write_library(writer, 2, entries);
-         }},
+         [entries](const CollectionWriter& writer) { write_library(writer, 2, entries); }},
         {"a names rewrite", before, [names](const CollectionWriter& writer) { save_names(writer, names); }},
         {"a pull: a bank of 64 tones, then the names", before,
          [names](const CollectionWriter& writer) {
-             backup_patches(writer);
              write_records(writer, RecordIndex(20032), numbered_tones(50000, 64));
              save_names(writer, names);
          }},

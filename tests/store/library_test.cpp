@@ -141,22 +141,23 @@ TEST_F(LibraryTest, TheDialogueShowsItsPrompts) {
     EXPECT_EQ(console.row(24), "Choose which library to look at (1-64) or (0) to quit : 0");
 }
 
-TEST_F(LibraryTest, TheBackupIsTheFileAsItWasAndAFullDiskStopsOnlyTheChange) {
+TEST_F(LibraryTest, TheBackupIsTheFileAsItWasAndAFullDiskStopsTheChangeAndTheBackup) {
     put_file(library_file, library_bytes(sample_library(1)));
-    backup_libraries(testing::writer());
-    EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(1)));
-
-    testing::FullDisk full(10);
-    CollectionWriter writer = testing::writer();
-    backup_libraries(writer);
-    try {
-        write_library(writer, 0, sample_library(2));
-        ADD_FAILURE() << "a library written to a full disk";
-    } catch (const FileError& failure) {
-        EXPECT_STREQ(failure.what(), "CZPATCH.LIB: cannot write: File too large");
+    put_file(library_backup_file, library_bytes(sample_library(3)));
+    {
+        testing::FullDisk full(10);
+        try {
+            write_library(testing::writer(), 0, sample_library(2));
+            ADD_FAILURE() << "a library written to a full disk";
+        } catch (const FileError& failure) {
+            EXPECT_STREQ(failure.what(), "CZPATCH.LIB: cannot write: File too large; the library file is as it was");
+        }
+        EXPECT_EQ(file_bytes(library_file), library_bytes(sample_library(1)));
+        EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(3))) << "a failed change replaced the backup";
     }
-    EXPECT_EQ(file_bytes(library_file), library_bytes(sample_library(1)));
-    EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(1))) << "the backup stays whole";
+    write_library(testing::writer(), 0, sample_library(2));
+    EXPECT_EQ(file_bytes(library_file), library_bytes(sample_library(2)));
+    EXPECT_EQ(file_bytes(library_backup_file), library_bytes(sample_library(1)));
 }
 
 TEST_F(LibraryTest, ADirectoryInPlaceOfTheFileFailsNamingIt) {
@@ -166,7 +167,7 @@ TEST_F(LibraryTest, ADirectoryInPlaceOfTheFileFailsNamingIt) {
         write_library(testing::writer(), 0, Library{});
         ADD_FAILURE() << "wrote into a directory";
     } catch (const FileError& failure) {
-        EXPECT_STREQ(failure.what(), "CZPATCH.LIB: cannot open: Is a directory");
+        EXPECT_STREQ(failure.what(), "CZPATCH.LIB: cannot open: Is a directory; the library file is as it was");
     }
 }
 

@@ -156,14 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"more records than 16 bits count", 40000, false, {"32768", "32767"}, 32767,
                      record_prompt(32767) + "32767"}));
 
-TEST_F(PatchBankTest, BackupCopiesTheFileAsItIs) {
+TEST_F(PatchBankTest, AChangeMakesTheBackupTheFileAsItWas) {
     put_file(patch_file, bank_file_bytes(3, 50));
     put_file(patch_backup_file, bank_file_bytes(9));
-    backup_patches(testing::writer());
+    write_patch(testing::writer(), RecordIndex(1), numbered_tone(40));
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3, 50));
 
     std::filesystem::remove(patch_file);
-    backup_patches(testing::writer());
+    write_patch(testing::writer(), RecordIndex(0), numbered_tone(41));
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3, 50)) << "a missing bank makes no backup and keeps the old one";
 }
 
@@ -264,8 +264,8 @@ TEST_F(PatchBankTest, DeletingNothingChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
 }
 
-// The disk is full after 100 bytes: the backup, a second name of the bank,
-// takes none, the new bank does not fit.
+// The disk is full after 100 bytes: the new bank does not fit, and the
+// change stops before its backup is made.
 struct FullDiskTest : PatchBankTest {
     void SetUp() override {
         put_file(patch_file, bank_file_bytes(3));
@@ -285,7 +285,7 @@ TEST_F(FullDiskTest, StopsTheDeletionAndSaysWhy) {
             EXPECT_STREQ(failure.what(), "CZPATCH.DAT: cannot write: File too large; the bank is as it was");
         }
         EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
-        EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
+        EXPECT_FALSE(std::filesystem::exists(patch_backup_file)) << "a failed change made a backup";
     }
 }
 
@@ -304,7 +304,7 @@ TEST_F(PatchBankTest, ADirectoryInPlaceOfTheBankFailsEveryOperation) {
     fails_naming_the_bank([&] { (void)read_patch(RecordIndex(0)); });
     fails_naming_the_bank([&] { write_patch(testing::writer(), RecordIndex(0), tone); });
     fails_naming_the_bank([&] { show_bank(console, 0); });
-    fails_naming_the_bank([&] { backup_patches(testing::writer()); });
+    fails_naming_the_bank([&] { delete_record(testing::writer(), RecordIndex(0)); });
 }
 
 }  // namespace

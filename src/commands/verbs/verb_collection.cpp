@@ -26,22 +26,19 @@ namespace {
 // How often a waiting verb looks whether the lock is free.
 constexpr long long retry_ms = 100;
 
-constexpr std::array<const char*, 7> own_files{patch_file, patch_backup_file, library_file, library_backup_file,
-                                               names_file, channel_file, lock_file};
-
 }  // namespace
 
 void refuse_own_file(const std::string& path) {
     if (path == "-") return;
     std::string name = path.substr(path.find_last_of('/') + 1);
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (std::find(own_files.begin(), own_files.end(), name) != own_files.end())
-        throw UsageError("'" + shown_name(path) + "' is one of czlib's own files; choose another name");
+    for (const CollectionFile& own : collection_files)
+        if (name == own.name) throw UsageError("'" + shown_name(path) + "' is one of czlib's own files; choose another name");
     std::optional<FileIdentity> target = identity_of(path);
     if (!target) return;
-    for (const char* own : own_files)
-        if (identity_of(own) == target)
-            throw UsageError("'" + shown_name(path) + "' is " + own + " under another name (a link); choose another file");
+    for (const CollectionFile& own : collection_files)
+        if (identity_of(own.name) == target)
+            throw UsageError("'" + shown_name(path) + "' is " + own.name + " under another name (a link); choose another file");
 }
 
 void check_room_for(std::uint64_t records) {
@@ -73,11 +70,6 @@ CollectionWriter lock_for_verb(VerbSurroundings& surroundings, const char* verb,
         (void)keys->read_key();  // a signal throws Interrupted from here
         return false;
     });
-}
-
-void store_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones) {
-    backup_patches(writer);
-    write_records(writer, first, tones);
 }
 
 }  // namespace czlib::verbs

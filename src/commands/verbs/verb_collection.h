@@ -33,8 +33,4 @@ void check_room_for(std::uint64_t records);
 CollectionWriter lock_for_verb(VerbSurroundings& surroundings, const char* verb, const std::string& file,
                              KeySource* keys = nullptr);
 
-// Backs up CZPATCH.DAT once, then writes `tones` as the records from `first`
-// on in one write; a failed write puts the bank back as it was and says so.
-void store_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones);
-
 }  // namespace czlib::verbs

@@ -37,7 +37,7 @@ RecordIndex write_record(const Tone& tone, std::optional<RecordIndex> record, co
     const std::uint64_t count = record_count();
     if (!record) check_room_for(count + 1);
     const RecordIndex written = record.value_or(RecordIndex(count));
-    store_records(writer, written, {tone});
+    write_records(writer, written, {tone});
     return written;
 }
 

@@ -260,7 +260,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     }
     added += loose;
     check_room_for(count + records.size());
-    if (!records.empty()) store_records(writer, RecordIndex(count), records);
+    if (!records.empty()) write_records(writer, RecordIndex(count), records);
 
     std::ostream& out = surroundings.out();
     for (const std::string& line : lines) out << wrapped(line);

@@ -36,6 +36,7 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     const Channel channel = stored_channel_or_default();
     auto in_bank = records_by_tone(read_all_records());
     std::optional<RecordIndex> first;  // the record of the first tone added
+    std::optional<CollectionWriter::BackupMade> backup;  // made by the first tone's change, kept by the others
     RecordIndex last(0);                // and of the last
     std::uint64_t already = 0;
 
@@ -77,9 +78,11 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
                 CollectionWriter writer = lock_for_verb(surroundings, "listen", patch_file, &machine.console);
                 const std::uint64_t count = record_count();
                 check_room_for(count + 1);
-                if (!first) backup_patches(writer);  // one backup, before the first tone
                 last = RecordIndex(count);
-                write_records(writer, last, {tone});
+                if (backup)
+                    write_records(writer, *backup, last, {tone});
+                else
+                    backup = write_records(writer, last, {tone});  // one backup, before the first tone
                 if (!first) first = last;
             }
             in_bank.emplace(tone, last);

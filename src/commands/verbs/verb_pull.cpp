@@ -127,9 +127,11 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
         const auto presets_from = tones.begin() + static_cast<long>(memories);
         append_banks(records, tones.begin(), presets_from);
         append_banks(records, presets_from, tones.end());
-        store_records(writer, end, records);
+        write_records(writer, end, records);
     } catch (const Error& failure) {
-        throw Error("the " + count_of(tones.size(), "tone") + " were read but not stored: " + failure.what());
+        const auto* incomplete = dynamic_cast<const ChangeIncomplete*>(&failure);
+        const bool stored = incomplete && incomplete->reached == ChangeIncomplete::Reached::file;
+        throw Error("the " + count_of(tones.size(), "tone") + " were read" + (stored ? ": " : " but not stored: ") + failure.what());
     }
 
     const std::int64_t bank = bank_of(first);

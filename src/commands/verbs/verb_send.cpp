@@ -103,7 +103,7 @@ int get_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     check_room_for(count + 1);
     const NamingGround ground = naming_ground(model);
     const std::optional<DownloadedName> named = name_downloaded_tone(model, location.location, tone, ground.names, ground.bank);
-    store_records(writer, RecordIndex(count), {tone});
+    write_records(writer, RecordIndex(count), {tone});
     surroundings.out() << record_column(RecordIndex(count)) << "  " << printable_name(tone) << "  from "
                        << cz::location_text(model, location.location) << " of the " << model.name << on_channel(channel) << "\n";
     if (named) surroundings.out() << "       " << name_source_text(model, location.location, *named) << "\n";

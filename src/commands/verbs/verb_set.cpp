@@ -84,7 +84,7 @@ int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundi
         out << "Record " << record.number() << " (" << printable_name(before) << ") holds these values already; nothing written.\n";
         return exit_status::done;
     }
-    store_records(writer, record, {tone});
+    write_records(writer, record, {tone});
     for (const Difference& difference : differences)
         out << "  " << padded(difference.item->script, 16) << format_reading(*difference.item, difference.a) << " -> "
             << format_reading(*difference.item, difference.b) << "\n";

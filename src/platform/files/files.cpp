@@ -24,20 +24,35 @@ namespace {
 constexpr std::size_t input_block = 1 << 20;
 constexpr std::size_t lock_note_width = 64;
 
+// False, with errno set, when `steps` refuse `step` on `path`.
+bool may(FileSteps& steps, FileStep step, const std::string& path) {
+    const int refused = steps.before(step, path);
+    errno = refused;
+    return refused == 0;
+}
+
 // An open file descriptor that is closed on every path; a failing close
 // of a file written to is reported, since the data may not have landed.
 class OpenFile {
 public:
-    OpenFile(const std::string& name, int fd) : name_(name), fd_(fd) {}
+    OpenFile(const std::string& name, int fd) : name_(name), path_(name), fd_(fd) {}
+    // A file whose writes and flushes pass through `steps`, made at `path`.
+    OpenFile(const std::string& name, int fd, FileSteps& steps, const std::string& path)
+        : name_(name), path_(path), fd_(fd), steps_(&steps) {}
     ~OpenFile() {
         if (fd_ >= 0) ::close(fd_);
     }
-    OpenFile(OpenFile&& other) noexcept : name_(std::move(other.name_)), fd_(other.fd_) { other.fd_ = -1; }
+    OpenFile(OpenFile&& other) noexcept
+        : name_(std::move(other.name_)), path_(std::move(other.path_)), fd_(other.fd_), steps_(other.steps_) {
+        other.fd_ = -1;
+    }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 
     int fd() const { return fd_; }
     const std::string& name() const { return name_; }
+    // False, with errno set, when the steps refuse `step` on this file.
+    bool may(FileStep step) const { return czlib::may(*steps_, step, path_); }
 
     void close() {
         int fd = fd_;
@@ -49,7 +64,9 @@ public:
 
 private:
     std::string name_;
+    std::string path_;
     int fd_ = -1;
+    FileSteps* steps_ = &plain_file_steps();
 };
 
 const char* kind_of(mode_t mode) {
@@ -103,6 +120,7 @@ std::optional<OpenFile> open_data_file(const std::string& name, int flags, Names
 OpenFile must_open_data_file(const std::string& name, int flags) { return std::move(*open_data_file(name, flags)); }
 
 void write_all(OpenFile& file, std::optional<std::uint64_t> offset, std::span<const std::uint8_t> bytes) {
+    if (!file.may(FileStep::write)) throw FileError(file.name(), "write", errno);
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = offset ? ::pwrite(file.fd(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(*offset + done))
@@ -174,22 +192,28 @@ std::string directory_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void flush(OpenFile& file) {
-    if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) throw FileError(file.name(), "flush", errno);
+void flush(OpenFile& file, FileStep step = FileStep::flush) {
+    if ((!file.may(step) || ::fsync(file.fd()) != 0) && errno != EINVAL && errno != EROFS)
+        throw FileError(file.name(), step == FileStep::flush ? "flush" : "flush the directory of", errno);
 }
 
 // A rename reaches the disk with its directory. The directory is opened
 // before the rename, so one that cannot be opened refuses the change rather
 // than failing it after the file has been replaced.
-OpenFile open_directory_of(const std::string& target) {
+OpenFile open_directory_of(const std::string& target, FileSteps& steps) {
     int fd = open_retrying(directory_of(target), O_RDONLY | O_DIRECTORY);
     if (fd < 0) throw FileError(target, "flush the directory of", errno);
-    return OpenFile(target, fd);
+    return OpenFile(target, fd, steps, directory_of(target));
 }
 
+// After a rename: a failure here is one of a change that has begun to show.
 void flush_directory(OpenFile& directory) {
-    flush(directory);
-    directory.close();
+    try {
+        flush(directory, FileStep::flush_directory);
+        directory.close();
+    } catch (const FileError& failure) {
+        throw ChangeIncomplete(failure, ChangeIncomplete::Reached::file);
+    }
 }
 
 // ".NAME.PID-N.tmp" beside `target`: the pid tells a leftover of a czlib that is gone.
@@ -222,42 +246,90 @@ void check_one_name(const std::string& name, const struct stat& info, const std:
                                   " names (hard links), and czlib keeps each of its files under one name");
 }
 
-// Fills a new file beside `target` with `fill`, flushes it, then renames it
-// over `target`; a failure on the way removes the new file and leaves `target`.
-void write_beside_and_rename(const std::string& target, const std::function<void(OpenFile&)>& fill, std::optional<mode_t> mode) {
-    OpenFile directory = open_directory_of(target);
-    std::optional<OpenFile> temporary;
-    std::string beside;
-    for (unsigned attempt = 0; !temporary; ++attempt) {
-        beside = temporary_name(target, attempt);
-        int fd = open_retrying(beside, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode.value_or(0666));
-        if (fd >= 0) {
-            temporary.emplace(target, fd);
-        } else if (errno != EEXIST || attempt > 100) {
-            throw FileError(target, "create a new copy beside it", errno);
+// A new file beside `target` under a temporary name, removed again unless
+// it has been renamed over `target`.
+class NewFileBeside {
+public:
+    NewFileBeside(const std::string& target, std::optional<mode_t> mode, FileSteps& steps) : target_(target), steps_(steps) {
+        for (unsigned attempt = 0; !file_; ++attempt) {
+            name_ = temporary_name(target, attempt);
+            int fd = open_retrying(name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode.value_or(0666));
+            if (fd >= 0) {
+                file_.emplace(target, fd, steps, name_);
+            } else if (errno != EEXIST || attempt > 100) {
+                name_.clear();
+                throw FileError(target, "create a new copy beside it", errno);
+            }
+        }
+        if (mode && ::fchmod(file_->fd(), *mode) != 0) {
+            const int reason = errno;
+            ::unlink(name_.c_str());  // the destructor does not run for a constructor that throws
+            throw FileError(target, "write", reason);
         }
     }
-    try {
-        if (mode && ::fchmod(temporary->fd(), *mode) != 0) throw FileError(target, "write", errno);
-        fill(*temporary);
-        flush(*temporary);
-        temporary->close();
-        if (::rename(beside.c_str(), target.c_str()) != 0) throw FileError(target, "replace", errno);
-    } catch (...) {
-        ::unlink(beside.c_str());
-        throw;
+    // A second name of `file` beside `target`, or nothing where the file system has none.
+    static std::optional<NewFileBeside> linked(const std::string& file, const std::string& target, FileSteps& steps) {
+        for (unsigned attempt = 0;; ++attempt) {
+            const std::string name = temporary_name(target, attempt);
+            if (may(steps, FileStep::link, file + " " + name) && ::link(file.c_str(), name.c_str()) == 0)
+                return NewFileBeside(target, name, steps);
+            if (errno == EEXIST && attempt < 100) continue;
+            if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP) return std::nullopt;
+            throw FileError(target, "make", errno);
+        }
     }
+    NewFileBeside(NewFileBeside&& other) noexcept
+        : target_(std::move(other.target_)), name_(std::move(other.name_)), file_(std::move(other.file_)), steps_(other.steps_) {
+        other.name_.clear();
+    }
+    NewFileBeside(const NewFileBeside&) = delete;
+    NewFileBeside& operator=(const NewFileBeside&) = delete;
+    ~NewFileBeside() {
+        if (!name_.empty()) ::unlink(name_.c_str());
+    }
+
+    // Fills the new file with `fill`, flushes and closes it.
+    void write(const std::function<void(OpenFile&)>& fill) {
+        fill(*file_);
+        flush(*file_);
+        file_->close();
+    }
+    void rename_over_target() {
+        if (!may(steps_, FileStep::rename, name_ + " " + target_) || ::rename(name_.c_str(), target_.c_str()) != 0)
+            throw FileError(target_, "replace", errno);
+        name_.clear();
+    }
+
+private:
+    NewFileBeside(const std::string& target, const std::string& name, FileSteps& steps) : target_(target), name_(name), steps_(steps) {}
+    std::string target_;
+    std::string name_;
+    std::optional<OpenFile> file_;
+    FileSteps& steps_;
+};
+
+// Fills a new file beside `target` with `fill`, flushes it, then renames it
+// over `target` and flushes the directory; a failure before the rename
+// removes the new file and leaves `target`.
+void write_beside_and_rename(const std::string& target, const std::function<void(OpenFile&)>& fill, std::optional<mode_t> mode,
+                             FileSteps& steps = plain_file_steps()) {
+    OpenFile directory = open_directory_of(target, steps);
+    NewFileBeside fresh(target, mode, steps);
+    fresh.write(fill);
+    fresh.rename_over_target();
     flush_directory(directory);
 }
 
-void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode) {
-    write_beside_and_rename(target, [&](OpenFile& out) { write_all(out, 0, bytes); }, mode);
+void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode,
+                             FileSteps& steps = plain_file_steps()) {
+    write_beside_and_rename(target, [&](OpenFile& out) { write_all(out, 0, bytes); }, mode, steps);
 }
 
 // Copies `in` into `out` from where each stands, up to `limit` bytes (all
 // when nothing), inside the system where it can (much faster for a large
 // bank than through a buffer), else block by block.
 void copy_contents(OpenFile& in, OpenFile& out, std::optional<std::uint64_t> limit = std::nullopt) {
+    if (!out.may(FileStep::write)) throw FileError(out.name(), "write", errno);
     std::uint64_t left = limit.value_or(UINT64_MAX);
     for (;;) {
         if (left == 0) return;
@@ -331,57 +403,54 @@ std::vector<std::uint8_t> read_whole(const std::string& file) {
     return bytes;
 }
 
-void edit_file(const std::string& file, const FileEdit& edit, const std::optional<std::string>& backup) {
+int FileSteps::before(FileStep, const std::string&) { return 0; }
+
+FileSteps& plain_file_steps() {
+    static FileSteps plain;  // holds nothing: every step goes
+    return plain;
+}
+
+void edit_file(const std::string& file, const FileEdit& edit, const std::optional<std::string>& backup, FileSteps& steps) {
     // Opened for writing though only read: a file czlib may not write stays refused.
     std::optional<OpenFile> old = open_data_file(file, O_RDWR, Names::any);
     std::optional<mode_t> mode;
+    bool backed_up = !old || !backup;  // nothing to back up
     if (old) {
         struct stat info {};
         if (::fstat(old->fd(), &info) != 0) throw FileError(file, "examine", errno);
         check_one_name(file, info, backup);
         mode = info.st_mode & 07777;
+        backed_up = backed_up || info.st_nlink == 2;  // the backup is this file already
     }
-    write_beside_and_rename(file, [&](OpenFile& out) {
+    if (backup && old) check_replaceable(*backup);
+    OpenFile directory = open_directory_of(file, steps);
+    NewFileBeside fresh(file, mode, steps);
+    fresh.write([&](OpenFile& out) {
         if (old) copy_contents(*old, out, edit.cut_to);
         if (!edit.bytes.empty()) write_all(out, edit.offset, edit.bytes);
-    }, mode);
-    if (old) old->close();
-}
-
-void replace_file(const std::string& file, std::span<const std::uint8_t> bytes) {
-    check_replaceable(file);
-    write_beside_and_rename(file, bytes, std::nullopt);
-}
-
-bool link_backup(const std::string& file, const std::string& backup) {
-    std::optional<OpenFile> in = open_data_file(file, O_RDONLY);
-    if (!in) return false;
-    struct stat info {};
-    if (::fstat(in->fd(), &info) != 0) throw FileError(file, "examine", errno);
-    check_replaceable(backup);
-    check_one_name(file, info, backup);
-    if (info.st_nlink == 2) return true;  // the backup is this file already
-    OpenFile directory = open_directory_of(backup);
-    std::string beside;
-    for (unsigned attempt = 0;; ++attempt) {
-        beside = temporary_name(backup, attempt);
-        if (::link(file.c_str(), beside.c_str()) == 0) break;
-        if (errno == EEXIST && attempt < 100) continue;
-        if (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP) {
-            write_beside_and_rename(backup, [&](OpenFile& out) { copy_contents(*in, out); }, std::nullopt);
-            in->close();
-            return true;
+    });
+    if (!backed_up) {
+        std::optional<NewFileBeside> kept = NewFileBeside::linked(file, *backup, steps);
+        if (!kept) {
+            if (::lseek(old->fd(), 0, SEEK_SET) != 0) throw FileError(file, "read", errno);
+            kept.emplace(*backup, std::nullopt, steps);
+            kept->write([&](OpenFile& out) { copy_contents(*old, out); });
         }
-        throw FileError(backup, "make", errno);
+        kept->rename_over_target();
     }
-    if (::rename(beside.c_str(), backup.c_str()) != 0) {
-        const int reason = errno;
-        ::unlink(beside.c_str());
-        throw FileError(backup, "replace", reason);
+    try {
+        fresh.rename_over_target();
+    } catch (const FileError& failure) {
+        if (backup && old) throw ChangeIncomplete(failure, ChangeIncomplete::Reached::backup);
+        throw;
     }
+    old.reset();
     flush_directory(directory);
-    in->close();
-    return true;
+}
+
+void replace_file(const std::string& file, std::span<const std::uint8_t> bytes, FileSteps& steps) {
+    check_replaceable(file);
+    write_beside_and_rename(file, bytes, std::nullopt, steps);
 }
 
 void remove_leftovers(const std::string& directory, std::span<const std::string_view> names) {
@@ -398,8 +467,18 @@ void remove_leftovers(const std::string& directory, std::span<const std::string_
 
 std::vector<std::uint8_t> read_input(const std::string& path) {
     if (path == "-") {
+        // A regular file is measured from where standard input stands in it,
+        // and too long a one refused before anything of it is read.
+        struct stat info {};
+        std::size_t expected = 0;
+        if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+            const off_t at = std::clamp<off_t>(::lseek(STDIN_FILENO, 0, SEEK_CUR), 0, info.st_size);
+            const auto left = static_cast<std::uint64_t>(info.st_size - at);
+            if (left > input_limit) throw too_long_for_input("standard input");
+            expected = static_cast<std::size_t>(left) + 1;
+        }
         OpenFile in("standard input", STDIN_FILENO);
-        std::optional<std::vector<std::uint8_t>> bytes = read_to_end(in, std::nullopt, 0, input_limit);
+        std::optional<std::vector<std::uint8_t>> bytes = read_to_end(in, std::nullopt, expected, input_limit);
         in.release();
         if (!bytes) throw too_long_for_input(in.name());
         return std::move(*bytes);

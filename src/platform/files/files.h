@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace czlib {
 
 // --- czlib's own data files ---------------------------------------------------
@@ -40,9 +42,42 @@ std::size_t read_into(const std::string& file, std::uint64_t offset, std::span<s
 // Every change of a data file is one step: after a crash, a kill or a power
 // cut at any instant the file holds its old content or its new one, never a
 // part. The new content is made in a temporary file ".NAME.PID-N.tmp" beside
-// it, flushed to the disk, renamed over the file, and the directory flushed;
-// only then does the call return. A failure on the way removes the temporary
-// file and leaves the file as it was. A replaced file keeps its permissions.
+// it and flushed to the disk; then the file's backup, when it has one,
+// becomes the old file (below); then the new file is renamed over the file
+// and the directory flushed. Only then does the call return. Every check that
+// can refuse runs before anything is written. A failure before the backup is
+// replaced removes the temporary files and leaves every file as it was (a
+// FileError); a later one throws ChangeIncomplete. A replaced file keeps its
+// permissions.
+//
+// The backup is made without a copy: a second name of the old file, made
+// beside the backup and renamed over it, so that the backup is the old backup
+// or the whole old file at every instant. Where the file system has no second
+// names the backup is a flushed copy, made beside it in the same way. A
+// missing file makes no backup and keeps the old one.
+
+// A change that failed after it had begun to show (see above).
+struct ChangeIncomplete : FileError {
+    enum class Reached {
+        backup,  // the backup holds the file as it is; the file is as it was
+        file,    // the file holds its new content, which may not be on the disk yet
+    };
+    ChangeIncomplete(const FileError& failure, Reached reached) : FileError(failure), reached(reached) {}
+    Reached reached;
+};
+
+// The steps of a change, as the system is asked to make them.
+enum class FileStep { write, flush, link, rename, flush_directory };
+
+// The seam every step of a change passes through: a test records their order
+// or makes one fail. The plain one lets every step go.
+class FileSteps {
+public:
+    virtual ~FileSteps() = default;
+    // Called before `step` on `path`: 0 lets it go, an errno makes it fail with that reason.
+    virtual int before(FileStep step, const std::string& path);
+};
+FileSteps& plain_file_steps();
 
 // How a data file's new content is made from its old: the old bytes up to
 // `cut_to` (all of them when nothing), with `bytes` written over them at
@@ -53,23 +88,16 @@ struct FileEdit {
     std::span<const std::uint8_t> bytes = {};
 };
 
-// Changes `file` by `edit` (see above); a missing file is made from nothing.
-// A file with more than one name (a hard link) is refused before anything is
-// written, unless its other name is `backup` (see link_backup).
-void edit_file(const std::string& file, const FileEdit& edit, const std::optional<std::string>& backup);
+// Changes `file` by `edit` and makes `backup` (when given) the file as it
+// was, as one step (see above); a missing file is made from nothing. A file
+// with more than one name (a hard link) is refused before anything is written,
+// unless its other name is `backup`; so is a `backup` that is a link or
+// anything but a regular file.
+void edit_file(const std::string& file, const FileEdit& edit, const std::optional<std::string>& backup,
+               FileSteps& steps = plain_file_steps());
 
-// Replaces `file` with exactly `bytes` (see above).
-void replace_file(const std::string& file, std::span<const std::uint8_t> bytes);
-
-// Makes `backup` the data file `file` as it is now without a copy: a second
-// name of the same file, made beside `backup` and renamed over it, so that
-// `backup` is the old backup or the whole file at every instant. Every check
-// that can refuse runs first, with the old backup untouched: `file` must be a
-// regular file with no other name than `backup`, and `backup` no link nor
-// anything but a regular file. Where the file system has no second names the
-// backup is a flushed copy, made as replace_file does. A missing `file` makes
-// no backup and keeps the old one: returns false.
-bool link_backup(const std::string& file, const std::string& backup);
+// Replaces `file` with exactly `bytes` (see above; no backup).
+void replace_file(const std::string& file, std::span<const std::uint8_t> bytes, FileSteps& steps = plain_file_steps());
 
 // Removes the temporary files of `names` in `directory` (".NAME.PID-N.tmp")
 // whose process PID is gone: what a czlib killed during a change left.
@@ -83,8 +111,9 @@ void remove_leftovers(const std::string& directory, std::span<const std::string_
 inline constexpr std::size_t input_limit = std::size_t{64} << 20;
 
 // Everything in `path` ("-": standard input) up to its end: a regular file in
-// one read, a pipe, FIFO or terminal in large blocks as it comes. More than
-// input_limit bytes is refused, naming the file, before it is all read.
+// one read, a pipe, FIFO or terminal in large blocks as it comes. A regular
+// file (standard input too) longer than input_limit bytes is refused before
+// any of it is read; anything else once it has passed the limit.
 std::vector<std::uint8_t> read_input(const std::string& path);
 
 // Writes `bytes` as the whole of `path` ("-": standard output). A regular
