@@ -17,6 +17,7 @@ cz::Cz101Tone played_bytes(const Tone& tone) {
             const int end = end_step(tone, line, module);
             if (end > steps) continue;  // no step ends it: the engine reads them all
             played[rate_byte(line, module, end)] &= value_bits;
+            played[level_byte(line, module, end)] = 0;
             for (int step = end + 1; step <= steps; ++step) {
                 played[rate_byte(line, module, step)] = 0;
                 played[level_byte(line, module, step)] = 0;

@@ -594,13 +594,19 @@ TEST_F(Verbs, ListsRecordsOneALine) {
 
 // --- names and show ---------------------------------------------------------
 
-TEST_F(Verbs, NamesListsTheNameTableByTheInstrumentsLabelsAndNumbers) {
+// A name table of "NAME 1" to "NAME 64".
+Bytes numbered_names() {
     Bytes names;
     for (int memory = 1; memory <= 64; ++memory) {
         std::string name = "NAME " + std::to_string(memory);
         name.resize(name_length, ' ');
         names.insert(names.end(), name.begin(), name.end());
     }
+    return names;
+}
+
+TEST_F(Verbs, NamesListsTheNameTableByTheInstrumentsLabelsAndNumbers) {
+    Bytes names = numbered_names();
     names[9 * name_length + 1] = 0x07;  // a control byte in memory 10's name
     put_file(names_file, names);
     ASSERT_EQ(run({"names"}), exit_status::done) << err();
@@ -620,13 +626,7 @@ TEST_F(Verbs, NamesListsTheNameTableByTheInstrumentsLabelsAndNumbers) {
 
 // A CZ-101 collection's names are its 16 memories, numbered as its panel numbers them.
 TEST_F(Verbs, NamesFollowTheCollectionsModel) {
-    Bytes names;
-    for (int memory = 1; memory <= 64; ++memory) {
-        std::string name = "NAME " + std::to_string(memory);
-        name.resize(name_length, ' ');
-        names.insert(names.end(), name.begin(), name.end());
-    }
-    put_file(names_file, names);
+    put_file(names_file, numbered_names());
     struct Case {
         cz::Model model;
         long lines;
@@ -655,7 +655,7 @@ TEST_F(Verbs, MessagesEscapeTheControlBytesTheyRepeat) {
         const char* says;
     };
     const Case cases[] = {
-        {{"set", "1", "name=\x1b[2J"}, "name=\\033[2J: the panel offers no '\\033' for names; record 1 was left as it was"},
+        {{"set", "1", "name=\x1b[2J"}, "name=\\033[2J: the panel offers no '\\033' for names; record 1 was left"},
         {{"set", "1", "dca1.rate1=\x1b[2J"}, "dca1.rate1=\\033[2J: DCA 1 Env Rate 1 takes 0-99"},
         {{"set", "1", "\x1b[2J"}, "'\\033[2J' is not ITEM=VALUE"},
         {{"set", "1", "\x1b[2J=1"}, "there is no item '\\033[2J'"},
@@ -828,8 +828,8 @@ TEST_F(Verbs, DiffListsTheItemsTwoRecordsDifferInWithTheirValues) {
         int status;
     };
     for (const Case& c : {Case{"1", "1", "Records 1 and 1 hold the same value in every item.\n", exit_status::same},
-                          Case{"1", "3", "Records 1 and 3 hold the same value in every item; they differ only in bytes no item "
-                                         "shows:\n19 (dcw1.keyfollow companion).\n", exit_status::different}}) {
+                          Case{"1", "3", "Records 1 and 3 hold the same value in every item; they differ only in bytes no\n"
+                                         "item shows: 19 (dcw1.keyfollow companion).\n", exit_status::different}}) {
         ASSERT_EQ(run({"diff", c.a, c.b}), c.status) << err();
         EXPECT_EQ(out(), c.says);
     }
@@ -862,8 +862,8 @@ TEST_F(Verbs, DiffNamesTheBytesNoItemShowsWhateverElseDiffers) {
                      "  item                                    record 1  record 3\n"
                      "  dca1.level8     DCA 1 Env Level 8       0         0 (holds 50, not played)\n");
     ASSERT_EQ(run({"diff", "1", "4"}), exit_status::different) << err();
-    EXPECT_EQ(out(), "Records 1 and 4 hold the same value in every item; they differ only in bytes no item shows:\n"
-                     "35 (dca1 fall flag of step 8, not played).\n");
+    EXPECT_EQ(out(), "Records 1 and 4 hold the same value in every item; they differ only in bytes no\n"
+                     "item shows: 35 (dca1 fall flag of step 8, not played).\n");
 }
 
 // --- pull -------------------------------------------------------------------

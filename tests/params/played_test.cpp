@@ -20,11 +20,13 @@ struct PlayedCase {
     bool plays_the_same;
 };
 
-// The initial tone with DCA 1 ending on step 4, one byte changed.
+// The initial tone with DCA 1 ending on step 4 and no step ending DCA 2, one
+// byte changed.
 TEST(Played, TheEndStepsLevelAndFallFlagAndTheStepsAfterItAreNotPlayed) {
     using namespace byte_map;
     Tone base = initial_tone();
     ASSERT_TRUE(apply_edit(base, "dca1.end=4").ok);
+    base[end_byte(2, Module::dca)] = 0x0F;  // no step ends DCA 2
     const PlayedCase cases[] = {
         {"the end step's level", level_byte(1, Module::dca, 4), 0x4E, true},
         {"the end step's level 127", level_byte(1, Module::dca, 4), 0x7F, true},
@@ -37,7 +39,7 @@ TEST(Played, TheEndStepsLevelAndFallFlagAndTheStepsAfterItAreNotPlayed) {
         {"a level before the end step", level_byte(1, Module::dca, 3), 0x4E, false},
         {"a fall flag before the end step", rate_byte(1, Module::dca, 3), 0xBC, false},
         {"the end byte", end_byte(1, Module::dca), 0x02, false},
-        {"the level of step 8 where no step ends the envelope", level_byte(1, Module::dca, 8) + 57, 0x4E, false},
+        {"the level of step 8 where no step ends the envelope", level_byte(2, Module::dca, 8), 0x4E, false},
     };
     for (const PlayedCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -11,6 +11,7 @@
 #include "commands/verbs/verb_text.h"
 #include "core/console.h"
 #include "core/exit_status.h"
+#include "core/shown_name.h"
 #include "store/names_file.h"
 #include "link/transfer.h"
 #include "core/mpu_port.h"
@@ -25,7 +26,7 @@ std::int16_t channel_to_use(const Arguments& arguments) {
     if (arguments.size() > 1) throw UsageError("too many arguments");
     if (arguments.empty()) return stored_channel_or_default();
     std::optional<std::int32_t> channel = positive_number(arguments[0]);
-    if (!channel || *channel > 16) throw UsageError("the MIDI channel must be a whole number from 1 to 16, not '" + arguments[0] + "'");
+    if (!channel || *channel > 16) throw UsageError("the MIDI channel must be a whole number from 1 to 16, not '" + shown_name(arguments[0]) + "'");
     return static_cast<std::int16_t>(*channel - 1);
 }
 
