@@ -118,6 +118,13 @@ TEST_F(SetVerb, NamesEveryByteItChangedBeyondTheItems) {
     EXPECT_THAT(out(), ::testing::StartsWith("  dca1.level3     0 -> 20\n"
                                              "  dca1            fall flag of step 4 recomputed, as the instrument does\n"
                                              "Record 2"));
+    Tone muted = initial_tone();
+    muted[byte_map::line_byte] = 0x02, muted[byte_map::wave_low_byte(1)] = 0x24;  // 1+1', ring and the mute bit
+    write_patch(testing::writer(), RecordIndex(1), muted);
+    ASSERT_EQ(set({"2", "mod1=none"}), exit_status::done) << err();
+    EXPECT_THAT(out(), ::testing::StartsWith("  mod1            ring -> none\n"
+                                             "  mod1            line 1 mute bit cleared, as the instrument does\n"
+                                             "Record 2"));
 }
 
 TEST_F(SetVerb, WaitsForTheLockAndGivesUpLeavingTheFile) {

@@ -24,13 +24,14 @@ namespace {
 // What the edit did to bits no item shows.
 std::string unshown_verb(const UnshownChange& change, const Tone& after) {
     switch (change.kind) {
-    case UnshownKind::fall_flags: return "recomputed";
-    case UnshownKind::companion: return "set from the value";
-    case UnshownKind::mute_bit: return (after[change.bytes.front()] & byte_map::mute_bit) != 0 ? "set" : "cleared";
+    case UnshownKind::fall_flags: return "recomputed, as the instrument does";
+    case UnshownKind::companion: return "set from the value, as the instrument does";
+    case UnshownKind::mute_bit:
+        return ((after[change.bytes.front()] & byte_map::mute_bit) != 0 ? "set" : "cleared") + std::string(", as the instrument does");
     case UnshownKind::unused:
     case UnshownKind::unseen: break;
     }
-    return "changed";
+    return "changed (byte " + std::to_string(change.bytes.front()) + ")";
 }
 
 int list_items_verb(const Arguments& operands, VerbSurroundings& surroundings) {
@@ -105,8 +106,7 @@ int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundi
             << format_reading(*difference.item, difference.b) << "\n";
     // The bytes the instrument writes beside an item, which no item shows.
     for (const UnshownChange& change : unshown_changes(before, tone))
-        out << "  " << padded(change.owner, 16) << unshown_text(change) << " " << unshown_verb(change, tone)
-            << ", as the instrument does\n";
+        out << "  " << padded(change.owner, 16) << unshown_text(change) << " " << unshown_verb(change, tone) << "\n";
     out << "Record " << record.number() << " (" << printable_name(tone) << ") written; " << patch_backup_file
         << " holds the bank as it was.\n";
     return exit_status::done;
