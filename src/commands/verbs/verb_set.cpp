@@ -106,7 +106,7 @@ int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundi
             << format_reading(*difference.item, difference.b) << "\n";
     // The bytes the instrument writes beside an item, which no item shows.
     for (const UnshownChange& change : unshown_changes(before, tone))
-        out << "  " << padded(change.owner, 16) << unshown_text(change) << " " << unshown_verb(change, tone) << "\n";
+        out << wrapped("  " + padded(change.owner, 16) + unshown_text(change) + " " + unshown_verb(change, tone));
     out << "Record " << record.number() << " (" << printable_name(tone) << ") written; " << patch_backup_file
         << " holds the bank as it was.\n";
     return exit_status::done;
