@@ -13,14 +13,15 @@ namespace czlib {
 
 namespace {
 
-// Two digits at least; a negative value keeps the leading zero ("0-4").
-std::string padded(int value) { return (value < 10 ? "0" : "") + std::to_string(value) + " "; }
+// Two characters at least: 0-9 with a leading zero, a value below zero with
+// its sign ("-4"), as every report reads it.
+std::string padded(int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value) + " "; }
 
 // A step's rate, level and marks, fitted to `width` columns (10 at least).
-// As they come they take 13 at most ("105 99 SUSEND", "105 0-27 SUS");
+// As they come they take 13 at most ("105 99 SUSEND", "105 -27 SUS");
 // where that does not fit, SUS and END on one step share "S/E", and SUS
-// beside a three-digit and a negative value is "S". The values themselves
-// always stand as they are.
+// beside a three-digit value and one of -10 or below is "S". The values
+// themselves always stand as they are.
 std::string step_text(int rate, int level, bool sustain, bool end, std::size_t width) {
     const std::string values = padded(rate) + padded(level);
     // The end step's level shows 0 or 99, so with END the values take 7 at most.

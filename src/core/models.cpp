@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/cz_models.h"
+#include "core/shown_name.h"
 #include "core/tone.h"
 #include "core/wire.h"
 
@@ -243,7 +244,7 @@ std::optional<std::uint8_t> location_numbered(const MemoryBlock& block, int numb
 }  // namespace
 
 std::variant<NamedLocation, std::string> named_location(const ModelInfo& info, std::string_view label) {
-    const std::string quoted = "'" + std::string(label) + "'";
+    const std::string quoted = "'" + shown_name(label) + "'";
     if (info.memories.banks_of_eight) {
         // The CZ-1: memory 1-64 as every screen and verb has always numbered them.
         std::optional<int> number = whole_number(label);

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/cz_models.h"
+#include "core/shown_name.h"
+#include "params/played.h"
 
 namespace czlib {
 
@@ -27,8 +29,8 @@ std::size_t end_byte_at(const Item& item) { return end_byte(item.line, item.modu
 std::size_t rate_at(const Item& item, int step) { return rate_byte(item.line, item.module, step); }
 std::size_t level_at(const Item& item, int step) { return level_byte(item.line, item.module, step); }
 
-// The end step as the analysis reads it, 0-based; 8 or more marks no step.
-int end_index(const Tone& tone, const Item& item) { return tone[end_byte_at(item)] & end_step_bits; }
+// The end step as played.h reads it, 0-based; 8 or more marks no step.
+int end_index(const Tone& tone, const Item& item) { return end_step(tone, item.line, item.module) - 1; }
 
 int sustain_mask(const Tone& tone, const Item& item) {
     int mask = 0;
@@ -37,16 +39,13 @@ int sustain_mask(const Tone& tone, const Item& item) {
     return mask;
 }
 
-// Step i falls when its level is below step i-1's (step 1 compares with 0);
-// only the steps before the end step carry a flag the engine reads.
+// Only the steps before the end step carry a flag the engine reads.
 void refresh_fall_flags(Tone& tone, const Item& item) {
-    int before_end = std::min(end_index(tone, item), steps);
-    int previous = 0;
-    for (int step = 1; step <= before_end; ++step) {
-        int level = tone[level_at(item, step)] & value_bits;
+    for (int step = 1; step <= steps; ++step) {
+        const std::optional<bool> falls = panel_fall_flag(tone, item.line, item.module, step);
+        if (!falls) break;
         std::uint8_t& rate = tone[rate_at(item, step)];
-        rate = static_cast<std::uint8_t>((rate & value_bits) | (level < previous ? fall_bit : 0x00));
-        previous = level;
+        rate = static_cast<std::uint8_t>((rate & value_bits) | (*falls ? fall_bit : 0x00));
     }
 }
 
@@ -150,8 +149,11 @@ Reading decode_envelope(const Tone& tone, const Item& item) {
     case Field::level: {
         int level = tone[level_at(item, item.step)] & value_bits;
         if (item.step - 1 == end) {
-            int shown = level == 127 ? 99 : 0;  // the engine falls to 0 there
-            return shown_as(shown, shown == 0);
+            // The engine falls to 0 there; the analysis screen shows 127 as 99.
+            Reading reading = shown_as(level == 127 ? 99 : 0, level == 0);
+            reading.played = level == 0;
+            reading.raw = level;
+            return reading;
         }
         return panel_number(item, envelope_level_shown(item.module, level), level,
                             [&](int v) { return envelope_level_byte(item.module, v); });
@@ -287,6 +289,13 @@ std::vector<Item> build_items() {
 
 }  // namespace
 
+std::optional<bool> panel_fall_flag(const Tone& tone, int line, Module module, int step) {
+    if (step >= end_step(tone, line, module)) return std::nullopt;
+    const int level = tone[level_byte(line, module, step)] & value_bits;
+    const int previous = step == 1 ? 0 : tone[level_byte(line, module, step - 1)] & value_bits;
+    return level < previous;
+}
+
 std::string range_text(const Item& item) {
     if (item.field == Field::name) return "16 characters: A-Z 0-9 space * - / .";
     std::string text;
@@ -348,7 +357,7 @@ std::string name_refusal(std::string_view name) {
     if (name.size() > name_length) return "a name has at most 16 characters";
     for (char c : name)
         if (!is_panel_name_character(static_cast<std::uint8_t>(c)))
-            return std::string("the panel offers no '") + c + "' for names";
+            return "the panel offers no '" + shown_name(std::string(1, c)) + "' for names";
     return {};
 }
 

@@ -33,12 +33,17 @@
 //   falls to 0 there all the same). Sustain "none" clears them all.
 // - `end` and `sustain` are set to a step, not toggled: setting the step
 //   they already have changes nothing.
-// - The end step's level is 0 on the panel: only 0 can be set there.
+// - The end step's level is 0 on the panel: only 0 can be set there. A level
+//   the byte keeps there (END set on a step leaves it) is not played; it
+//   reads as the analysis screen shows it, 0 or 99 for 127, marked so.
+// - Fall flags are recomputed for the steps before the end step after every
+//   rate, level, END or SUS change; from the end step on they stay as found.
 // - Setting an item to the value it already shows, where the panel could
 //   have stored it, leaves the tone untouched (companions included).
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,8 +117,12 @@ struct Reading {
     bool shown = true;      // false: the stored bits mean no panel value (the analysis screen prints nothing)
     bool reachable = true;  // false: the panel could not have stored this (a rate of 106, two sustain steps)
     // When not shown: the item's stored bits in their places in the byte or
-    // word; for a sustain, bit i for each step i + 1 marked.
+    // word; for a sustain, bit i for each step i + 1 marked. When not played:
+    // the level's 7 bits.
     int raw = 0;
+    // false: the item holds a value the instrument keeps but does not play
+    // (a level on an end step, params/played.h).
+    bool played = true;
     bool operator==(const Reading&) const = default;
 };
 
@@ -139,6 +148,11 @@ Reading decode(const Tone& tone, const ItemId& id);
 // Sets the item to `value` as the panel does, companions and flags
 // included; a refused value leaves the tone untouched.
 Outcome encode(Tone& tone, const Item& item, const Value& value);
+
+// The fall flag the panel gives step `step` of an envelope, as it recomputes
+// them: set where the step's level is below the one before (step 1 compares
+// with 0); nothing from the end step on, where it leaves what it finds.
+std::optional<bool> panel_fall_flag(const Tone& tone, int line, Module module, int step);
 
 // The values the panel offers for the item, as text: "0-99", "none, 1-8",
 // "1, 2, 1+1', 1+2'".

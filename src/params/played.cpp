@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
-#include "params/byte_map.h"
-
 namespace czlib {
+
+int end_step(const Tone& tone, int line, Module module) {
+    return (tone[byte_map::end_byte(line, module)] & byte_map::end_step_bits) + 1;
+}
 
 cz::Cz101Tone played_bytes(const Tone& tone) {
     using namespace byte_map;
@@ -12,10 +14,11 @@ cz::Cz101Tone played_bytes(const Tone& tone) {
     std::copy_n(tone.begin(), played.size(), played.begin());
     for (int line : {1, 2}) {
         for (Module module : {Module::dco, Module::dcw, Module::dca}) {
-            const int end_step = (played[end_byte(line, module)] & end_step_bits) + 1;
-            if (end_step > steps) continue;  // no step ends it: the engine reads them all
-            played[rate_byte(line, module, end_step)] &= value_bits;
-            for (int step = end_step + 1; step <= steps; ++step) {
+            const int end = end_step(tone, line, module);
+            if (end > steps) continue;  // no step ends it: the engine reads them all
+            played[rate_byte(line, module, end)] &= value_bits;
+            played[level_byte(line, module, end)] = 0;
+            for (int step = end + 1; step <= steps; ++step) {
                 played[rate_byte(line, module, step)] = 0;
                 played[level_byte(line, module, step)] = 0;
             }

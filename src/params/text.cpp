@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "core/printable.h"
+#include "params/byte_map.h"
+#include "params/tables.h"
 
 namespace czlib {
 
@@ -73,9 +75,15 @@ std::string format_value(const Item& item, const Value& value) {
     return text + "\"";
 }
 
+// The level a byte kept on an end step would show on any other step.
+std::string kept_level(const Item& item, const Reading& reading) {
+    return std::to_string(envelope_level_shown(item.module, reading.raw));
+}
+
 std::string format_reading(const Item& item, const Reading& reading) {
     if (!reading.shown) return "raw " + hex(reading.raw) + " (unreachable)";
     std::string text = format_value(item, reading.value);
+    if (!reading.played) return text + " (holds " + kept_level(item, reading) + ", not played)";
     return reading.reachable ? text : text + " (unreachable)";
 }
 
@@ -92,7 +100,11 @@ std::vector<BeyondPanel> beyond_panel(const Tone& tone) {
         if (item.field == Field::name) continue;
         Reading reading = decode(tone, item);
         bool in_range = reading.value.number >= item.low && reading.value.number <= item.high;
-        if (!reading.shown || !in_range) found.push_back({&item, reading});
+        if (!reading.shown || !in_range || !reading.played) found.push_back({&item, reading});
+        if (item.field != Field::rate) continue;
+        const std::optional<bool> falls = panel_fall_flag(tone, item.line, item.module, item.step);
+        const bool held = (tone[byte_map::rate_byte(item.line, item.module, item.step)] & byte_map::fall_bit) != 0;
+        if (falls && *falls != held) found.push_back({&item, reading, held});
     }
     return found;
 }
@@ -109,6 +121,13 @@ std::string running_label(const Item& item) {
 
 std::string beyond_panel_text(const BeyondPanel& beyond) {
     const std::string label = running_label(*beyond.item);
+    if (beyond.fall_flag) {
+        const std::string step = label.substr(0, label.rfind("rate")) + "step " + std::to_string(beyond.item->step);
+        return step + (*beyond.fall_flag ? " fall flag set, level not falling (a panel clears it)"
+                                         : " fall flag clear, level falling (a panel sets it)");
+    }
+    if (!beyond.reading.played)
+        return label + " holds " + kept_level(*beyond.item, beyond.reading) + " at the end step, not played (the panel writes 0)";
     std::string value = beyond.reading.shown ? std::to_string(beyond.reading.value.number) : "raw " + hex(beyond.reading.raw);
     return label + " " + value + " (the panel sets " + range_text(*beyond.item) + ")";
 }

@@ -3,6 +3,7 @@
 // read from what a player types, a value or a reading written out, the list
 // of all items with their ranges, and the items two tones differ in.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,8 @@ Parsed parse_value(const Item& item, std::string_view text);
 std::string format_value(const Item& item, const Value& value);
 
 // A reading as text: the value, marked "(unreachable)" where the panel could
-// not have stored it; "raw 0x0C (unreachable)" where the bits mean no value.
+// not have stored it; "raw 0x0C (unreachable)" where the bits mean no value;
+// "0 (holds 50, not played)" for a level kept on an end step.
 std::string format_reading(const Item& item, const Reading& reading);
 
 struct Listing {
@@ -39,18 +41,24 @@ struct Listing {
 std::vector<Listing> list_items(const Tone& tone);
 
 // An item whose value in a tone lies beyond what any panel sets: a number
-// outside the item's range (a vibrato depth of 255), or bits that mean no
-// panel value at all (a waveform code C000). The name is not one of them.
+// outside the item's range (a vibrato depth of 255), bits that mean no
+// panel value at all (a waveform code C000), a level kept on an end step
+// (where the panel writes 0; it is not played), or, for a rate, a fall flag
+// the panel would not set there (items.h `panel_fall_flag`). The name is
+// not one of them.
 struct BeyondPanel {
     const Item* item;
     Reading reading;
+    std::optional<bool> fall_flag = {};  // for a rate: the flag as held, when the panel sets the other
 };
 
 // Every such item of `tone`, in item order.
 std::vector<BeyondPanel> beyond_panel(const Tone& tone);
 
 // "vibrato depth 255 (the panel sets 0-99)", "DCO 1 first waveform raw
-// 0xC000 (the panel sets 1-8)".
+// 0xC000 (the panel sets 1-8)", "DCA 1 env step 2 fall flag clear, level
+// falling (a panel sets it)", "DCA 1 env level 8 holds 50 at the end step,
+// not played (the panel writes 0)".
 std::string beyond_panel_text(const BeyondPanel& beyond);
 
 // An item's label in running text: "Vibrato Depth" as "vibrato depth", "DCO" kept.

@@ -88,9 +88,9 @@ Velocity 1: Amp=2 Wave=5 Pitch=7      Velocity 2: Amp=10 Wave=15 Pitch=1
 DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 
 99 99         00 99         99 99         16 99 END     93 99         99 28
-00 100        0-4 50        100 28        00 00         00 00         00 00
-39 63 SUS     0-1 00        50 0-27       00 00         00 00         00 00 END
-08 00 END     99 01         105 0-1       00 00         00 00         00 00
+00 100        -4 50         100 28        00 00         00 00         00 00
+39 63 SUS     -1 00         50 -27        00 00         00 00         00 00 END
+08 00 END     99 01         105 -1        00 00         00 00         00 00
 01 60         00 99         00 00         00 00         00 00         00 00
 99 122        01 00 SUS     99 00         00 00         00 00         00 00
 00 01         00 00         01 99 SUS     00 00         00 00         00 00
@@ -120,14 +120,14 @@ Velocity 1: Amp=1 Wave=2 Pitch=3      Velocity 2: Amp=3 Wave=0 Pitch=4
 
 DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 
-00 00         00 00         00 00 END     00 00         00 00 END     105 0-1 S
+00 00         00 00         00 00 END     00 00         00 00 END     105 -1 SUS
 00 00         00 00         00 00         00 00         00 00         100 99 S/E
-00 00         00 00         00 00         00 00         00 00         50 0-27
+00 00         00 00         00 00         00 00         00 00         50 -27
 00 00         00 00         00 00         00 00         00 00         00 00
 00 00         00 00         00 00         00 00 END     00 00         00 00
 00 00         00 00         00 00         00 00         00 00         00 00
 00 00         00 00         00 00         00 00         00 00         00 00
-00 00 END     00 00         00 00         00 00         00 00         105 0-27 S
+00 00 END     00 00         00 00         00 00         00 00         105 -27 S
 
 
 
@@ -137,7 +137,7 @@ DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 
 // SUS and END on one step of the last column, an amplitude rate of 100 and a
 // DCA level byte of 0x18 (-4) there; a pitch level of 122 and a wave rate of
-// 1 (0-4) in inner columns, which they fit as they come.
+// 1 (-4) in inner columns, which they fit as they come.
 TEST(ToneScreen, ThreeDigitValuesAndBothMarksKeepTheirNeighboursInPlace) {
     const Tone tone = make_tone("EDGES", {{77, 0x02}, {111, 0x07}, {94, 0x07}},
                                 {{78, {{120, 0x18}, {0, 0x30}, {0x3C, 0x9C}}}, {112, {{0, 0x40}, {0, 126}}}, {95, {{1, 0x7F}}}});
@@ -155,7 +155,7 @@ Velocity 1: Amp=0 Wave=0 Pitch=0      Velocity 2: Amp=0 Wave=0 Pitch=0
 
 DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 
-00 00 END     00 00 END     00 00 END     00 60         0-4 99        100 0-4
+00 00 END     00 00 END     00 00 END     00 60         -4 99         100 -4
 00 00         00 00         00 00         00 122        00 00         00 20
 00 00         00 00         00 00         00 00         00 00         50 00 S/E
 00 00         00 00         00 00         00 00         00 00         00 00

@@ -60,5 +60,18 @@ TEST_F(Duplicates, GroupsTheRecordsThatPlayTheSameAndDeletesNothing) {
     EXPECT_EQ(out(), "No two records of CZPATCH.DAT play the same.\n");
 }
 
+// The end step's level byte is not played: the envelope falls to 0 there.
+TEST_F(Duplicates, RecordsThatDifferOnlyInAnEndStepsLevelPlayTheSame) {
+    Tone base = testing::initial_tone();
+    ASSERT_TRUE(testing::apply_edit(base, "dcw2.end=5").ok);
+    Tone kept_level = base;
+    kept_level[byte_map::level_byte(2, Module::dcw, 5)] = 0x40;
+    Bytes file;
+    for (const Tone& tone : {named(base, "PAD"), named(kept_level, "PAD KEPT")}) file.insert(file.end(), tone.begin(), tone.end());
+    put_file(patch_file, file);
+    ASSERT_EQ(run({"duplicates"}), exit_status::done) << err();
+    EXPECT_THAT(out(), ::testing::StartsWith("same sound  PAD               1, 2\n"));
+}
+
 }  // namespace
 }  // namespace czlib

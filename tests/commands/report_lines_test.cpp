@@ -82,9 +82,10 @@ TEST_F(ReportLines, IntoAPipeSetListAndDiffKeepEachItemOnOneLine) {
     EXPECT_THAT(listing, ::testing::HasSubstr("name            Tone Name               16 characters: A-Z 0-9 space * - / . \"QRSTUVWXYZ012345\"\n"));
     ASSERT_EQ(run({"diff", "1000", "1001"}), exit_status::different) << err();
     listing = out();
-    EXPECT_THAT(listing, ::testing::StartsWith("Record 1000 (QRSTUVWXYZ012345) and record 1001 (ABCDEFGHIJKLMNOP) differ in 134 items:\n"
-                                               "  item                                    record 1000              record 1001\n"));
-    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2 + 134);
+    EXPECT_THAT(listing, ::testing::StartsWith("Record 1000 (QRSTUVWXYZ012345) and record 1001 (ABCDEFGHIJKLMNOP) differ in 135 items:\n"
+                                               "  item                                    record 1000               record 1001\n"));
+    EXPECT_THAT(listing, ::testing::HasSubstr("\nThey differ also in bytes no item shows: 0 (bits no panel uses); 1 (a value no item"));
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 2 + 135 + 1);
 }
 
 TEST_F(ReportLines, OnATerminalSetListStaysWithinEightyColumns) {

@@ -9,6 +9,7 @@
 #include "support/other_czlib.h"
 #include "core/errors.h"
 #include "core/exit_status.h"
+#include "params/byte_map.h"
 #include "params/tones.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
@@ -95,6 +96,36 @@ TEST_F(SetVerb, TheEndGoesOnTheSustainStep) {
     Tone expected = initial_tone();
     expected[20] = 0x00;
     EXPECT_EQ(read_patch(RecordIndex(1)), expected);
+}
+
+// The instrument recomputes the fall flags before the end step after every
+// rate and level, and writes a companion with its value: set names every
+// byte it changed beyond the items it lists.
+TEST_F(SetVerb, NamesEveryByteItChangedBeyondTheItems) {
+    Tone flagged = initial_tone();
+    for (int step : {3, 4, 5}) flagged[byte_map::rate_byte(1, Module::dca, step)] |= 0x80;  // levels 0 after 0: no fall
+    write_patch(testing::writer(), RecordIndex(1), flagged);
+    ASSERT_EQ(set({"2", "dca1.rate2=40"}), exit_status::done) << err();
+    EXPECT_THAT(out(), ::testing::StartsWith("  dca1.rate2      50 -> 40\n"
+                                             "  dca1            fall flags of steps 3, 4, 5 recomputed, as the instrument does\n"
+                                             "Record 2 (INITIAL TONE) written;"));
+    ASSERT_EQ(set({"2", "vibrato.rate=10", "dcw2.keyfollow=3"}), exit_status::done) << err();
+    EXPECT_THAT(out(), ::testing::StartsWith("  vibrato.rate    0 -> 10\n"
+                                             "  dcw2.keyfollow  0 -> 3\n"
+                                             "  vibrato.rate    companion set from the value, as the instrument does\n"
+                                             "  dcw2.keyfollow  companion set from the value, as the instrument does\n"
+                                             "Record 2"));
+    ASSERT_EQ(set({"2", "dca1.level3=20"}), exit_status::done) << err();
+    EXPECT_THAT(out(), ::testing::StartsWith("  dca1.level3     0 -> 20\n"
+                                             "  dca1            fall flag of step 4 recomputed, as the instrument does\n"
+                                             "Record 2"));
+    Tone muted = initial_tone();
+    muted[byte_map::line_byte] = 0x02, muted[byte_map::wave_low_byte(1)] = 0x24;  // 1+1', ring and the mute bit
+    write_patch(testing::writer(), RecordIndex(1), muted);
+    ASSERT_EQ(set({"2", "mod1=none"}), exit_status::done) << err();
+    EXPECT_THAT(out(), ::testing::StartsWith("  mod1            ring -> none\n"
+                                             "  mod1            line 1 mute bit cleared, as the instrument does\n"
+                                             "Record 2"));
 }
 
 TEST_F(SetVerb, WaitsForTheLockAndGivesUpLeavingTheFile) {

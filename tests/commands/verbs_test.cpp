@@ -36,6 +36,8 @@
 #include "store/patch_files.h"
 #include "commands/verb_fixture.h"
 #include "support/test_writer.h"
+#include "params/byte_map.h"
+#include "params/tones.h"
 
 namespace czlib {
 namespace {
@@ -592,13 +594,19 @@ TEST_F(Verbs, ListsRecordsOneALine) {
 
 // --- names and show ---------------------------------------------------------
 
-TEST_F(Verbs, NamesListsTheNameTableByTheInstrumentsLabelsAndNumbers) {
+// A name table of "NAME 1" to "NAME 64".
+Bytes numbered_names() {
     Bytes names;
     for (int memory = 1; memory <= 64; ++memory) {
         std::string name = "NAME " + std::to_string(memory);
         name.resize(name_length, ' ');
         names.insert(names.end(), name.begin(), name.end());
     }
+    return names;
+}
+
+TEST_F(Verbs, NamesListsTheNameTableByTheInstrumentsLabelsAndNumbers) {
+    Bytes names = numbered_names();
     names[9 * name_length + 1] = 0x07;  // a control byte in memory 10's name
     put_file(names_file, names);
     ASSERT_EQ(run({"names"}), exit_status::done) << err();
@@ -614,6 +622,61 @@ TEST_F(Verbs, NamesListsTheNameTableByTheInstrumentsLabelsAndNumbers) {
     EXPECT_THAT(out(), ::testing::StartsWith("A1   1  \nA2   2  \n"));
     EXPECT_THAT(err(), HasSubstr("there is no CZPATCH.NAM yet, so every name is blank"));
     EXPECT_FALSE(std::filesystem::exists(names_file));
+}
+
+// A CZ-101 collection's names are its 16 memories, numbered as its panel numbers them.
+TEST_F(Verbs, NamesFollowTheCollectionsModel) {
+    put_file(names_file, numbered_names());
+    struct Case {
+        cz::Model model;
+        long lines;
+        const char* first;
+        const char* last;
+    };
+    for (const Case& c : {Case{cz::Model::cz101, 16, "   1  NAME 1\n   2  NAME 2\n", "\n  16  NAME 16\n"},
+                          Case{cz::Model::cz3000, 32, "   1  NAME 1\n", "\n  32  NAME 32\n"},
+                          Case{cz::Model::cz230s, 4, "  96  NAME 1\n  97  NAME 2\n", "\n  99  NAME 4\n"}}) {
+        SCOPED_TRACE(cz::model_info(c.model).name);
+        model = c.model;
+        ASSERT_EQ(run({"names"}), exit_status::done) << err();
+        const std::string listing = out();
+        EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), c.lines);
+        EXPECT_THAT(listing, ::testing::StartsWith(c.first));
+        EXPECT_THAT(listing, ::testing::EndsWith(c.last));
+    }
+}
+
+// Whatever a message repeats of what was typed, a control byte in it is
+// shown escaped, as file names are: none reaches the terminal.
+TEST_F(Verbs, MessagesEscapeTheControlBytesTheyRepeat) {
+    put_file(patch_file, bank_file_bytes(3));
+    struct Case {
+        std::vector<std::string> line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"set", "1", "name=\x1b[2J"}, "name=\\033[2J: the panel offers no '\\033' for names; record 1 was left"},
+        {{"set", "1", "dca1.rate1=\x1b[2J"}, "dca1.rate1=\\033[2J: DCA 1 Env Rate 1 takes 0-99"},
+        {{"set", "1", "\x1b[2J"}, "'\\033[2J' is not ITEM=VALUE"},
+        {{"set", "1", "\x1b[2J=1"}, "there is no item '\\033[2J'"},
+        {{"set", "\x1b[2J", "name=A"}, "'\\033[2J' is not a record number"},
+        {{"show", "\x1b[2J"}, "'\\033[2J' is not a record number"},
+        {{"diff", "1", "\x1b[2J"}, "'\\033[2J' is not a record number"},
+        {{"list", "bank:\x1b[2J"}, "'bank:\\033[2J' is not a bank"},
+        {{"browse", "bank:\x1b[2J"}, "'bank:\\033[2J' is not a bank"},
+        {{"export", "a.syx", "\x1b[2J"}, "'\\033[2J' is not a record N"},
+        {{"export", "--model=\x1b[2J", "a.syx", "1"}, "not '\\033[2J'"},
+        {{"pull", "\x1b[2J"}, "not '\\033[2J'"},
+        {{"get", "\x1b[2J"}, "'\\033[2J'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line[0] + " " + c.line[1]);
+        EXPECT_NE(run(c.line), exit_status::done);
+        EXPECT_THAT(err(), HasSubstr(c.says));
+        EXPECT_EQ(err().find('\x1b'), std::string::npos);
+        EXPECT_EQ(out().find('\x1b'), std::string::npos);
+    }
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
 }
 
 // Choice 3's screen as the in-memory console holds it once drawn.
@@ -676,6 +739,55 @@ TEST_F(Verbs, ShowSaysWhatTheBytesHoldWhereTheScreenIsBlankOrPastThePanel) {
     EXPECT_EQ(out(), analysis_screen(panel));
 }
 
+// A DCA level byte of 0x18 is -4: below zero reads as below zero in show,
+// on choice 3's screen and in set --list, in the same columns.
+TEST_F(Verbs, BelowZeroReadsAsBelowZeroInEveryScreen) {
+    Tone tone = testing::initial_tone();
+    tone[byte_map::level_byte(1, Module::dca, 3)] = 0x18;
+    put_file(patch_file, Bytes(tone.begin(), tone.end()));
+
+    const std::string screen = analysis_screen(tone);
+    EXPECT_THAT(screen, HasSubstr("\n50 00         50 00         50 -4         50 00         50 00         50 00\n"));
+    ASSERT_EQ(run({"show", "1"}), exit_status::done) << err();
+    EXPECT_THAT(out(), ::testing::StartsWith(screen + "\nBeyond what a panel sets:\n  DCA 1 env level 3 -4 (the panel sets 0-99)\n"));
+    ASSERT_EQ(run({"set", "--list", "1"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("dca1.level3     DCA 1 Env Level 3       0-99               -4 (unreachable)\n"));
+    EXPECT_EQ(out().find("0-4"), std::string::npos);
+}
+
+// Fall flags no panel sets (it recomputes them before the end step: a step
+// falls where its level is below the one before) and a level kept on an end
+// step, which the instrument does not play, are named by show and list --check
+// as values beyond the panel are. The end step's own fall flag is not played
+// and a panel leaves either there.
+TEST_F(Verbs, ShowAndListCheckNameFallFlagsAPanelWouldNotSetAndUnplayedEndLevels) {
+    Tone odd = testing::initial_tone();
+    odd[byte_map::rate_byte(1, Module::dca, 2)] &= 0x7F;   // level 0 below 99: a panel sets the flag
+    odd[byte_map::rate_byte(1, Module::dcw, 4)] |= 0x80;   // level 0 after 0: a panel clears it
+    odd[byte_map::rate_byte(2, Module::dco, 8)] &= 0x7F;   // the end step's: either
+    odd[byte_map::level_byte(1, Module::dca, 8)] = 0x4E;   // level 50 on the end step
+    const Tone panel = testing::initial_tone();
+    Bytes bank;
+    for (const Tone& tone : {odd, panel}) bank.insert(bank.end(), tone.begin(), tone.end());
+    put_file(patch_file, bank);
+
+    ASSERT_EQ(run({"show", "1"}), exit_status::done) << err();
+    EXPECT_EQ(out(), analysis_screen(odd) + "\nBeyond what a panel sets:\n"
+                                            "  DCW 1 env step 4 fall flag set, level not falling (a panel clears it)\n"
+                                            "  DCA 1 env step 2 fall flag clear, level falling (a panel sets it)\n"
+                                            "  DCA 1 env level 8 holds 50 at the end step, not played (the panel writes 0)\n");
+    ASSERT_EQ(run({"show", "2"}), exit_status::done) << err();
+    EXPECT_EQ(out(), analysis_screen(panel));
+    surroundings.reset();
+    prepare = [](testing::TestSurroundings& s) { s.set_terminal(false); };
+    ASSERT_EQ(run({"list", "--check"}), exit_status::done) << err();
+    EXPECT_THAT(out(), ::testing::StartsWith(
+                           "record 1: DCW 1 env step 4 fall flag set, level not falling (a panel clears it)\n"
+                           "record 1: DCA 1 env step 2 fall flag clear, level falling (a panel sets it)\n"
+                           "record 1: DCA 1 env level 8 holds 50 at the end step, not played (the panel writes 0)\n"
+                           "1 record of 2 "));
+}
+
 TEST_F(Verbs, ShowOfWhatIsNotThereFails) {
     Bytes bank = bank_file_bytes(3);
     std::fill(bank.begin() + tone_size, bank.begin() + 2 * tone_size, 0);
@@ -716,13 +828,42 @@ TEST_F(Verbs, DiffListsTheItemsTwoRecordsDifferInWithTheirValues) {
         int status;
     };
     for (const Case& c : {Case{"1", "1", "Records 1 and 1 hold the same value in every item.\n", exit_status::same},
-                          Case{"1", "3", "Records 1 and 3 hold the same value in every item; they differ only in bytes no item "
-                                         "shows: 19.\n", exit_status::different}}) {
+                          Case{"1", "3", "Records 1 and 3 hold the same value in every item; they differ only in bytes no\n"
+                                         "item shows: 19 (dcw1.keyfollow companion).\n", exit_status::different}}) {
         ASSERT_EQ(run({"diff", c.a, c.b}), c.status) << err();
         EXPECT_EQ(out(), c.says);
     }
     EXPECT_EQ(run({"diff", "1", "4"}), exit_status::trouble);
     EXPECT_THAT(err(), HasSubstr("there is no record 4: CZPATCH.DAT holds 3 records"));
+}
+
+// The bytes no item shows are listed whenever they differ, beside the items
+// that differ too, and the end step's level byte and fall flag, which the
+// instrument does not play, are said to be not played.
+TEST_F(Verbs, DiffNamesTheBytesNoItemShowsWhateverElseDiffers) {
+    Tone plain = testing::initial_tone();
+    ASSERT_TRUE(testing::apply_edit(plain, "name=PLAIN").ok);
+    Tone other = plain, end_level = plain, end_flag = plain;
+    ASSERT_TRUE(testing::apply_edit(other, "name=OTHER").ok);
+    other[byte_map::rate_byte(1, Module::dca, 3)] |= 0x80;       // byte 25
+    end_level[byte_map::level_byte(1, Module::dca, 8)] = 0x4E;   // byte 36: level 50 on the end step
+    end_flag[byte_map::rate_byte(1, Module::dca, 8)] &= 0x7F;    // byte 35: the end step's fall flag
+    Bytes bank;
+    for (const Tone& tone : {plain, other, end_level, end_flag}) bank.insert(bank.end(), tone.begin(), tone.end());
+    put_file(patch_file, bank);
+
+    ASSERT_EQ(run({"diff", "1", "2"}), exit_status::different) << err();
+    EXPECT_EQ(out(), "Record 1 (PLAIN) and record 2 (OTHER) differ in 1 item:\n"
+                     "  item                                    record 1  record 2\n"
+                     "  name            Tone Name               \"PLAIN\"   \"OTHER\"\n"
+                     "They differ also in bytes no item shows: 25 (dca1 fall flag of step 3).\n");
+    ASSERT_EQ(run({"diff", "1", "3"}), exit_status::different) << err();
+    EXPECT_EQ(out(), "Record 1 (PLAIN) and record 3 (PLAIN) differ in 1 item:\n"
+                     "  item                                    record 1  record 3\n"
+                     "  dca1.level8     DCA 1 Env Level 8       0         0 (holds 50, not played)\n");
+    ASSERT_EQ(run({"diff", "1", "4"}), exit_status::different) << err();
+    EXPECT_EQ(out(), "Records 1 and 4 hold the same value in every item; they differ only in bytes no\n"
+                     "item shows: 35 (dca1 fall flag of step 8, not played).\n");
 }
 
 // --- pull -------------------------------------------------------------------

@@ -50,7 +50,7 @@ TEST_F(AnalysisEndToEnd, ChoiceThreeShowsAStoredRecord) {
     ASSERT_TRUE(terminal->wait_for_text("Choose a CZ patch to use (1-2)")) << terminal->screen();
     EXPECT_NE(terminal->screen().find("#02: Synth-Bass 02"), std::string::npos) << terminal->screen();
     terminal->send("2\r");
-    ASSERT_TRUE(terminal->wait_for_row(21, "00 00 END     00 00         00 00         00 00         00 00         105 0-27 S"))
+    ASSERT_TRUE(terminal->wait_for_row(21, "00 00 END     00 00         00 00         00 00         00 00         105 -27 S"))
         << terminal->screen();
 
     EXPECT_EQ(terminal->row(1), "Tone Name: Synth-Bass 02");
@@ -59,7 +59,7 @@ TEST_F(AnalysisEndToEnd, ChoiceThreeShowsAStoredRecord) {
     EXPECT_EQ(terminal->row(5), "");
     EXPECT_EQ(terminal->row(6), "DCO 1 Waveform: First=2 Second=1      DCO 2 Waveform: First=8 Second=8");
     EXPECT_EQ(terminal->row(12), "DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:");
-    EXPECT_EQ(terminal->row(14), "00 00         00 00         00 00 END     00 00         00 00 END     105 0-1 S");
+    EXPECT_EQ(terminal->row(14), "00 00         00 00         00 00 END     00 00         00 00 END     105 -1 SUS");
     EXPECT_EQ(terminal->row(15), "00 00         00 00         00 00         00 00         00 00         100 99 S/E");
     EXPECT_EQ(terminal->row(22), "");
     // The whole screen is cell for cell the one the in-memory console draws.

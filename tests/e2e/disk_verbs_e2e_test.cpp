@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -94,7 +95,7 @@ TEST(DiskVerbsEndToEnd, NamesShowDiffAndTheCz101FormThroughPipes) {
     const std::vector<std::string> diff = lines_of("diff.txt");
     ASSERT_GE(diff.size(), 3u);
     EXPECT_EQ(diff[0].substr(0, 9), "Record 1 ");
-    EXPECT_EQ(diff.back().substr(0, 18), "  name            ");
+    EXPECT_TRUE(std::any_of(diff.begin(), diff.end(), [](const std::string& row) { return row.starts_with("  name            "); }));
 
     // The CZ-101 form of records 1-16 came back from standard input as records 65-80, named after it.
     const std::vector<std::uint8_t> bank = file_bytes("CZPATCH.DAT");

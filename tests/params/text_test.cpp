@@ -129,6 +129,11 @@ TEST(ParamsText, ValuesBeyondAnyPanelAreNamedWithTheRangeThePanelSets) {
         {18, {0x0F}, {"DCW 1 key follow 15 (the panel sets 0-9)"}},
         {14, {0xC0, 0x00}, {"DCO 1 first waveform raw 0xC000 (the panel sets 1-8)"}},
         {4, {0x00}, {"vibrato wave raw 0x00 (the panel sets 1-4)"}},
+        {25, {0xBC}, {"DCA 1 env step 3 fall flag set, level not falling (a panel clears it)"}},
+        {23, {0x3C}, {"DCA 1 env step 2 fall flag clear, level falling (a panel sets it)"}},
+        {35, {0x3C}, {}},                                                     // the end step's: not played
+        {36, {0x4E}, {"DCA 1 env level 8 holds 50 at the end step, not played (the panel writes 0)"}},
+        {20, {0x03, 0x77, 0xFF, 0xBC, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0xBC, 0x00, 0x3C, 0x40}, {}},  // after the end: not played
     };
     for (const BeyondCase& c : cases) {
         Tone tone = initial_tone();

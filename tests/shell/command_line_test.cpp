@@ -219,6 +219,26 @@ Printed printed_by(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
+// What was typed is repeated with its control bytes escaped, as file names are.
+TEST(CommandLine, ARefusalRepeatsWhatWasTypedWithItsControlBytesEscaped) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"x\x1b[2J"}, "'x\\033[2J' is not a verb"},
+        {{"help", "x\x1b[2J"}, "'x\\033[2J' is not a verb"},
+        {{"--instrument=\x1b[2J", "list"}, "'\\033[2J'"},
+        {{"--handshake=\x1b[2J", "list"}, "'\\033[2J'"},
+        {{"--pace=\x1b[2J", "list"}, "'\\033[2J'"},
+        {{"--\x1b[2J"}, "unknown option '--\\033[2J'"},
+        {{"list", "--\x1b[2J"}, "unknown option '--\\033[2J'"},
+        {{"\x1b"}, "\\033"},
+    };
+    for (const auto& [args, says] : cases) {
+        const Printed result = printed_by(args);
+        EXPECT_EQ(result.status, exit_status::usage_error) << says;
+        EXPECT_THAT(result.err, ::testing::HasSubstr(says));
+        EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << says;
+    }
+}
+
 TEST(CommandLine, AWordThatIsNoVerbNamesTheNearestVerb) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"lsit"}, "list"}, {{"hlep"}, "help"}, {{"exprot", "a.syx"}, "export"}, {{"Show", "3"}, "show"},

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/errors.h"
+#include "core/shown_name.h"
 #include "core/tone.h"
 
 namespace czlib::verbs {
@@ -18,7 +19,7 @@ std::optional<std::int32_t> positive_number(std::string_view text) {
 
 RecordIndex record_argument(const std::string& text) {
     std::optional<std::int32_t> record = positive_number(text);
-    if (!record) throw UsageError("'" + text + "' is not a record number");
+    if (!record) throw UsageError("'" + shown_name(text) + "' is not a record number");
     return RecordIndex::from_number(*record);
 }
 
@@ -30,7 +31,7 @@ std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_v
 MemoryIndex memory_argument(const std::string& text) {
     std::optional<std::int32_t> memory = positive_number(text);
     if (!memory || *memory > memory_locations)
-        throw UsageError("the memory must be a whole number from 1 to 64, not '" + text + "'");
+        throw UsageError("the memory must be a whole number from 1 to 64, not '" + shown_name(text) + "'");
     return MemoryIndex::from_number(*memory);
 }
 

@@ -6,6 +6,7 @@
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
+#include "core/shown_name.h"
 #include "store/channel_file.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
@@ -22,7 +23,7 @@ int browse_verb(const BrowseOptions& options, const Arguments& arguments, VerbSu
     const std::uint64_t count = record_count();
     if (!arguments.empty()) {
         std::optional<std::int32_t> bank = prefixed_number(arguments[0], "bank:");
-        if (!bank) throw UsageError("'" + arguments[0] + "' is not a bank: give bank:B, B from 1");
+        if (!bank) throw UsageError("'" + shown_name(arguments[0]) + "' is not a bank: give bank:B, B from 1");
         first = static_cast<std::uint64_t>(*bank - 1) * records_per_bank;
         if (first >= count && count > 0)
             throw Error("there is no bank " + std::to_string(*bank) + ": " + patch_file + " holds " +

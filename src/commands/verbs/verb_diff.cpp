@@ -8,6 +8,7 @@
 #include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
 #include "params/text.h"
+#include "params/unshown.h"
 
 namespace czlib::verbs {
 
@@ -15,6 +16,18 @@ namespace {
 
 std::string titled(RecordIndex record, const Tone& tone) {
     return "record " + std::to_string(record.number()) + " (" + printable_name(tone) + ")";
+}
+
+// "19 (dcw1.keyfollow companion); 35 (dca1 fall flag of step 8, not played)".
+std::string unshown_bytes(const std::vector<UnshownChange>& changes) {
+    std::string text;
+    for (const UnshownChange& change : changes) {
+        std::string bytes;
+        for (std::size_t byte : change.bytes) bytes += (bytes.empty() ? "" : ", ") + std::to_string(byte);
+        text += (text.empty() ? "" : "; ") + bytes + " (" + (change.owner.empty() ? "" : change.owner + " ") +
+                unshown_text(change) + (change.played ? "" : ", not played") + ")";
+    }
+    return text;
 }
 
 }  // namespace
@@ -26,13 +39,12 @@ int diff_verb(const Arguments& operands, VerbSurroundings& surroundings) {
 
     std::ostream& out = surroundings.out();
     const std::vector<Difference> differences = compare(a, b);
+    // Bytes no item shows (companions, fall flags) are said whatever else differs.
+    const std::string bytes = unshown_bytes(unshown_changes(a, b));
     if (differences.empty()) {
-        // Companion bytes belong to no item; a difference there is still said.
-        std::string bytes;
-        for (std::size_t i = 0; i < name_offset; ++i)
-            if (a[i] != b[i]) bytes += (bytes.empty() ? "" : ", ") + std::to_string(i);
-        out << "Records " << first.number() << " and " << second.number() << " hold the same value in every item"
-            << (bytes.empty() ? "" : "; they differ only in bytes no item shows: " + bytes) << ".\n";
+        out << wrapped("Records " + std::to_string(first.number()) + " and " + std::to_string(second.number()) +
+                       " hold the same value in every item" +
+                       (bytes.empty() ? "" : "; they differ only in bytes no item shows: " + bytes) + ".");
         return bytes.empty() ? exit_status::same : exit_status::different;
     }
     const std::string heading_a = "record " + std::to_string(first.number()), heading_b = "record " + std::to_string(second.number());
@@ -53,6 +65,7 @@ int diff_verb(const Arguments& operands, VerbSurroundings& surroundings) {
         const bool fits = !terminal || std::max(item.size() + 1, label_end) + values.size() <= line_width;
         out << (fits ? padded(item, label_end) : item + "\n" + std::string(2 + 16, ' ')) << values << "\n";
     }
+    if (!bytes.empty()) out << wrapped("They differ also in bytes no item shows: " + bytes + ".");
     return exit_status::different;
 }
 

@@ -11,6 +11,7 @@
 #include "commands/verbs/verb_collection.h"
 #include "commands/verbs/verb_text.h"
 #include "core/cz_models.h"
+#include "core/shown_name.h"
 #include "params/cz101_tone.h"
 #include "core/exit_status.h"
 #include "store/names_file.h"
@@ -143,7 +144,7 @@ Selection select(const std::string& what, std::uint64_t count, Model model) {
         auto last = positive_number(std::string_view(what).substr(dash + 1));
         if (first && last && *first <= *last) return records_from(*first, *last, count, first_memory, memories);
     }
-    throw UsageError("'" + what + "' is not a record N, a range FIRST-LAST, all, bank:B or lib:L");
+    throw UsageError("'" + shown_name(what) + "' is not a record N, a range FIRST-LAST, all, bank:B or lib:L");
 }
 
 }  // namespace
@@ -151,7 +152,7 @@ Selection select(const std::string& what, std::uint64_t count, Model model) {
 ExportModel export_model(std::string_view name) {
     if (name == "cz1") return Model::cz1;
     if (name == "cz101") return Model::cz101;
-    throw UsageError("--model takes cz1 or cz101 (for the CZ-101, 1000, 3000 and 5000), not '" + std::string(name) + "'");
+    throw UsageError("--model takes cz1 or cz101 (for the CZ-101, 1000, 3000 and 5000), not '" + shown_name(name) + "'");
 }
 
 int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSurroundings& surroundings) {

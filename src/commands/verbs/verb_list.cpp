@@ -7,6 +7,7 @@
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
+#include "core/shown_name.h"
 #include "params/text.h"
 #include "store/patch_bank.h"
 
@@ -17,7 +18,7 @@ int list_verb(const ListOptions& options, const Arguments& arguments, VerbSurrou
     std::optional<std::int32_t> bank;
     if (!arguments.empty()) {
         bank = prefixed_number(arguments[0], "bank:");
-        if (!bank) throw UsageError("'" + arguments[0] + "' is not a bank: give bank:B, B from 1");
+        if (!bank) throw UsageError("'" + shown_name(arguments[0]) + "' is not a bank: give bank:B, B from 1");
     }
     // One read of the whole file; a missing file lists as empty, as it reads everywhere else.
     const std::vector<Tone> records = read_all_records();

@@ -11,6 +11,7 @@
 #include "commands/verbs/verb_text.h"
 #include "core/console.h"
 #include "core/exit_status.h"
+#include "core/shown_name.h"
 #include "store/names_file.h"
 #include "link/transfer.h"
 #include "core/mpu_port.h"

@@ -11,12 +11,28 @@
 #include "commands/verbs/verb_records.h"
 #include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
+#include "core/shown_name.h"
+#include "params/byte_map.h"
 #include "params/text.h"
+#include "params/unshown.h"
 #include "store/patch_bank.h"
 
 namespace czlib::verbs {
 
 namespace {
+
+// What the edit did to bits no item shows.
+std::string unshown_verb(const UnshownChange& change, const Tone& after) {
+    switch (change.kind) {
+    case UnshownKind::fall_flags: return "recomputed, as the instrument does";
+    case UnshownKind::companion: return "set from the value, as the instrument does";
+    case UnshownKind::mute_bit:
+        return ((after[change.bytes.front()] & byte_map::mute_bit) != 0 ? "set" : "cleared") + std::string(", as the instrument does");
+    case UnshownKind::unused:
+    case UnshownKind::unseen: break;
+    }
+    return "changed (byte " + std::to_string(change.bytes.front()) + ")";
+}
 
 int list_items_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     if (operands.size() > 1) throw UsageError("--list takes at most a record number");
@@ -60,10 +76,10 @@ int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundi
     std::vector<Edit> edits;
     for (auto argument = operands.begin() + 1; argument != operands.end(); ++argument) {
         const std::size_t equals = argument->find('=');
-        if (equals == std::string::npos) throw UsageError("'" + *argument + "' is not ITEM=VALUE");
+        if (equals == std::string::npos) throw UsageError("'" + shown_name(*argument) + "' is not ITEM=VALUE");
         const Item* item = find_item(std::string_view(*argument).substr(0, equals));
         if (!item)
-            throw UsageError("there is no item '" + argument->substr(0, equals) + "' ('czlib set --list' lists them)");
+            throw UsageError("there is no item '" + shown_name(argument->substr(0, equals)) + "' ('czlib set --list' lists them)");
         edits.push_back({item, argument->substr(equals + 1), *argument});
     }
 
@@ -75,7 +91,7 @@ int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundi
         Parsed parsed = parse_value(*edit.item, edit.text);
         Outcome outcome = parsed.ok ? encode(tone, *edit.item, parsed.value) : Outcome{false, parsed.reason};
         if (!outcome.ok)
-            throw Error(edit.argument + ": " + outcome.reason + "; record " + std::to_string(record.number()) +
+            throw Error(shown_name(edit.argument) + ": " + outcome.reason + "; record " + std::to_string(record.number()) +
                         " was left as it was");
     }
     std::ostream& out = surroundings.out();
@@ -88,6 +104,9 @@ int set_verb(const SetOptions& options, const Arguments& operands, VerbSurroundi
     for (const Difference& difference : differences)
         out << "  " << padded(difference.item->script, 16) << format_reading(*difference.item, difference.a) << " -> "
             << format_reading(*difference.item, difference.b) << "\n";
+    // The bytes the instrument writes beside an item, which no item shows.
+    for (const UnshownChange& change : unshown_changes(before, tone))
+        out << wrapped("  " + padded(change.owner, 16) + unshown_text(change) + " " + unshown_verb(change, tone));
     out << "Record " << record.number() << " (" << printable_name(tone) << ") written; " << patch_backup_file
         << " holds the bank as it was.\n";
     return exit_status::done;

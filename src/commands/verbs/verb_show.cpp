@@ -1,6 +1,7 @@
 // czlib names and czlib show N: what czlib keeps, as plain text, without the
 // instrument; czlib show --memory=M: the same of a tone fresh from it.
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -29,11 +30,16 @@ int names_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     else
         surroundings.err() << "czlib names: there is no " << names_file
                            << " yet, so every name is blank; czlib pull, or czlib /load, fills it\n";
+    // The collection's model's memories, entry by entry, as its panel labels
+    // them: "A1   1" on the CZ-1, the number alone where it is the label.
+    const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
+    const std::vector<std::uint8_t> locations = cz::memory_locations_of(model);
     std::ostream& out = surroundings.out();
-    for (int location = 0; location < memory_locations; ++location) {
-        std::string number = std::to_string(location + 1);
-        out << memory_label(location) << std::string(4 - number.size(), ' ') << number << "  "
-            << printable_name(name_entry(names, location)) << "\n";
+    for (std::size_t entry = 0; entry < locations.size() && entry < static_cast<std::size_t>(memory_locations); ++entry) {
+        const std::string number = cz::location_number(model, locations[entry]);
+        const std::string label = cz::location_label(model, locations[entry]);
+        const std::string column = (label == number ? "" : label) + std::string(4 - std::min<std::size_t>(4, number.size()), ' ');
+        out << column << number << "  " << printable_name(name_entry(names, static_cast<int>(entry))) << "\n";
     }
     return exit_status::done;
 }
