@@ -65,9 +65,18 @@ struct ListOptions {
 struct SetOptions {
     bool list = false;  // --list
 };
+struct RenderOptions {
+    std::optional<std::string> output;  // -o FILE|DIR|-
+    std::vector<int> notes{60};         // --note=N, or --chord=N,N,...: MIDI notes, C4 = 60
+    int velocity = 100;                 // --velocity=1-127
+    double hold = 1.0;                  // --hold=SECONDS: how long the keys are down
+    std::optional<double> length;       // --length=SECONDS: the whole file; none: until the sound has died away
+    double tune = 440.0;                // --tune=HZ: A4
+    int rate = 40000;                   // --rate=HZ
+};
 // None: no option given, each at its default.
 using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions, ListOptions,
-                                 ShowOptions, PullOptions, BrowseOptions, SendOptions>;
+                                 ShowOptions, PullOptions, BrowseOptions, SendOptions, RenderOptions>;
 
 // An option a verb takes after its word, in its long form only.
 struct VerbOption {
@@ -76,6 +85,7 @@ struct VerbOption {
     // Sets the option in `options` (from `value` when it takes one); throws
     // UsageError for a value the verb cannot take.
     void (*take)(VerbOptions& options, std::string_view value);
+    char letter = 0;  // its short form as well ('o': -o VALUE), or none
 };
 
 // A verb as the command line gives it.
