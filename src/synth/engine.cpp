@@ -284,12 +284,13 @@ public:
         const int x = static_cast<int>((phase_ >> 20) & (positions - 1));
         const bool odd_cycle = (phase_ >> 31) != 0;
         const int code = odd_cycle && waves_.second_on ? waves_.second : waves_.first;
-        const int a = amplitude(dca_.value() >> 16) * amplitude_scale_ / unity;
+        const int a = tables_.amplitude[static_cast<std::size_t>(dca_.value() >> 16)] * amplitude_scale_ / unity;
         int value = -a / 2;
         if (code != silent_code) {
             const int d = std::min(dcw_.value() >> 16, bend_limit_);
             const int gain = code == resonance_code ? window_gain(waves_.window, x) : unity;
-            value += static_cast<int>(static_cast<std::int64_t>(cosine_wave(bent_position(code, x, d))) * gain * a >> 24);
+            const std::int16_t out = tables_.cosine[static_cast<std::size_t>(bent_position(code, x, d))];
+            value += static_cast<int>(static_cast<std::int64_t>(out) * gain * a >> 24);
         }
         phase_ += increment_;
         dca_.advance();
@@ -314,6 +315,7 @@ private:
         bend_limit_ = bend_limit(hz);
     }
 
+    const Tables& tables_ = tables();
     LineWaves waves_;
     int pitch_;
     double a4_hz_;

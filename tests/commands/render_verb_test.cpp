@@ -80,6 +80,14 @@ TEST_F(RenderVerb, ARangeGoesIntoADirectoryAFileARecordNamedByNumberAndName) {
     EXPECT_EQ(names, (std::vector<std::string>{"1-INITIAL.wav", "3-TWO_LINES_1.wav"}));
     EXPECT_THAT(out(), HasSubstr("1 emptied slot left out."));
 
+    // A file that cannot be written is named; the others are written and said.
+    std::filesystem::remove_all("bank");
+    std::filesystem::create_directories("bank/1-INITIAL.wav");
+    EXPECT_EQ(run({"render", "1-3", "-o", "bank"}), 1);
+    EXPECT_THAT(err(), HasSubstr("bank/1-INITIAL.wav"));
+    EXPECT_THAT(out(), HasSubstr("written to bank/3-TWO_LINES_1.wav."));
+    EXPECT_TRUE(std::filesystem::is_regular_file("bank/3-TWO_LINES_1.wav"));
+
     // Not into a directory: refused before anything is written.
     EXPECT_EQ(run({"render", "1-3", "-o", "bank.wav"}), 2);
     EXPECT_THAT(err(), HasSubstr("give -o an existing directory"));

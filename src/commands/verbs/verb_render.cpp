@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -105,6 +109,43 @@ bool hides_an_end(const Tone& tone) {
     return false;
 }
 
+// One record to render, and how it went.
+struct Rendering {
+    RecordIndex record;
+    Tone tone;
+    std::string target;
+    std::int64_t samples = 0;
+    std::int64_t clipped = 0;
+    std::exception_ptr failure = nullptr;  // the file is not written
+};
+
+constexpr unsigned most_workers = 8;
+
+// `job` on each of `renderings`, on a few threads; a failure is kept in its rendering.
+template <class Job>
+void each_on_workers(std::vector<Rendering>& renderings, const Job& job) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < renderings.size();) {
+            try {
+                job(renderings[i]);
+            } catch (...) {
+                renderings[i].failure = std::current_exception();
+            }
+        }
+    };
+    const unsigned workers = std::min<unsigned>({most_workers, std::max(1u, std::thread::hardware_concurrency()),
+                                                 static_cast<unsigned>(renderings.size())});
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than hoped: those there are do all the work.
+    }
+    work();
+    for (std::thread& thread : threads) thread.join();
+}
+
 std::string record_list(const std::vector<RecordIndex>& records) {
     std::string text = records.size() == 1 ? "record " : "records ";
     for (std::size_t i = 0; i < records.size(); ++i) text += (i ? ", " : "") + std::to_string(records[i].number());
@@ -178,30 +219,45 @@ int render_verb(const RenderOptions& options, const Arguments& operands, VerbSur
 
     const std::int64_t held = std::llround(options.hold * synth::chip_rate);
     const std::int64_t most = std::llround(options.length.value_or(died_away_seconds) * synth::chip_rate);
-    std::vector<RecordIndex> clipped, hidden_ends;
-    std::int64_t clipped_samples = 0;
-    // With the sound on standard output, the account goes with the other messages.
-    std::ostream& out = output == "-" ? surroundings.err() : surroundings.out();
+    std::vector<Rendering> renderings;
     for (const auto& [record, tone] : tones) {
+        const std::string name = file_name(record, tone, last);
+        renderings.push_back({record, tone, !into_directory ? output : options.output ? output + "/" + name : name});
+        refuse_own_file(renderings.back().target);
+    }
+    // Each file is flushed to the disk before the next is begun on its worker:
+    // a few workers let the flushes overlap.
+    const auto render_one = [&](Rendering& rendering) {
         std::vector<synth::Key> keys;
         for (int note : options.notes) keys.push_back({note, options.velocity, 0, held});
-        synth::Performance performance(tone, std::move(keys), {options.tune, rules});
+        synth::Performance performance(rendering.tone, std::move(keys), {options.tune, rules});
         std::vector<std::int16_t> samples = synth::render_all(performance, most);
         if (options.length) samples.resize(static_cast<std::size_t>(most), 0);
-        if (performance.clipped()) {
-            clipped.push_back(record);
-            clipped_samples += performance.clipped();
+        rendering.samples = static_cast<std::int64_t>(samples.size());
+        rendering.clipped = performance.clipped();
+        write_output(rendering.target, synth::wav_file(synth::resampled(samples, synth::chip_rate, options.rate), options.rate));
+    };
+    each_on_workers(renderings, render_one);
+
+    std::vector<RecordIndex> clipped, hidden_ends;
+    std::int64_t clipped_samples = 0;
+    std::exception_ptr first_failure;
+    // With the sound on standard output, the account goes with the other messages.
+    std::ostream& out = output == "-" ? surroundings.err() : surroundings.out();
+    for (const Rendering& rendering : renderings) {
+        if (rendering.failure) {
+            if (!first_failure) first_failure = rendering.failure;
+            continue;
         }
-        if (rules == synth::Rules::cz101 && hides_an_end(tone)) hidden_ends.push_back(record);
-        const std::string target = !into_directory ? output
-                                   : options.output ? output + "/" + file_name(record, tone, last)
-                                                    : file_name(record, tone, last);
-        refuse_own_file(target);
-        write_output(target, synth::wav_file(synth::resampled(samples, synth::chip_rate, options.rate), options.rate));
+        if (rendering.clipped) {
+            clipped.push_back(rendering.record);
+            clipped_samples += rendering.clipped;
+        }
+        if (rules == synth::Rules::cz101 && hides_an_end(rendering.tone)) hidden_ends.push_back(rendering.record);
         char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.2f", double(samples.size()) / synth::chip_rate);
-        out << wrapped("Record " + std::to_string(record.number()) + " (" + printable_name(tone) + "): " + seconds + " s at " +
-                       std::to_string(options.rate) + " Hz written to " + output_name(target) + ".");
+        std::snprintf(seconds, sizeof seconds, "%.2f", double(rendering.samples) / synth::chip_rate);
+        out << wrapped("Record " + std::to_string(rendering.record.number()) + " (" + printable_name(rendering.tone) + "): " + seconds +
+                       " s at " + std::to_string(options.rate) + " Hz written to " + output_name(rendering.target) + ".");
     }
     std::ostream& err = surroundings.err();
     if (!hidden_ends.empty())
@@ -212,6 +268,7 @@ int render_verb(const RenderOptions& options, const Arguments& operands, VerbSur
         err << wrapped("czlib render: " + record_list(clipped) + " clipped where the voices summed past 16 bits (" +
                        count_of(static_cast<std::uint64_t>(clipped_samples), "sample") + "), as the instrument's output clips");
     if (emptied) out << wrapped(count_of(emptied, "emptied slot") + " left out.");
+    if (first_failure) std::rethrow_exception(first_failure);  // what was written is said above
     return exit_status::done;
 }
 
