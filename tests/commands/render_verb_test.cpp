@@ -109,7 +109,7 @@ TEST_F(RenderVerb, WhatCannotBePlayedOrWrittenIsRefusedAndNothingIsWritten) {
         {{"render", "1", "-o", "x.wav", "--rate=100"}, 2, "--rate takes a whole number from 8000 to 192000"},
         {{"render", "1", "-o", "x.wav", "--hold=-1"}, 2, "--hold takes a number from 0 to 60"},
         {{"render", "4", "-o", "x.wav"}, 1, "there is no record 4"},
-        {{"render", "2", "-o", "x.wav"}, 1, "holds no tone to render"},
+        {{"render", "2", "-o", "x.wav"}, 1, "holds no tone to play"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.arguments), c.status) << c.said;
@@ -129,6 +129,13 @@ TEST_F(RenderVerb, ACz101CollectionPlaysAVelocityNibbleAsTheCz101DoesAndSaysSoOn
     EXPECT_THAT(err(), HasSubstr("czlib render: record 3 played by the CZ-101 family's rules"));
     EXPECT_EQ(err().find("czlib render:"), err().rfind("czlib render:"));  // one note for the run
     EXPECT_NE(file_bytes("3-TWO_LINES_1.wav"), cz1_sound);
+}
+
+TEST_F(RenderVerb, PlayWithoutASoundOutputSaysWhatItTriedAndThatRenderWritesAFile) {
+    EXPECT_EQ(run({"play", "1", "--audio=hw:9,0"}), 1);
+    EXPECT_THAT(err(), HasSubstr("czlib play: there is no sound output 'hw:9,0' here; czlib render writes a WAV"));
+    EXPECT_EQ(run({"play", "1", "--audio="}), 2);
+    EXPECT_EQ(run({"play", "1", "-o", "x.wav"}), 2);  // render's -o is not play's
 }
 
 TEST(RenderCommandLine, TheShortFormOfOutputReachesTheVerb) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,6 +52,34 @@ TEST(RenderEndToEnd, ABankBecomesADirectoryOfWavFilesAndOneToneGoesDownAPipe) {
     EXPECT_EQ(file[24] | file[25] << 8, 22050);
     std::ifstream account("czlib.err");
     EXPECT_NE(std::string(std::istreambuf_iterator<char>(account), {}).find("at 22050 Hz written to standard output"), std::string::npos);
+}
+
+// play through an ALSA PCM of the `file` type this test configures: what
+// reaches the device is what render writes, sample for sample.
+TEST(PlayEndToEnd, WhatPlaysIsWhatRenderWritesAndWithoutADeviceItSaysSo) {
+    czlib::testing::TempDir dir;
+    const Tone tone = SimCz1::generated_tone(0);
+    czlib::testing::put_file(patch_file, std::vector<std::uint8_t>(tone.begin(), tone.end()));
+    const std::string captured = (dir.path() / "captured.raw").string();
+    std::ofstream(dir.path() / "asound.conf")
+        << "pcm.captured {\n type file\n slave.pcm { type null }\n file \"" << captured << "\"\n format \"raw\"\n}\n";
+    ::setenv("ALSA_CONFIG_PATH", (dir.path() / "asound.conf").c_str(), 1);
+
+    ShellRun play({"play", "1", "--hold=0.3", "--audio=captured"}, "/dev/null");
+    ASSERT_EQ(play.wait(std::chrono::seconds(30)), 0);
+    ShellRun render({"render", "1", "--hold=0.3", "-o", "rendered.wav"}, "/dev/null");
+    ASSERT_EQ(render.wait(std::chrono::seconds(30)), 0);
+    const std::vector<std::uint8_t> wav = file_bytes("rendered.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(file_bytes(captured), std::vector<std::uint8_t>(wav.begin() + 44, wav.end()));
+
+    ShellRun nowhere({"play", "1", "--audio=nowhere"}, "/dev/null");
+    EXPECT_EQ(nowhere.wait(std::chrono::seconds(30)), 1);
+    std::ifstream said("czlib.err");
+    const std::string text(std::istreambuf_iterator<char>(said), {});
+    EXPECT_NE(text.find("czlib play: the sound output 'nowhere' cannot be opened"), std::string::npos) << text;
+    EXPECT_NE(text.find("czlib render writes a WAV file instead"), std::string::npos) << text;
+    ::unsetenv("ALSA_CONFIG_PATH");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "commands/verbs/verb_collection.h"
 #include "commands/verbs/verb_text.h"
 #include "core/exit_status.h"
+#include "core/sound_output.h"
 #include "platform/files/files.h"
 #include "store/patch_bank.h"
 #include "synth/engine.h"
@@ -152,7 +153,84 @@ std::string record_list(const std::vector<RecordIndex>& records) {
     return text;
 }
 
+
+synth::Rules rules_of(cz::Model model) { return model == cz::Model::cz1 ? synth::Rules::cz1 : synth::Rules::cz101; }
+
+// The tones of records `first` to `last`, emptied slots counted into
+// `emptied`; all are checked before any is played, so that one that cannot
+// be leaves nothing done.
+std::vector<std::pair<RecordIndex, Tone>> selected_tones(std::int32_t first, std::int32_t last, const RenderOptions& options,
+                                                         cz::Model instrument, std::uint64_t& emptied) {
+    const std::uint64_t count = record_count();
+    if (static_cast<std::uint64_t>(last) > count)
+        throw Error("there is no record " + std::to_string(last) + ": " + patch_file + " holds " + count_of(count, "record") +
+                    "; nothing was done");
+    const cz::ModelInfo& model = cz::model_info(instrument);
+    std::vector<std::pair<RecordIndex, Tone>> tones;
+    for (std::int32_t number = first; number <= last; ++number) {
+        const RecordIndex record = RecordIndex::from_number(number);
+        const Tone tone = read_patch(record).value_or(Tone{});
+        if (is_emptied_slot(tone)) {
+            ++emptied;
+            continue;
+        }
+        const bool two_lines = (tone[byte_map::line_byte] & byte_map::line_select_bits) >= 2;
+        const int notes_at_once = model.voices / (two_lines ? 2 : 1);
+        if (static_cast<int>(options.notes.size()) > notes_at_once)
+            throw UsageError("the " + std::string(model.name) + " plays " + std::to_string(notes_at_once) + " notes of record " +
+                             std::to_string(number) + " at once (" + (two_lines ? "two lines" : "one line") +
+                             " a note), and --chord gives " + std::to_string(options.notes.size()) + "; nothing was done");
+        tones.emplace_back(record, tone);
+    }
+    if (tones.empty())
+        throw Error(records_text(RecordIndex::from_number(first), RecordIndex::from_number(last)) + " holds no tone to play; nothing was done");
+    return tones;
+}
+
+// A tone's sound as the options ask for it, at their rate.
+struct Sound {
+    std::vector<std::int16_t> samples;
+    std::int64_t chip_samples = 0;  // at 40 kHz
+    std::int64_t clipped = 0;
+};
+
+Sound sound_of(const Tone& tone, const RenderOptions& options, synth::Rules rules) {
+    const std::int64_t held = std::llround(options.hold * synth::chip_rate);
+    const std::int64_t most = std::llround(options.length.value_or(died_away_seconds) * synth::chip_rate);
+    std::vector<synth::Key> keys;
+    for (int note : options.notes) keys.push_back({note, options.velocity, 0, held});
+    synth::Performance performance(tone, std::move(keys), {options.tune, rules});
+    std::vector<std::int16_t> samples = synth::render_all(performance, most);
+    if (options.length) samples.resize(static_cast<std::size_t>(most), 0);
+    const auto chip_samples = static_cast<std::int64_t>(samples.size());
+    return {synth::resampled(samples, synth::chip_rate, options.rate), chip_samples, performance.clipped()};
+}
+
+// What a run says once, after its records: those that played a hidden end by
+// the CZ-101's rules, and those that clipped.
+void say_once(std::ostream& err, const std::string& verb, const std::vector<RecordIndex>& hidden_ends,
+              const std::vector<RecordIndex>& clipped, std::int64_t clipped_samples) {
+    if (!hidden_ends.empty())
+        err << wrapped("czlib " + verb + ": " + record_list(hidden_ends) +
+                       " played by the CZ-101 family's rules with an end byte whose high nibble is set (a CZ-1 velocity): "
+                       "as on a CZ-101, that envelope never meets its end step; it holds step 8 until key-off");
+    if (!clipped.empty())
+        err << wrapped("czlib " + verb + ": " + record_list(clipped) + " clipped where the voices summed past 16 bits (" +
+                       count_of(static_cast<std::uint64_t>(clipped_samples), "sample") + "), as the instrument's output clips");
+}
+
+std::string seconds_text(std::int64_t chip_samples) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f s", double(chip_samples) / synth::chip_rate);
+    return seconds;
+}
+
 }  // namespace
+
+std::string audio_device(std::string_view device) {
+    if (device.empty()) throw UsageError("--audio needs the name of an ALSA PCM, such as default or hw:0,0");
+    return std::string(device);
+}
 
 void take_render_option(RenderOptions& options, std::string_view option, std::string_view value) {
     if (option == "output") {
@@ -189,36 +267,10 @@ int render_verb(const RenderOptions& options, const Arguments& operands, VerbSur
     if (!single && !into_directory)
         throw UsageError("a range is written a file a record: give -o an existing directory, not '" + output + "'");
 
-    const std::uint64_t count = record_count();
-    if (static_cast<std::uint64_t>(last) > count)
-        throw Error("there is no record " + std::to_string(last) + ": " + patch_file + " holds " + count_of(count, "record") +
-                    "; nothing was written");
-    const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
-    const synth::Rules rules = surroundings.instrument == cz::Model::cz1 ? synth::Rules::cz1 : synth::Rules::cz101;
-
-    // Every tone first, so that one that cannot be played leaves nothing written.
-    std::vector<std::pair<RecordIndex, Tone>> tones;
+    const synth::Rules rules = rules_of(surroundings.instrument);
     std::uint64_t emptied = 0;
-    for (std::int32_t number = first; number <= last; ++number) {
-        const RecordIndex record = RecordIndex::from_number(number);
-        const Tone tone = read_patch(record).value_or(Tone{});
-        if (is_emptied_slot(tone)) {
-            ++emptied;
-            continue;
-        }
-        const bool two_lines = (tone[byte_map::line_byte] & byte_map::line_select_bits) >= 2;
-        const int notes_at_once = model.voices / (two_lines ? 2 : 1);
-        if (static_cast<int>(options.notes.size()) > notes_at_once)
-            throw UsageError("the " + std::string(model.name) + " plays " + std::to_string(notes_at_once) + " notes of record " +
-                             std::to_string(number) + " at once (" + (two_lines ? "two lines" : "one line") + " a note), and --chord gives " +
-                             std::to_string(options.notes.size()) + "; nothing was written");
-        tones.emplace_back(record, tone);
-    }
-    if (tones.empty()) throw Error(records_text(RecordIndex::from_number(first), RecordIndex::from_number(last)) +
-                                   " holds no tone to render; nothing was written");
+    const std::vector<std::pair<RecordIndex, Tone>> tones = selected_tones(first, last, options, surroundings.instrument, emptied);
 
-    const std::int64_t held = std::llround(options.hold * synth::chip_rate);
-    const std::int64_t most = std::llround(options.length.value_or(died_away_seconds) * synth::chip_rate);
     std::vector<Rendering> renderings;
     for (const auto& [record, tone] : tones) {
         const std::string name = file_name(record, tone, last);
@@ -228,14 +280,10 @@ int render_verb(const RenderOptions& options, const Arguments& operands, VerbSur
     // Each file is flushed to the disk before the next is begun on its worker:
     // a few workers let the flushes overlap.
     const auto render_one = [&](Rendering& rendering) {
-        std::vector<synth::Key> keys;
-        for (int note : options.notes) keys.push_back({note, options.velocity, 0, held});
-        synth::Performance performance(rendering.tone, std::move(keys), {options.tune, rules});
-        std::vector<std::int16_t> samples = synth::render_all(performance, most);
-        if (options.length) samples.resize(static_cast<std::size_t>(most), 0);
-        rendering.samples = static_cast<std::int64_t>(samples.size());
-        rendering.clipped = performance.clipped();
-        write_output(rendering.target, synth::wav_file(synth::resampled(samples, synth::chip_rate, options.rate), options.rate));
+        const Sound sound = sound_of(rendering.tone, options, rules);
+        rendering.samples = sound.chip_samples;
+        rendering.clipped = sound.clipped;
+        write_output(rendering.target, synth::wav_file(sound.samples, options.rate));
     };
     each_on_workers(renderings, render_one);
 
@@ -254,21 +302,50 @@ int render_verb(const RenderOptions& options, const Arguments& operands, VerbSur
             clipped_samples += rendering.clipped;
         }
         if (rules == synth::Rules::cz101 && hides_an_end(rendering.tone)) hidden_ends.push_back(rendering.record);
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.2f", double(rendering.samples) / synth::chip_rate);
-        out << wrapped("Record " + std::to_string(rendering.record.number()) + " (" + printable_name(rendering.tone) + "): " + seconds +
-                       " s at " + std::to_string(options.rate) + " Hz written to " + output_name(rendering.target) + ".");
+        out << wrapped("Record " + std::to_string(rendering.record.number()) + " (" + printable_name(rendering.tone) +
+                       "): " + seconds_text(rendering.samples) + " at " + std::to_string(options.rate) + " Hz written to " +
+                       output_name(rendering.target) + ".");
     }
-    std::ostream& err = surroundings.err();
-    if (!hidden_ends.empty())
-        err << wrapped("czlib render: " + record_list(hidden_ends) +
-                       " played by the CZ-101 family's rules with an end byte whose high nibble is set (a CZ-1 velocity): "
-                       "as on a CZ-101, that envelope never meets its end step; it holds step 8 until key-off");
-    if (!clipped.empty())
-        err << wrapped("czlib render: " + record_list(clipped) + " clipped where the voices summed past 16 bits (" +
-                       count_of(static_cast<std::uint64_t>(clipped_samples), "sample") + "), as the instrument's output clips");
+    say_once(surroundings.err(), "render", hidden_ends, clipped, clipped_samples);
     if (emptied) out << wrapped(count_of(emptied, "emptied slot") + " left out.");
     if (first_failure) std::rethrow_exception(first_failure);  // what was written is said above
+    return exit_status::done;
+}
+
+}  // namespace czlib::verbs
+
+namespace czlib::verbs {
+
+int play_verb(const PlayOptions& options, const Arguments& operands, VerbSurroundings& surroundings) {
+    if (operands.size() != 1) throw UsageError(operands.empty() ? "name the record or the range to play" : "too many arguments");
+    const auto [first, last] = record_span(operands[0]);
+    const synth::Rules rules = rules_of(surroundings.instrument);
+    std::uint64_t emptied = 0;
+    const std::vector<std::pair<RecordIndex, Tone>> tones = selected_tones(first, last, options.sound, surroundings.instrument, emptied);
+    std::unique_ptr<SoundOutput> output;
+    try {
+        output = surroundings.open_sound(options.audio, options.sound.rate);
+    } catch (const SoundError& failure) {
+        throw Error(std::string(failure.what()) + "; czlib render writes a WAV file instead");
+    }
+    std::vector<RecordIndex> clipped, hidden_ends;
+    std::int64_t clipped_samples = 0;
+    std::ostream& out = surroundings.out();
+    for (const auto& [record, tone] : tones) {
+        const Sound sound = sound_of(tone, options.sound, rules);
+        out << wrapped("Record " + std::to_string(record.number()) + " (" + printable_name(tone) + "): " +
+                       seconds_text(sound.chip_samples) + " on " + options.audio + ".")
+            << std::flush;
+        output->play(sound.samples);
+        if (sound.clipped) {
+            clipped.push_back(record);
+            clipped_samples += sound.clipped;
+        }
+        if (rules == synth::Rules::cz101 && hides_an_end(tone)) hidden_ends.push_back(record);
+    }
+    output->finish();
+    say_once(surroundings.err(), "play", hidden_ends, clipped, clipped_samples);
+    if (emptied) out << wrapped(count_of(emptied, "emptied slot") + " left out.");
     return exit_status::done;
 }
 

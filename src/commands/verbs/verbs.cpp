@@ -87,6 +87,15 @@ constexpr VerbOption render_options[] = {
     {"output", true, take_render<"output">, 'o'}, {"note", true, take_render<"note">},   {"chord", true, take_render<"chord">},
     {"velocity", true, take_render<"velocity">},  {"hold", true, take_render<"hold">},   {"length", true, take_render<"length">},
     {"tune", true, take_render<"tune">},          {"rate", true, take_render<"rate">}};
+template <OptionName name>
+void take_play(VerbOptions& o, std::string_view value) {
+    verbs::take_render_option(given<PlayOptions>(o).sound, name.text, value);
+}
+constexpr VerbOption play_options[] = {
+    {"note", true, take_play<"note">},   {"chord", true, take_play<"chord">}, {"velocity", true, take_play<"velocity">},
+    {"hold", true, take_play<"hold">},   {"length", true, take_play<"length">}, {"tune", true, take_play<"tune">},
+    {"rate", true, take_play<"rate">},
+    {"audio", true, [](VerbOptions& o, std::string_view device) { given<PlayOptions>(o).audio = verbs::audio_device(device); }}};
 constexpr VerbOption restore_options[] = {{"yes", false, [](VerbOptions& o, std::string_view) { given<RestoreOptions>(o).yes = true; }}};
 
 constexpr Verb verb_table[] = {
@@ -152,6 +161,11 @@ constexpr Verb verb_table[] = {
      "                   --hold=SECONDS (1), --length=SECONDS, --tune=HZ (A4, 440),\n"
      "                   --rate=HZ (40000, the instrument's own)",
      with_options<RenderOptions, verbs::render_verb>, render_options},
+    {"play", "play [--audio=DEVICE] N|FIRST-LAST",
+     "play records in turn on this computer's sound output as\n"
+     "                   render makes them, with its options; --audio names the\n"
+     "                   ALSA PCM (default); Ctrl-C stops the sound",
+     with_options<PlayOptions, verbs::play_verb>, play_options},
 };
 
 const Verb* find_verb(std::string_view word) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "core/sound_output.h"
 #include "core/numbering.h"
 
 namespace czlib {
@@ -74,9 +76,13 @@ struct RenderOptions {
     double tune = 440.0;                // --tune=HZ: A4
     int rate = 40000;                   // --rate=HZ
 };
+struct PlayOptions {
+    RenderOptions sound;            // as render's, -o aside
+    std::string audio = "default";  // --audio=DEVICE: the ALSA PCM
+};
 // None: no option given, each at its default.
 using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions, ListOptions,
-                                 ShowOptions, PullOptions, BrowseOptions, SendOptions, RenderOptions>;
+                                 ShowOptions, PullOptions, BrowseOptions, SendOptions, RenderOptions, PlayOptions>;
 
 // An option a verb takes after its word, in its long form only.
 struct VerbOption {
@@ -161,6 +167,11 @@ public:
     // err() before anything is connected; asked only when input_is_terminal().
     // Key{} (no key, which answers no) where no keyboard stands in.
     virtual Key terminal_answer() { return {}; }
+    // This computer's sound output `device` at `rate` Hz. Throws SoundError
+    // naming the device and why; where none stands in, there is none.
+    virtual std::unique_ptr<SoundOutput> open_sound(const std::string& device, int /*rate*/) {
+        throw SoundError("there is no sound output '" + device + "' here");
+    }
 
 protected:
     // A machine of these surroundings on `console` and `port`.
