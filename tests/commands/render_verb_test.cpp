@@ -64,6 +64,12 @@ TEST_F(RenderVerb, ARecordBecomesAWavFileOfItsSoundUntilItHasDiedAway) {
     ASSERT_EQ(run({"render", "1", "-o", "69.wav", "--note=69", "--hold=0.2"}), 0) << err();
     EXPECT_EQ(file_bytes("a.wav"), file_bytes("69.wav"));
     EXPECT_NE(file_bytes("a.wav"), file_bytes("one.wav"));
+    // A phrase plays its notes in turn: it begins as its first note alone and goes on past it.
+    ASSERT_EQ(run({"render", "1", "-o", "phrase.wav", "--phrase=A4,C5,E5", "--hold=0.2"}), 0) << err();
+    const Bytes phrase = file_bytes("phrase.wav"), first_note = file_bytes("a.wav");
+    ASSERT_GT(phrase.size(), 44u + 2 * 3 * 8000);
+    EXPECT_TRUE(std::equal(phrase.begin() + 44, phrase.begin() + 44 + 2 * 8000, first_note.begin() + 44));
+    EXPECT_FALSE(std::equal(phrase.begin() + 44, phrase.begin() + 44 + 2 * 8100, first_note.begin() + 44));
     ASSERT_EQ(run({"render", "1", "-o", "short.wav", "--length=0.5", "--rate=48000"}), 0) << err();
     const Bytes resampled = file_bytes("short.wav");
     EXPECT_EQ(little(resampled, 24, 4), 48000u);

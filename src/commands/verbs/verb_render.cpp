@@ -1,4 +1,4 @@
-// czlib render RECORD|FIRST-LAST [-o FILE|DIR|-] [--note=N|--chord=N,N...]
+// czlib render RECORD|FIRST-LAST [-o FILE|DIR|-] [--note=N|--chord=N,N...|--phrase=N,N...]
 //   [--velocity=V] [--hold=S] [--length=S] [--tune=HZ] [--rate=HZ]
 
 #include <algorithm>
@@ -28,7 +28,7 @@ namespace czlib::verbs {
 namespace {
 
 constexpr double longest_seconds = 60;  // of --hold and --length
-constexpr double died_away_seconds = 10;  // the most a file holds without --length
+constexpr double died_away_seconds = 10;  // the most a file holds without --length, a phrase's notes aside
 
 // A decimal from `low` to `high`, fractions allowed.
 double decimal(std::string_view option, std::string_view text, double low, double high) {
@@ -176,7 +176,7 @@ std::vector<std::pair<RecordIndex, Tone>> selected_tones(std::int32_t first, std
         }
         const bool two_lines = (tone[byte_map::line_byte] & byte_map::line_select_bits) >= 2;
         const int notes_at_once = model.voices / (two_lines ? 2 : 1);
-        if (static_cast<int>(options.notes.size()) > notes_at_once)
+        if (!options.in_turn && static_cast<int>(options.notes.size()) > notes_at_once)
             throw UsageError("the " + std::string(model.name) + " plays " + std::to_string(notes_at_once) + " notes of record " +
                              std::to_string(number) + " at once (" + (two_lines ? "two lines" : "one line") +
                              " a note), and --chord gives " + std::to_string(options.notes.size()) + "; nothing was done");
@@ -196,9 +196,13 @@ struct Sound {
 
 Sound sound_of(const Tone& tone, const RenderOptions& options, synth::Rules rules) {
     const std::int64_t held = std::llround(options.hold * synth::chip_rate);
-    const std::int64_t most = std::llround(options.length.value_or(died_away_seconds) * synth::chip_rate);
+    const double phrase_seconds = options.in_turn ? options.hold * double(options.notes.size() - 1) : 0;
+    const std::int64_t most = std::llround(options.length.value_or(died_away_seconds + phrase_seconds) * synth::chip_rate);
     std::vector<synth::Key> keys;
-    for (int note : options.notes) keys.push_back({note, options.velocity, 0, held});
+    for (int note : options.notes) {
+        const std::int64_t down = options.in_turn ? held * static_cast<std::int64_t>(keys.size()) : 0;
+        keys.push_back({note, options.velocity, down, down + held});
+    }
     synth::Performance performance(tone, std::move(keys), {options.tune, rules});
     std::vector<std::int16_t> samples = synth::render_all(performance, most);
     if (options.length) samples.resize(static_cast<std::size_t>(most), 0);
@@ -238,7 +242,9 @@ void take_render_option(RenderOptions& options, std::string_view option, std::st
         options.output = std::string(value);
     } else if (option == "note") {
         options.notes = {note_value(option, value)};
-    } else if (option == "chord") {
+        options.in_turn = false;
+    } else if (option == "chord" || option == "phrase") {
+        options.in_turn = option == "phrase";
         options.notes.clear();
         for (std::size_t from = 0; from <= value.size();) {
             const std::size_t comma = std::min(value.find(',', from), value.size());

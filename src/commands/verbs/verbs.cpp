@@ -86,7 +86,7 @@ void take_render(VerbOptions& o, std::string_view value) {
 constexpr VerbOption render_options[] = {
     {"output", true, take_render<"output">, 'o'}, {"note", true, take_render<"note">},   {"chord", true, take_render<"chord">},
     {"velocity", true, take_render<"velocity">},  {"hold", true, take_render<"hold">},   {"length", true, take_render<"length">},
-    {"tune", true, take_render<"tune">},          {"rate", true, take_render<"rate">}};
+    {"tune", true, take_render<"tune">},          {"rate", true, take_render<"rate">},   {"phrase", true, take_render<"phrase">}};
 template <OptionName name>
 void take_play(VerbOptions& o, std::string_view value) {
     verbs::take_render_option(given<PlayOptions>(o).sound, name.text, value);
@@ -94,7 +94,7 @@ void take_play(VerbOptions& o, std::string_view value) {
 constexpr VerbOption play_options[] = {
     {"note", true, take_play<"note">},   {"chord", true, take_play<"chord">}, {"velocity", true, take_play<"velocity">},
     {"hold", true, take_play<"hold">},   {"length", true, take_play<"length">}, {"tune", true, take_play<"tune">},
-    {"rate", true, take_play<"rate">},
+    {"rate", true, take_play<"rate">},   {"phrase", true, take_play<"phrase">},
     {"audio", true, [](VerbOptions& o, std::string_view device) { given<PlayOptions>(o).audio = verbs::audio_device(device); }}};
 constexpr VerbOption restore_options[] = {{"yes", false, [](VerbOptions& o, std::string_view) { given<RestoreOptions>(o).yes = true; }}};
 
@@ -157,9 +157,10 @@ constexpr Verb verb_table[] = {
     {"render", "render [-o FILE|DIR|-] N|FIRST-LAST",
      "record N as a WAV file, as this computer models the\n"
      "                   instrument playing it, or a range into DIR, a file each;\n"
-     "                   --note=N (or C4, 60), --chord=N,N,..., --velocity=1-127,\n"
-     "                   --hold=SECONDS (1), --length=SECONDS, --tune=HZ (A4, 440),\n"
-     "                   --rate=HZ (40000, the instrument's own)",
+     "                   --note=N (or C4, 60), --chord=N,N,..., --phrase=N,N,...\n"
+     "                   (in turn), --velocity=1-127, --hold=SECONDS (1),\n"
+     "                   --length=SECONDS, --tune=HZ (A4, 440), --rate=HZ (40000,\n"
+     "                   the instrument's own)",
      with_options<RenderOptions, verbs::render_verb>, render_options},
     {"play", "play [--audio=DEVICE] N|FIRST-LAST",
      "play records in turn on this computer's sound output as\n"

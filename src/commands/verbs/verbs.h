@@ -69,7 +69,8 @@ struct SetOptions {
 };
 struct RenderOptions {
     std::optional<std::string> output;  // -o FILE|DIR|-
-    std::vector<int> notes{60};         // --note=N, or --chord=N,N,...: MIDI notes, C4 = 60
+    std::vector<int> notes{60};         // --note=N, --chord=N,N,... or --phrase=N,N,...: MIDI notes, C4 = 60
+    bool in_turn = false;               // --phrase: the notes one after another, each held --hold
     int velocity = 100;                 // --velocity=1-127
     double hold = 1.0;                  // --hold=SECONDS: how long the keys are down
     std::optional<double> length;       // --length=SECONDS: the whole file; none: until the sound has died away
