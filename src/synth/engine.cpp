@@ -121,7 +121,10 @@ int window_gain(int window, int x) {
 
 int amplitude(int index) { return tables().amplitude[static_cast<std::size_t>(std::clamp(index, 0, 511))]; }
 
-int bend_limit(double hz) { return std::max(0, 1024 - static_cast<int>(std::floor(8192.0 * hz / chip_rate))); }
+int bend_limit(double hz) {
+    const double taken = std::floor(8192.0 * hz / chip_rate);
+    return taken >= 1024 ? 0 : 1024 - static_cast<int>(taken);  // no cast of a pitch far past hearing
+}
 
 std::int32_t level_value(Module module, int level) {
     switch (module) {

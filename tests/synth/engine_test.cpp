@@ -275,6 +275,23 @@ TEST(Performance, TheSameBytesGiveTheSameSamples) {
     EXPECT_NE(rendered(edited({"mod1=none"}, tone), 20000), first);
 }
 
+TEST(Performance, WhateverTheBytesHoldATonePlays) {
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(state >> 24);
+    };
+    for (int i = 0; i < 300; ++i) {
+        Tone tone{};
+        for (std::size_t at = 0; at < name_offset; ++at) tone[at] = next();
+        for (Rules rules : {Rules::cz1, Rules::cz101}) {
+            Performance performance(tone, {Key{next() % 128, 1 + next() % 127, 0, 500}, Key{60, 100, 100, 800}}, Playing{440.0, rules});
+            EXPECT_LE(render_all(performance, 3000).size(), 3000u);
+        }
+    }
+    EXPECT_EQ(bend_limit(1e15), 0);
+}
+
 TEST(Performance, AChordSumsItsNotesAndEndsWhenTheReleaseHasDiedAway) {
     const Tone tone = sine_tone();
     Performance chord(tone, {Key{60, 100, 0, 4000}, Key{64, 100, 0, 4000}, Key{67, 100, 0, 4000}}, Playing{});
