@@ -153,7 +153,6 @@ std::string record_list(const std::vector<RecordIndex>& records) {
     return text;
 }
 
-
 synth::Rules rules_of(cz::Model model) { return model == cz::Model::cz1 ? synth::Rules::cz1 : synth::Rules::cz101; }
 
 // The tones of records `first` to `last`, emptied slots counted into
