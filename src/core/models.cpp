@@ -64,7 +64,8 @@ constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::strin
             .exchange_form = ExchangeForm::combined,
             .hangs_on_combined = false,
             .takes_combined = takes_combined,
-            .tone_data_setting = false};
+            .tone_data_setting = false,
+            .voices = 16};
 }
 
 constexpr ModelInfo the_models[] = {
@@ -84,7 +85,8 @@ constexpr ModelInfo the_models[] = {
      .hangs_on_combined = false,
      .offers_panel_tones = true,
      .takes_combined = true,
-     .tone_data_setting = true},
+     .tone_data_setting = true,
+     .voices = 16},
     cz101_family(Model::cz101, "CZ-101", "cz101", false),
     cz101_family(Model::cz1000, "CZ-1000", "cz1000", true),
     cz5000_family(Model::cz3000, "CZ-3000", "cz3000", false),

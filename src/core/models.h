@@ -60,6 +60,7 @@ struct ModelInfo {
     // Its panel's SYSTEM EXCLUSIVE TONE DATA = ENA/DIS (DIS after power-on),
     // which keeps it silent to every request.
     bool tone_data_setting = false;
+    int voices = 8;  // a note of a tone with two lines takes two
 };
 
 // Every model, the CZ-1 first.

@@ -89,6 +89,14 @@ std::vector<option> option_table(std::string_view verb, bool own) {
     return table;
 }
 
+// The short forms getopt_long takes: czlib's (with `own`) and those of `verb`.
+std::string short_table(std::string_view verb, bool own) {
+    std::string table = own ? short_options : operands_only;
+    for (const VerbOption& option : verb_options(verb))
+        if (option.letter) (table += option.letter) += option.takes_value ? ":" : "";
+    return table;
+}
+
 bool is_load_option(const std::string& argument) {
     std::string lower = argument;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -110,8 +118,9 @@ std::string negative_number(const std::vector<std::string>& arguments) {
 // `given` is the option as typed, without its value.
 std::string verb_refusal(std::string_view verb, const std::string& given, bool value_missing) {
     std::span<const VerbOption> table = verb_options(verb);
-    const auto option = std::find_if(table.begin(), table.end(),
-                                     [&](const VerbOption& o) { return given == std::string("--") + o.name; });
+    const auto option = std::find_if(table.begin(), table.end(), [&](const VerbOption& o) {
+        return given == std::string("--") + o.name || (o.letter && given == std::string{'-', o.letter});
+    });
     if (option == table.end()) return "unknown option '" + shown_name(given) + "'";  // an abbreviation included
     return "option '" + shown_name(given) + (value_missing ? "' needs a value" : "' takes no value");
 }
@@ -135,11 +144,13 @@ CommandLine parse(const std::vector<std::string>& args, bool own_options) {
     // the first of these is what the verb refuses.
     std::optional<std::string> unknown_option, bad_value;
     std::vector<option> table = option_table(verb, own_options);
+    std::string shorts = short_table(verb, own_options);
     auto take_operand = [&](const std::string& operand) {
         if (operands.empty() && verb.empty() && is_verb(operand)) {
             verb = operand;
             line.verb.emplace().word = verb;
             table = option_table(verb, own_options);  // getopt_long reads the table afresh at every call
+            shorts = short_table(verb, own_options);
         } else {
             operands.push_back(operand);
         }
@@ -149,7 +160,7 @@ CommandLine parse(const std::vector<std::string>& args, bool own_options) {
     opterr = 0;  // the messages are ours
     for (;;) {
         int index = -1;
-        const int code = getopt_long(argc, argv.data(), own_options ? short_options : operands_only, table.data(), &index);
+        const int code = getopt_long(argc, argv.data(), shorts.c_str(), table.data(), &index);
         if (code == -1) break;
         switch (code) {
         case 1:
@@ -209,7 +220,11 @@ CommandLine parse(const std::vector<std::string>& args, bool own_options) {
             break;
         }
         default: {
-            const VerbOption& option = verb_options(verb)[static_cast<std::size_t>(code - first_verb_code)];
+            const std::span<const VerbOption> verb_table = verb_options(verb);
+            const VerbOption& option = code >= first_verb_code
+                                           ? verb_table[static_cast<std::size_t>(code - first_verb_code)]
+                                           : *std::find_if(verb_table.begin(), verb_table.end(),
+                                                           [&](const VerbOption& o) { return o.letter == code; });
             verb_given.push_back(std::string("--") + option.name + (option.takes_value ? std::string("=") + optarg : ""));
             try {
                 option.take(line.verb->options, option.takes_value ? optarg : "");

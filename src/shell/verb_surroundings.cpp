@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/mpu_port.h"
 #include "commands/transfer_report.h"
+#include "platform/sound/alsa_pcm.h"
 #include "platform/terminal/stdin_keyboard.h"
 #include "platform/terminal/terminal_console.h"
 #include "shell/ports.h"
@@ -52,6 +53,7 @@ public:
 
     void leave_full_screen() override { screen_.reset(); }
     bool has_midi_port() const override { return port_ && !is_no_midi_port(*port_); }
+    std::unique_ptr<SoundOutput> open_sound(const std::string& device, int rate) override { return open_alsa_pcm(device, rate); }
 
 private:
     void open_port(PortUse use = PortUse::needed) {

@@ -29,8 +29,15 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int diff_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
+int render_verb(const RenderOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
+int play_verb(const PlayOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 
 // The model --model names; UsageError for one it does not.
 ExportModel export_model(std::string_view name);
+
+// render's option `option` (without "--") given as `value`; UsageError for a value it cannot take.
+void take_render_option(RenderOptions& options, std::string_view option, std::string_view value);
+// play's --audio=DEVICE; UsageError for an empty name.
+std::string audio_device(std::string_view device);
 
 }  // namespace czlib::verbs

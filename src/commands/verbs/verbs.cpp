@@ -75,6 +75,29 @@ constexpr VerbOption browse_options[] = {
 constexpr VerbOption show_options[] = {
     {"memory", true, [](VerbOptions& o, std::string_view memory) { given<ShowOptions>(o).memory = verbs::memory_option(memory); }}};
 constexpr VerbOption pull_options[] = {{"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }}};
+// render's options, each handed on by its name.
+template <std::size_t size>
+struct OptionName {
+    char text[size];
+    constexpr OptionName(const char (&name)[size]) { std::copy_n(name, size, text); }
+};
+template <OptionName name>
+void take_render(VerbOptions& o, std::string_view value) {
+    verbs::take_render_option(given<RenderOptions>(o), name.text, value);
+}
+constexpr VerbOption render_options[] = {
+    {"output", true, take_render<"output">, 'o'}, {"note", true, take_render<"note">},   {"chord", true, take_render<"chord">},
+    {"velocity", true, take_render<"velocity">},  {"hold", true, take_render<"hold">},   {"length", true, take_render<"length">},
+    {"tune", true, take_render<"tune">},          {"rate", true, take_render<"rate">},   {"phrase", true, take_render<"phrase">}};
+template <OptionName name>
+void take_play(VerbOptions& o, std::string_view value) {
+    verbs::take_render_option(given<PlayOptions>(o).sound, name.text, value);
+}
+constexpr VerbOption play_options[] = {
+    {"note", true, take_play<"note">},   {"chord", true, take_play<"chord">}, {"velocity", true, take_play<"velocity">},
+    {"hold", true, take_play<"hold">},   {"length", true, take_play<"length">}, {"tune", true, take_play<"tune">},
+    {"rate", true, take_play<"rate">},   {"phrase", true, take_play<"phrase">},
+    {"audio", true, [](VerbOptions& o, std::string_view device) { given<PlayOptions>(o).audio = verbs::audio_device(device); }}};
 constexpr VerbOption restore_options[] = {{"yes", false, [](VerbOptions& o, std::string_view) { given<RestoreOptions>(o).yes = true; }}};
 
 constexpr Verb verb_table[] = {
@@ -133,6 +156,19 @@ constexpr Verb verb_table[] = {
     {"diff", "diff A B", "the items in which records A and B differ, in the values\n"
                          "                   choice 3 shows; exit status 0 same, 1 different, 2 trouble",
      with_operands<verbs::diff_verb>, {}, exit_status::trouble},
+    {"render", "render [-o FILE|DIR|-] N|FIRST-LAST",
+     "record N as a WAV file, as this computer models the\n"
+     "                   instrument playing it, or a range into DIR, a file each;\n"
+     "                   --note=N (or C4, 60), --chord=N,N,..., --phrase=N,N,...\n"
+     "                   (in turn), --velocity=1-127, --hold=SECONDS (1),\n"
+     "                   --length=SECONDS, --tune=HZ (A4, 440), --rate=HZ (40000,\n"
+     "                   the instrument's own)",
+     with_options<RenderOptions, verbs::render_verb>, render_options},
+    {"play", "play [--audio=DEVICE] N|FIRST-LAST",
+     "play records in turn on this computer's sound output as\n"
+     "                   render makes them, with its options; --audio names the\n"
+     "                   ALSA PCM (default); Ctrl-C stops the sound",
+     with_options<PlayOptions, verbs::play_verb>, play_options},
 };
 
 const Verb* find_verb(std::string_view word) {

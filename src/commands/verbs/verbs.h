@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "commands/verbs/verb_text.h"
 #include "core/machine.h"
+#include "core/sound_output.h"
 #include "core/numbering.h"
 
 namespace czlib {
@@ -66,9 +68,23 @@ struct ListOptions {
 struct SetOptions {
     bool list = false;  // --list
 };
+struct RenderOptions {
+    std::optional<std::string> output;  // -o FILE|DIR|-
+    std::vector<int> notes{60};         // --note=N, --chord=N,N,... or --phrase=N,N,...: MIDI notes, C4 = 60
+    bool in_turn = false;               // --phrase: the notes one after another, each held --hold
+    int velocity = 100;                 // --velocity=1-127
+    double hold = 1.0;                  // --hold=SECONDS: how long the keys are down
+    std::optional<double> length;       // --length=SECONDS: the whole file; none: until the sound has died away
+    double tune = 440.0;                // --tune=HZ: A4
+    int rate = 40000;                   // --rate=HZ
+};
+struct PlayOptions {
+    RenderOptions sound;            // as render's, -o aside
+    std::string audio = "default";  // --audio=DEVICE: the ALSA PCM
+};
 // None: no option given, each at its default.
 using VerbOptions = std::variant<std::monostate, ImportOptions, ExportOptions, RestoreOptions, EditOptions, SetOptions, ListOptions,
-                                 ShowOptions, PullOptions, BrowseOptions, SendOptions>;
+                                 ShowOptions, PullOptions, BrowseOptions, SendOptions, RenderOptions, PlayOptions>;
 
 // An option a verb takes after its word, in its long form only.
 struct VerbOption {
@@ -77,6 +93,7 @@ struct VerbOption {
     // Sets the option in `options` (from `value` when it takes one); throws
     // UsageError for a value the verb cannot take.
     void (*take)(VerbOptions& options, std::string_view value);
+    char letter = 0;  // its short form as well ('o': -o VALUE), or none
 };
 
 // A verb as the command line gives it.
@@ -153,6 +170,11 @@ public:
     // err() before anything is connected; asked only when input_is_terminal().
     // Key{} (no key, which answers no) where no keyboard stands in.
     virtual Key terminal_answer() { return {}; }
+    // This computer's sound output `device` at `rate` Hz. Throws SoundError
+    // naming the device and why; where none stands in, there is none.
+    virtual std::unique_ptr<SoundOutput> open_sound(const std::string& device, int /*rate*/) {
+        throw SoundError("there is no sound output '" + device + "' here");
+    }
 
 protected:
     // A machine of these surroundings on `console` and `port`.

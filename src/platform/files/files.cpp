@@ -539,6 +539,11 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
+bool is_directory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::optional<FileLock> FileLock::try_take(const std::string& file, std::string_view note) {
     OpenFile lock = must_open_data_file(file, O_RDWR | O_CREAT);
     int taken;

@@ -134,6 +134,9 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> identity_of(const std::string& path);
 
+// Whether `path` is a directory (a link followed).
+bool is_directory(const std::string& path);
+
 // --- the lock of a collection of files ------------------------------------------
 
 // An advisory lock (flock) on a lock file, held while the object lives and
