@@ -355,6 +355,20 @@ void copy_contents(OpenFile& in, OpenFile& out, std::optional<std::uint64_t> lim
     }
 }
 
+// Puts the remainder of `old` past its last whole unit after the end of
+// `edit` in `out`, when the edit cut into it or wrote over it (FileEdit).
+void keep_remainder(OpenFile& old, OpenFile& out, const FileEdit& edit) {
+    if (edit.unit == 0) return;
+    const std::uint64_t length = length_of(old), remainder = length % edit.unit, remainder_at = length - remainder;
+    const std::uint64_t edit_end = std::max(edit.cut_to.value_or(0), edit.bytes.empty() ? 0 : edit.offset + edit.bytes.size());
+    const bool reached = edit.cut_to.value_or(length) < length || (!edit.bytes.empty() && edit_end > remainder_at && edit.offset < length);
+    if (remainder == 0 || !reached) return;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(remainder));
+    if (read_some(old, remainder_at, bytes.data(), bytes.size()) != bytes.size()) throw FileError(old.name(), "read", EIO);
+    if (::ftruncate(out.fd(), static_cast<off_t>(edit_end)) != 0) throw FileError(out.name(), "write", errno);
+    write_all(out, edit_end, bytes);
+}
+
 // Refuses a symbolic link or anything but a regular file in place of `file`,
 // which is about to be replaced.
 void check_replaceable(const std::string& file) {
@@ -428,6 +442,7 @@ void edit_file(const std::string& file, const FileEdit& edit, const std::optiona
     fresh.write([&](OpenFile& out) {
         if (old) copy_contents(*old, out, edit.cut_to);
         if (!edit.bytes.empty()) write_all(out, edit.offset, edit.bytes);
+        if (old) keep_remainder(*old, out, edit);
     });
     if (!backed_up) {
         std::optional<NewFileBeside> kept = NewFileBeside::linked(file, *backup, steps);

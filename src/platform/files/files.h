@@ -82,11 +82,14 @@ FileSteps& plain_file_steps();
 // How a data file's new content is made from its old: the old bytes up to
 // `cut_to` (all of them when nothing), with `bytes` written over them at
 // `offset`; a gap past the old end reads as zero bytes.
+// With `unit`, the old file is whole units and a remainder shorter than one
+// at its end: when the edit would cut into that remainder or write over it,
+// the new content ends where the edit ends (`cut_to` or the end of `bytes`,
+// whichever is further) and the remainder follows it, whole.
 struct FileEdit {
     std::optional<std::uint64_t> cut_to = std::nullopt;
     std::uint64_t offset = 0;
     std::span<const std::uint8_t> bytes = {};
-};
 
 // Changes `file` by `edit` and makes `backup` (when given) the file as it
 // was, as one step (see above); a missing file is made from nothing. A file
