@@ -301,6 +301,7 @@ TEST_F(FileSafety, AnExportKilledPartWayLeavesNothingBehind) {
 // and fails the steps `fails` names with its errno.
 struct RecordedSteps : FileSteps {
     int before(FileStep step, const std::string& path) override {
+        if (step == FileStep::lock) return on_lock ? on_lock() : 0;  // the writer's, not a step of its changes
         static constexpr const char* step_names[] = {"write", "flush", "link", "rename", "flush the directory"};
         std::string line = std::string(step_names[static_cast<int>(step)]) + " " + path;
         for (std::size_t at; (at = line.find("." + std::to_string(::getpid()) + "-")) != std::string::npos;)
@@ -310,6 +311,7 @@ struct RecordedSteps : FileSteps {
     }
     std::vector<std::string> steps;
     std::function<bool(FileStep, const std::string&)> fails;
+    std::function<int()> on_lock;
     int reason = EIO;
 };
 
@@ -595,6 +597,27 @@ TEST_F(FileSafety, ALockRemovedOrReplacedUnderARunningChangeLetsNoSecondWriterIn
         EXPECT_THAT(*second, HasSubstr("CZPATCH.LIB: not changed: another czlib"));
         EXPECT_NO_THROW(lock_collection(library_file, [](const std::string&) { return false; })) << "the lock stayed taken";
     }
+}
+
+// A lock file replaced between its open and its lock (as by a czlib of
+// before, or by hand): the lock is taken again on the file the path names,
+// whose note says who holds it.
+TEST_F(FileSafety, ALockFileReplacedWhileItIsTakenIsTakenAgainWhereThePathPoints) {
+    int locks = 0;
+    RecordedSteps recorded;
+    recorded.on_lock = [&] {
+        if (++locks == 1) {
+            put_file("new-lock", Bytes(64, ' '));
+            std::filesystem::rename("new-lock", lock_file);
+        }
+        return 0;
+    };
+    {
+        CollectionWriter writer = writer_through(recorded);
+        EXPECT_EQ(locks, 2);
+        EXPECT_EQ(FileLock::note_of(lock_file), std::to_string(::getpid()) + " the test's files");
+    }
+    EXPECT_EQ(FileLock::note_of(lock_file), "");
 }
 
 }  // namespace

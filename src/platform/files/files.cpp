@@ -554,25 +554,60 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
     return FileIdentity{info.st_dev, info.st_ino};
 }
 
-std::optional<FileLock> FileLock::try_take(const std::string& file, std::string_view note) {
-    OpenFile lock = must_open_data_file(file, O_RDWR | O_CREAT);
+namespace {
+
+// Takes an exclusive lock on `fd` without waiting: false when another holds it.
+bool lock_now(int fd, const std::string& file) {
     int taken;
-    do taken = ::flock(lock.fd(), LOCK_EX | LOCK_NB);
+    do taken = ::flock(fd, LOCK_EX | LOCK_NB);
     while (taken != 0 && errno == EINTR);
-    if (taken != 0) {
-        if (errno == EWOULDBLOCK) return std::nullopt;
-        throw FileError(file, "lock", errno);
+    if (taken == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    throw FileError(file, "lock", errno);
+}
+
+// Whether `path` still names the file open as `fd`.
+bool names_open_file(const std::string& path, int fd) {
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0) throw FileError(path, "examine", errno);
+    if (::lstat(path.c_str(), &named) != 0) {
+        if (errno == ENOENT) return false;
+        throw FileError(path, "examine", errno);
     }
-    // Written over in place, padded to a fixed width: cutting the file to
-    // nothing first would make some file systems flush it at once. The note
-    // only tells waiters who holds the lock: a full disk that refuses it does
-    // not refuse the lock.
-    std::string padded(note.substr(0, lock_note_width));
-    padded.resize(lock_note_width, ' ');
-    (void)!::pwrite(lock.fd(), padded.data(), padded.size(), 0);
-    FileLock held(lock.fd());
-    lock.release();
-    return held;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::optional<FileLock> FileLock::try_take(const std::string& file, std::string_view note, FileSteps& steps) {
+    // The directory first: while it is locked, a lock file removed or
+    // replaced by hand lets no second holder in.
+    int directory_fd = open_retrying(directory_of(file), O_RDONLY | O_DIRECTORY);
+    if (directory_fd < 0) throw FileError(file, "lock", errno);
+    OpenFile directory(file, directory_fd);
+    int locked;
+    do locked = ::flock(directory.fd(), LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0 && errno == EWOULDBLOCK) return std::nullopt;
+    if (locked != 0) directory.close();  // a file system that locks no directory: the file's lock alone
+    for (;;) {
+        OpenFile lock = must_open_data_file(file, O_RDWR | O_CREAT);
+        if (!may(steps, FileStep::lock, file)) throw FileError(file, "lock", errno);
+        if (!lock_now(lock.fd(), file)) return std::nullopt;
+        // Removed or replaced since its open: the lock is on a file nobody else opens.
+        if (!names_open_file(file, lock.fd())) continue;
+        // Written over in place, padded to a fixed width: cutting the file to
+        // nothing first would make some file systems flush it at once. The note
+        // only tells waiters who holds the lock: a full disk that refuses it does
+        // not refuse the lock.
+        std::string padded(note.substr(0, lock_note_width));
+        padded.resize(lock_note_width, ' ');
+        (void)!::pwrite(lock.fd(), padded.data(), padded.size(), 0);
+        FileLock held(lock.fd(), directory.fd());
+        lock.release();
+        directory.release();
+        return held;
+    }
 }
 
 std::string FileLock::note_of(const std::string& file) {
@@ -588,6 +623,7 @@ FileLock::~FileLock() {
     const std::string blank(lock_note_width, ' ');
     (void)!::pwrite(fd_, blank.data(), blank.size(), 0);
     ::close(fd_);  // closing lets go of the lock
+    if (directory_fd_ >= 0) ::close(directory_fd_);
 }
 
 }  // namespace czlib
