@@ -12,7 +12,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <limits>
+#include <sstream>
 
 #include "core/errors.h"
 #include "core/shown_name.h"
@@ -236,21 +239,101 @@ std::optional<pid_t> leftover_pid(std::string_view entry, std::string_view name)
     return static_cast<pid_t>(std::stol(std::string(middle.substr(0, dash))));
 }
 
-// Refuses a file with names other than `backup`: czlib keeps each of its files under one name.
+// When process `pid` started, in seconds since the epoch, never later than
+// it did (the boot time is whole seconds); nothing when the system does not say.
+std::optional<double> process_start(pid_t pid) {
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat_file, line) || line.rfind(')') == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int n = 3; n < 22 && fields >> field; ++n) {
+    }
+    unsigned long long ticks = 0;
+    if (!(fields >> ticks)) return std::nullopt;
+    std::ifstream system_stat("/proc/stat");
+    for (std::string key; system_stat >> key;) {
+        if (key == "btime") {
+            long long boot = 0;
+            if (!(system_stat >> boot)) return std::nullopt;
+            return static_cast<double>(boot) + static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        }
+        system_stat.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return std::nullopt;
+}
+
+// Whether the temporary file `entry` in `directory`, named after process
+// `pid`, was left by a process that is gone: none of that pid is there, or
+// the one there started after the file was made (its pid used again).
+bool left_by_gone_process(int directory, const char* entry, pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    struct stat info {};
+    if (::fstatat(directory, entry, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const std::optional<double> started = process_start(pid);
+    return started && static_cast<double>(info.st_ctim.tv_sec) + static_cast<double>(info.st_ctim.tv_nsec) * 1e-9 < *started;
+}
+
+// Removes the temporary files of `names` in the open `listing` left by processes that are gone.
+void remove_leftovers_in(DIR* listing, std::span<const std::string_view> names) {
+    while (const dirent* entry = ::readdir(listing)) {
+        for (std::string_view name : names) {
+            std::optional<pid_t> pid = leftover_pid(entry->d_name, name);
+            if (pid && left_by_gone_process(::dirfd(listing), entry->d_name, *pid)) ::unlinkat(::dirfd(listing), entry->d_name, 0);
+        }
+    }
+}
+
+// The other name of the file `info` in the directory of `name` (not `name`
+// itself nor `backup`), when it has one there.
+std::optional<std::string> other_name_of(const std::string& name, const struct stat& info, const std::optional<std::string>& backup) {
+    DIR* listing = ::opendir(directory_of(name).c_str());
+    if (!listing) return std::nullopt;
+    auto base = [](const std::string& path) { return path.substr(path.find_last_of('/') + 1); };
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        struct stat other {};
+        if (entry->d_name == base(name) || (backup && entry->d_name == base(*backup))) continue;
+        if (::fstatat(::dirfd(listing), entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 && other.st_dev == info.st_dev &&
+            other.st_ino == info.st_ino) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// Refuses a file with names other than `backup`: czlib keeps each of its
+// files under one name. The other name, when it is beside the file, is
+// named; one of czlib's temporary files there is what a change cut short left.
 void check_one_name(const std::string& name, const struct stat& info, const std::optional<std::string>& backup) {
     nlink_t allowed = 1;
     struct stat other {};
     if (backup && ::lstat(backup->c_str(), &other) == 0 && other.st_dev == info.st_dev && other.st_ino == info.st_ino) allowed = 2;
-    if (info.st_nlink > allowed)
-        throw FileError(name, "refused: it has " + std::to_string(info.st_nlink) +
-                                  " names (hard links), and czlib keeps each of its files under one name");
+    if (info.st_nlink <= allowed) return;
+    std::string reason = "refused: it has " + std::to_string(info.st_nlink) + " names (hard links), and czlib keeps each of its files under one name";
+    if (std::optional<std::string> other_name = other_name_of(name, info, backup)) {
+        const bool temporary = other_name->starts_with(".") && other_name->ends_with(".tmp");
+        reason += "; its other name is " + shown_name(*other_name) +
+                  (temporary ? ", left by a change that was cut short: remove that file and try again" : "");
+    }
+    throw FileError(name, reason);
 }
 
 // A new file beside `target` under a temporary name, removed again unless
 // it has been renamed over `target`.
+// An unnamed one (O_TMPFILE, where the file system has it) gets its
+// temporary name only just before the rename: a kill before then leaves nothing.
+enum class Naming { named, unnamed };
 class NewFileBeside {
 public:
-    NewFileBeside(const std::string& target, std::optional<mode_t> mode, FileSteps& steps) : target_(target), steps_(steps) {
+    NewFileBeside(const std::string& target, std::optional<mode_t> mode, FileSteps& steps, Naming naming = Naming::named)
+        : target_(target), steps_(steps) {
+        if (naming == Naming::unnamed) {
+            int fd = open_retrying(directory_of(target), O_TMPFILE | O_WRONLY, mode.value_or(0666));
+            if (fd >= 0) file_.emplace(target, fd, steps, target);  // else a named one, as below
+        }
         for (unsigned attempt = 0; !file_; ++attempt) {
             name_ = temporary_name(target, attempt);
             int fd = open_retrying(name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode.value_or(0666));
@@ -263,7 +346,7 @@ public:
         }
         if (mode && ::fchmod(file_->fd(), *mode) != 0) {
             const int reason = errno;
-            ::unlink(name_.c_str());  // the destructor does not run for a constructor that throws
+            if (!name_.empty()) ::unlink(name_.c_str());  // the destructor does not run for a constructor that throws
             throw FileError(target, "write", reason);
         }
     }
@@ -288,13 +371,14 @@ public:
         if (!name_.empty()) ::unlink(name_.c_str());
     }
 
-    // Fills the new file with `fill`, flushes and closes it.
+    // Fills the new file with `fill`, flushes and closes it (an unnamed one once it has its name).
     void write(const std::function<void(OpenFile&)>& fill) {
         fill(*file_);
         flush(*file_);
-        file_->close();
+        if (!name_.empty()) file_->close();
     }
     void rename_over_target() {
+        if (name_.empty()) give_name();
         if (!may(steps_, FileStep::rename, name_ + " " + target_) || ::rename(name_.c_str(), target_.c_str()) != 0)
             throw FileError(target_, "replace", errno);
         name_.clear();
@@ -302,6 +386,22 @@ public:
 
 private:
     NewFileBeside(const std::string& target, const std::string& name, FileSteps& steps) : target_(target), name_(name), steps_(steps) {}
+    // Links the unnamed file in under a temporary name beside the target,
+    // through /proc where it is mounted, else by its descriptor.
+    void give_name() {
+        const std::string open_file = "/proc/self/fd/" + std::to_string(file_->fd());
+        for (unsigned attempt = 0;; ++attempt) {
+            const std::string name = temporary_name(target_, attempt);
+            int linked = ::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno == ENOENT) linked = ::linkat(file_->fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            if (linked == 0) {
+                name_ = name;
+                break;
+            }
+            if (errno != EEXIST || attempt > 100) throw FileError(target_, "replace", errno);
+        }
+        file_->close();
+    }
     std::string target_;
     std::string name_;
     std::optional<OpenFile> file_;
@@ -312,17 +412,30 @@ private:
 // over `target` and flushes the directory; a failure before the rename
 // removes the new file and leaves `target`.
 void write_beside_and_rename(const std::string& target, const std::function<void(OpenFile&)>& fill, std::optional<mode_t> mode,
-                             FileSteps& steps = plain_file_steps()) {
+                             FileSteps& steps = plain_file_steps(), Naming naming = Naming::named) {
     OpenFile directory = open_directory_of(target, steps);
-    NewFileBeside fresh(target, mode, steps);
+    NewFileBeside fresh(target, mode, steps, naming);
     fresh.write(fill);
     fresh.rename_over_target();
     flush_directory(directory);
 }
 
 void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode,
-                             FileSteps& steps = plain_file_steps()) {
-    write_beside_and_rename(target, [&](OpenFile& out) { write_all(out, 0, bytes); }, mode, steps);
+                             FileSteps& steps = plain_file_steps(), Naming naming = Naming::named) {
+    write_beside_and_rename(target, [&](OpenFile& out) { write_all(out, 0, bytes); }, mode, steps, naming);
+}
+
+// A file the user names is written through an unnamed temporary file, after
+// the temporary files of that name that a killed czlib left beside it are
+// removed (as far as its directory can be listed).
+void write_named_file(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode) {
+    if (DIR* listing = ::opendir(directory_of(target).c_str())) {
+        const std::string name = target.substr(target.find_last_of('/') + 1);
+        const std::string_view names[] = {name};
+        remove_leftovers_in(listing, names);
+        ::closedir(listing);
+    }
+    write_beside_and_rename(target, bytes, mode, plain_file_steps(), Naming::unnamed);
 }
 
 // Copies `in` into `out` from where each stands, up to `limit` bytes (all
@@ -471,12 +584,7 @@ void replace_file(const std::string& file, std::span<const std::uint8_t> bytes, 
 void remove_leftovers(const std::string& directory, std::span<const std::string_view> names) {
     DIR* listing = ::opendir(directory.c_str());
     if (!listing) throw FileError(directory, "list", errno);
-    while (const dirent* entry = ::readdir(listing)) {
-        for (std::string_view name : names) {
-            std::optional<pid_t> pid = leftover_pid(entry->d_name, name);
-            if (pid && ::kill(*pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(listing), entry->d_name, 0);
-        }
-    }
+    remove_leftovers_in(listing, names);
     ::closedir(listing);
 }
 
@@ -527,14 +635,14 @@ void write_output(const std::string& path, std::span<const std::uint8_t> bytes) 
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT) throw FileError(path, "examine", errno);
-        write_beside_and_rename(path, bytes, std::nullopt);
+        write_named_file(path, bytes, std::nullopt);
         return;
     }
     if (S_ISREG(info.st_mode)) {
         // Through a link, the file it points to is the one replaced.
         char resolved[PATH_MAX];
         if (!::realpath(path.c_str(), resolved)) throw FileError(path, "examine", errno);
-        write_beside_and_rename(resolved, bytes, info.st_mode & 07777);
+        write_named_file(resolved, bytes, info.st_mode & 07777);
         return;
     }
     int fd = open_retrying(path, O_WRONLY);
