@@ -5,8 +5,9 @@
 // collection_files below. Every change of them is made through the
 // collection's one CollectionWriter, which exists only while this process
 // holds the collection's lock: a write function takes the writer, so a change
-// without the lock does not compile. The lock is the system's (flock): a czlib
-// that ends however it ends lets go of it.
+// without the lock does not compile. The lock is the system's (flock, on the
+// directory and on CZLIB.LCK): a czlib that ends however it ends lets go of
+// it, and a lock file removed or replaced by hand lets no second czlib in.
 
 #include <array>
 #include <functional>

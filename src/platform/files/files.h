@@ -105,7 +105,8 @@ void edit_file(const std::string& file, const FileEdit& edit, const std::optiona
 void replace_file(const std::string& file, std::span<const std::uint8_t> bytes, FileSteps& steps = plain_file_steps());
 
 // Removes the temporary files of `names` in `directory` (".NAME.PID-N.tmp")
-// whose process PID is gone: what a czlib killed during a change left.
+// whose process PID is gone, or was started after the file was made (its pid
+// used again): what a czlib killed during a change left.
 void remove_leftovers(const std::string& directory, std::span<const std::string_view> names);
 
 // --- files the user names -----------------------------------------------------
@@ -123,7 +124,10 @@ std::vector<std::uint8_t> read_input(const std::string& path);
 
 // Writes `bytes` as the whole of `path` ("-": standard output). A regular
 // file (or a new one) is replaced as replace_file does, through a link to
-// where the link points; a pipe, FIFO or device is written in order.
+// where the link points, but made as an unnamed file where the file system
+// has them, so that a kill leaves nothing beside it; the temporary files of
+// `path` that a killed czlib left are removed first. A pipe, FIFO or device
+// is written in order.
 void write_output(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // How a file the user names is called in czlib's messages: "-" as the
