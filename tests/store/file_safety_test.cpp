@@ -51,28 +51,34 @@ std::vector<std::string> directory_names() {
 
 // --- backups ----------------------------------------------------------------
 
+// Runs `write` in a child that the system ends (SIGXFSZ) when a write of it
+// passes 1000 bytes; true when it was ended so. `child` is told its pid.
+bool killed_while_writing(const std::function<void()>& write, pid_t* child = nullptr) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        rlimit limit{1000, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        try {
+            write();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    if (child) *child = pid;
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}
+
 // The backup is the old bank itself under a second name, made once the new
 // bank is whole: a change killed while it writes leaves the bank and the old
 // backup as they were.
 TEST_F(FileSafety, AChangeKilledPartWayLeavesTheBankAndTheBackupWhole) {
     put_file(patch_file, bank_file_bytes(200));
     put_file(patch_backup_file, bank_file_bytes(7));
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The system ends the process (SIGXFSZ) when its write passes 1000 bytes.
-        rlimit limit{1000, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, SIG_DFL);
-        try {
-            write_patch(testing::writer(), RecordIndex(0), numbered_tone(9));
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the change was not killed part-way";
+    ASSERT_TRUE(killed_while_writing([] { write_patch(testing::writer(), RecordIndex(0), numbered_tone(9)); }))
+        << "the change was not killed part-way";
     EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(7)) << "the backup was replaced before the new bank was whole";
     EXPECT_THAT(directory_names(), ::testing::Contains(::testing::HasSubstr(".tmp"))) << "the kill left its copy";
     write_channel(testing::writer(), Channel(1));
@@ -268,21 +274,8 @@ TEST_F(FileSafety, ALeftoverThatBlocksAChangeIsNamedWithTheWayOut) {
 TEST_F(FileSafety, AnExportKilledPartWayLeavesNothingBehind) {
     const Bytes old_target(10, 'o');
     put_file("out.syx", old_target);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{1000, RLIM_INFINITY};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, SIG_DFL);
-        try {
-            write_output("out.syx", Bytes(5000, 1));
-        } catch (...) {
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the export was not killed part-way";
+    pid_t child = 0;
+    ASSERT_TRUE(killed_while_writing([] { write_output("out.syx", Bytes(5000, 1)); }, &child)) << "the export was not killed part-way";
     EXPECT_EQ(directory_names(), std::vector<std::string>{"out.syx"});
     EXPECT_EQ(file_bytes("out.syx"), old_target);
 
