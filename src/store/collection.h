@@ -70,7 +70,7 @@ public:
     // While another czlib holds it, `wait` decides; when it gives up this
     // throws FileError saying that `file` was not changed and who holds it.
     static CollectionWriter take(const std::string& directory, const std::string& file, const LockWait& wait);
-    // The same, with every step of its changes passing through `steps`.
+    // The same, with every step of its changes, and each lock of the lock file, passing through `steps`.
     static CollectionWriter take(const std::string& directory, const std::string& file, const LockWait& wait, FileSteps& steps);
 
     CollectionWriter(CollectionWriter&&) noexcept = default;
