@@ -51,7 +51,7 @@ CollectionWriter CollectionWriter::take(const std::string& directory, const std:
     const std::string note = std::to_string(::getpid()) + " " + file;
     const std::string lock_path = directory == "." ? std::string(lock_file) : directory + "/" + lock_file;
     for (;;) {
-        if (std::optional<FileLock> lock = FileLock::try_take(lock_path, note)) {
+        if (std::optional<FileLock> lock = FileLock::try_take(lock_path, note, steps)) {
             // Under the lock no other czlib is changing a file: a temporary
             // one of a process that is gone was left by a kill.
             std::vector<std::string_view> changed_files;

@@ -5,8 +5,9 @@
 // collection_files below. Every change of them is made through the
 // collection's one CollectionWriter, which exists only while this process
 // holds the collection's lock: a write function takes the writer, so a change
-// without the lock does not compile. The lock is the system's (flock): a czlib
-// that ends however it ends lets go of it.
+// without the lock does not compile. The lock is the system's (flock, on the
+// directory and on CZLIB.LCK): a czlib that ends however it ends lets go of
+// it, and a lock file removed or replaced by hand lets no second czlib in.
 
 #include <array>
 #include <functional>
@@ -69,7 +70,7 @@ public:
     // While another czlib holds it, `wait` decides; when it gives up this
     // throws FileError saying that `file` was not changed and who holds it.
     static CollectionWriter take(const std::string& directory, const std::string& file, const LockWait& wait);
-    // The same, with every step of its changes passing through `steps`.
+    // The same, with every step of its changes, and each lock of the lock file, passing through `steps`.
     static CollectionWriter take(const std::string& directory, const std::string& file, const LockWait& wait, FileSteps& steps);
 
     CollectionWriter(CollectionWriter&&) noexcept = default;

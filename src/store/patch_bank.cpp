@@ -58,20 +58,20 @@ void write_patch(const CollectionWriter& writer, RecordIndex index, const Tone& 
 
 CollectionWriter::BackupMade write_records(const CollectionWriter& writer, RecordIndex first, const std::vector<Tone>& tones) {
     const std::vector<std::uint8_t> bytes = record_bytes(tones);
-    return writer.change(own::bank, FileEdit{.offset = record_offset(first), .bytes = bytes});
+    return writer.change(own::bank, FileEdit{.offset = record_offset(first), .bytes = bytes, .unit = tone_size});
 }
 
 void write_records(const CollectionWriter& writer, const CollectionWriter::BackupMade& made, RecordIndex first,
                    const std::vector<Tone>& tones) {
     const std::vector<std::uint8_t> bytes = record_bytes(tones);
-    writer.change_keeping(made, FileEdit{.offset = record_offset(first), .bytes = bytes});
+    writer.change_keeping(made, FileEdit{.offset = record_offset(first), .bytes = bytes, .unit = tone_size});
 }
 
 void delete_record(const CollectionWriter& writer, RecordIndex record) {
     std::uint64_t length = file_length(writer.path(patch_file)).value_or(0);
     if (static_cast<std::uint64_t>(record.number()) == length / tone_size) {
-        // A remainder after the record stays, as it would in a copy from the backup.
-        writer.change(own::bank, FileEdit{.cut_to = length - tone_size});
+        // A remainder after the record stays at the end of the file.
+        writer.change(own::bank, FileEdit{.cut_to = record_offset(record), .unit = tone_size});
     } else {
         write_patch(writer, record, Tone{});
     }

@@ -3,7 +3,9 @@
 // in banks of 64, with its backup CZPBAK.DAT made in every change.
 // Record numbers count from 1 on screen and in libraries; the records taken
 // here are RecordIndex. A remainder shorter than a record at the end
-// of the file is kept as it is and never counted as a record. A missing
+// of the file is never counted as a record and stays at the end through
+// every change: records appended go before it, and the last record's
+// deletion leaves it after the record before. A missing
 // CZPATCH.DAT reads as an empty bank and is created when the first tone is
 // stored. Every failure raises FileError; every change takes the writer and
 // is one step with its backup (CollectionWriter::change): a kill or a failure

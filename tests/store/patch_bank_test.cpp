@@ -60,6 +60,16 @@ TEST_F(PatchBankTest, WritesReplaceOrAppendAndReadsBackWholeRecords) {
     EXPECT_EQ(record_count(), 4u);
 }
 
+TEST_F(PatchBankTest, ARemainderStaysAtTheEndWhenRecordsAreAppended) {
+    put_file(patch_file, bank_file_bytes(3, 50));
+    write_patch(testing::writer(), RecordIndex(3), numbered_tone(4));
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(4, 50));
+    write_records(testing::writer(), RecordIndex(4), {numbered_tone(5), numbered_tone(6)});
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(6, 50));
+    write_patch(testing::writer(), RecordIndex(0), numbered_tone(1));  // a record inside leaves the remainder alone
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(6, 50));
+}
+
 TEST_F(PatchBankTest, ReadsPastTheWholeRecordsReportNoRecord) {
     put_file(patch_file, bank_file_bytes(2, 50));
     EXPECT_FALSE(read_patch(RecordIndex(2))) << "the remainder is no record";
@@ -183,11 +193,9 @@ TEST_P(DeletePatchTest, LeavesTheRightBytesAndTheBackup) {
     console.type_line(std::to_string(c.deleted));
     delete_patch(console);
 
-    Bytes expected = before;
-    if (c.length_after < before.size())
-        expected.resize(c.length_after);
-    else
-        std::fill_n(expected.begin() + (c.deleted - 1) * tone_size, tone_size, 0);
+    // The last record is cut off and a remainder after it stays whole; any other record is emptied.
+    Bytes expected = bank_file_bytes(c.deleted == c.records ? c.records - 1 : c.records, c.remainder);
+    if (c.deleted < c.records) std::fill_n(expected.begin() + (c.deleted - 1) * tone_size, tone_size, 0);
     EXPECT_EQ(file_bytes(patch_file), expected);
     EXPECT_EQ(file_bytes(patch_file).size(), c.length_after);
     EXPECT_EQ(file_bytes(patch_backup_file), before);
@@ -197,9 +205,10 @@ INSTANTIATE_TEST_SUITE_P(Deletions, DeletePatchTest,
                          ::testing::Values(DeleteCase{3, 0, 3, 288},    // the last record is cut off
                                            DeleteCase{3, 0, 2, 432},    // a middle one is emptied
                                            DeleteCase{3, 0, 1, 432},
-                                           DeleteCase{3, 50, 3, 338},   // remainder: 50 bytes of record 3 stay
+                                           DeleteCase{3, 50, 3, 338},   // the remainder stays after record 2
                                            DeleteCase{3, 50, 2, 482},
-                                           DeleteCase{1, 0, 1, 0}));
+                                           DeleteCase{1, 0, 1, 0},
+                                           DeleteCase{1, 50, 1, 50}));
 
 // Library entries keep their record numbers: a delete of a record they hold
 // says which first and waits for Y, since the entries would then name an

@@ -12,7 +12,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <limits>
+#include <sstream>
 
 #include "core/errors.h"
 #include "core/shown_name.h"
@@ -236,21 +239,101 @@ std::optional<pid_t> leftover_pid(std::string_view entry, std::string_view name)
     return static_cast<pid_t>(std::stol(std::string(middle.substr(0, dash))));
 }
 
-// Refuses a file with names other than `backup`: czlib keeps each of its files under one name.
+// When process `pid` started, in seconds since the epoch, never later than
+// it did (the boot time is whole seconds); nothing when the system does not say.
+std::optional<double> process_start(pid_t pid) {
+    std::ifstream stat_file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat_file, line) || line.rfind(')') == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    std::string field;
+    for (int n = 3; n < 22 && fields >> field; ++n) {
+    }
+    unsigned long long ticks = 0;
+    if (!(fields >> ticks)) return std::nullopt;
+    std::ifstream system_stat("/proc/stat");
+    for (std::string key; system_stat >> key;) {
+        if (key == "btime") {
+            long long boot = 0;
+            if (!(system_stat >> boot)) return std::nullopt;
+            return static_cast<double>(boot) + static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        }
+        system_stat.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return std::nullopt;
+}
+
+// Whether the temporary file `entry` in `directory`, named after process
+// `pid`, was left by a process that is gone: none of that pid is there, or
+// the one there started after the file was made (its pid used again).
+bool left_by_gone_process(int directory, const char* entry, pid_t pid) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+    struct stat info {};
+    if (::fstatat(directory, entry, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    const std::optional<double> started = process_start(pid);
+    return started && static_cast<double>(info.st_ctim.tv_sec) + static_cast<double>(info.st_ctim.tv_nsec) * 1e-9 < *started;
+}
+
+// Removes the temporary files of `names` in the open `listing` left by processes that are gone.
+void remove_leftovers_in(DIR* listing, std::span<const std::string_view> names) {
+    while (const dirent* entry = ::readdir(listing)) {
+        for (std::string_view name : names) {
+            std::optional<pid_t> pid = leftover_pid(entry->d_name, name);
+            if (pid && left_by_gone_process(::dirfd(listing), entry->d_name, *pid)) ::unlinkat(::dirfd(listing), entry->d_name, 0);
+        }
+    }
+}
+
+// The other name of the file `info` in the directory of `name` (not `name`
+// itself nor `backup`), when it has one there.
+std::optional<std::string> other_name_of(const std::string& name, const struct stat& info, const std::optional<std::string>& backup) {
+    DIR* listing = ::opendir(directory_of(name).c_str());
+    if (!listing) return std::nullopt;
+    auto base = [](const std::string& path) { return path.substr(path.find_last_of('/') + 1); };
+    std::optional<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        struct stat other {};
+        if (entry->d_name == base(name) || (backup && entry->d_name == base(*backup))) continue;
+        if (::fstatat(::dirfd(listing), entry->d_name, &other, AT_SYMLINK_NOFOLLOW) == 0 && other.st_dev == info.st_dev &&
+            other.st_ino == info.st_ino) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// Refuses a file with names other than `backup`: czlib keeps each of its
+// files under one name. The other name, when it is beside the file, is
+// named; one of czlib's temporary files there is what a change cut short left.
 void check_one_name(const std::string& name, const struct stat& info, const std::optional<std::string>& backup) {
     nlink_t allowed = 1;
     struct stat other {};
     if (backup && ::lstat(backup->c_str(), &other) == 0 && other.st_dev == info.st_dev && other.st_ino == info.st_ino) allowed = 2;
-    if (info.st_nlink > allowed)
-        throw FileError(name, "refused: it has " + std::to_string(info.st_nlink) +
-                                  " names (hard links), and czlib keeps each of its files under one name");
+    if (info.st_nlink <= allowed) return;
+    std::string reason = "refused: it has " + std::to_string(info.st_nlink) + " names (hard links), and czlib keeps each of its files under one name";
+    if (std::optional<std::string> other_name = other_name_of(name, info, backup)) {
+        const bool temporary = other_name->starts_with(".") && other_name->ends_with(".tmp");
+        reason += "; its other name is " + shown_name(*other_name) +
+                  (temporary ? ", left by a change that was cut short: remove that file and try again" : "");
+    }
+    throw FileError(name, reason);
 }
 
 // A new file beside `target` under a temporary name, removed again unless
 // it has been renamed over `target`.
+// An unnamed one (O_TMPFILE, where the file system has it) gets its
+// temporary name only just before the rename: a kill before then leaves nothing.
+enum class Naming { named, unnamed };
 class NewFileBeside {
 public:
-    NewFileBeside(const std::string& target, std::optional<mode_t> mode, FileSteps& steps) : target_(target), steps_(steps) {
+    NewFileBeside(const std::string& target, std::optional<mode_t> mode, FileSteps& steps, Naming naming = Naming::named)
+        : target_(target), steps_(steps) {
+        if (naming == Naming::unnamed) {
+            int fd = open_retrying(directory_of(target), O_TMPFILE | O_WRONLY, mode.value_or(0666));
+            if (fd >= 0) file_.emplace(target, fd, steps, target);  // else a named one, as below
+        }
         for (unsigned attempt = 0; !file_; ++attempt) {
             name_ = temporary_name(target, attempt);
             int fd = open_retrying(name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode.value_or(0666));
@@ -263,7 +346,7 @@ public:
         }
         if (mode && ::fchmod(file_->fd(), *mode) != 0) {
             const int reason = errno;
-            ::unlink(name_.c_str());  // the destructor does not run for a constructor that throws
+            if (!name_.empty()) ::unlink(name_.c_str());  // the destructor does not run for a constructor that throws
             throw FileError(target, "write", reason);
         }
     }
@@ -288,13 +371,14 @@ public:
         if (!name_.empty()) ::unlink(name_.c_str());
     }
 
-    // Fills the new file with `fill`, flushes and closes it.
+    // Fills the new file with `fill`, flushes and closes it (an unnamed one once it has its name).
     void write(const std::function<void(OpenFile&)>& fill) {
         fill(*file_);
         flush(*file_);
-        file_->close();
+        if (!name_.empty()) file_->close();
     }
     void rename_over_target() {
+        if (name_.empty()) give_name();
         if (!may(steps_, FileStep::rename, name_ + " " + target_) || ::rename(name_.c_str(), target_.c_str()) != 0)
             throw FileError(target_, "replace", errno);
         name_.clear();
@@ -302,6 +386,22 @@ public:
 
 private:
     NewFileBeside(const std::string& target, const std::string& name, FileSteps& steps) : target_(target), name_(name), steps_(steps) {}
+    // Links the unnamed file in under a temporary name beside the target,
+    // through /proc where it is mounted, else by its descriptor.
+    void give_name() {
+        const std::string open_file = "/proc/self/fd/" + std::to_string(file_->fd());
+        for (unsigned attempt = 0;; ++attempt) {
+            const std::string name = temporary_name(target_, attempt);
+            int linked = ::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+            if (linked != 0 && errno == ENOENT) linked = ::linkat(file_->fd(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+            if (linked == 0) {
+                name_ = name;
+                break;
+            }
+            if (errno != EEXIST || attempt > 100) throw FileError(target_, "replace", errno);
+        }
+        file_->close();
+    }
     std::string target_;
     std::string name_;
     std::optional<OpenFile> file_;
@@ -312,17 +412,30 @@ private:
 // over `target` and flushes the directory; a failure before the rename
 // removes the new file and leaves `target`.
 void write_beside_and_rename(const std::string& target, const std::function<void(OpenFile&)>& fill, std::optional<mode_t> mode,
-                             FileSteps& steps = plain_file_steps()) {
+                             FileSteps& steps = plain_file_steps(), Naming naming = Naming::named) {
     OpenFile directory = open_directory_of(target, steps);
-    NewFileBeside fresh(target, mode, steps);
+    NewFileBeside fresh(target, mode, steps, naming);
     fresh.write(fill);
     fresh.rename_over_target();
     flush_directory(directory);
 }
 
 void write_beside_and_rename(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode,
-                             FileSteps& steps = plain_file_steps()) {
-    write_beside_and_rename(target, [&](OpenFile& out) { write_all(out, 0, bytes); }, mode, steps);
+                             FileSteps& steps = plain_file_steps(), Naming naming = Naming::named) {
+    write_beside_and_rename(target, [&](OpenFile& out) { write_all(out, 0, bytes); }, mode, steps, naming);
+}
+
+// A file the user names is written through an unnamed temporary file, after
+// the temporary files of that name that a killed czlib left beside it are
+// removed (as far as its directory can be listed).
+void write_named_file(const std::string& target, std::span<const std::uint8_t> bytes, std::optional<mode_t> mode) {
+    if (DIR* listing = ::opendir(directory_of(target).c_str())) {
+        const std::string name = target.substr(target.find_last_of('/') + 1);
+        const std::string_view names[] = {name};
+        remove_leftovers_in(listing, names);
+        ::closedir(listing);
+    }
+    write_beside_and_rename(target, bytes, mode, plain_file_steps(), Naming::unnamed);
 }
 
 // Copies `in` into `out` from where each stands, up to `limit` bytes (all
@@ -353,6 +466,20 @@ void copy_contents(OpenFile& in, OpenFile& out, std::optional<std::uint64_t> lim
         write_all(out, std::nullopt, std::span(block.data(), n));
         left -= n;
     }
+}
+
+// Puts the remainder of `old` past its last whole unit after the end of
+// `edit` in `out`, when the edit cut into it or wrote over it (FileEdit).
+void keep_remainder(OpenFile& old, OpenFile& out, const FileEdit& edit) {
+    if (edit.unit == 0) return;
+    const std::uint64_t length = length_of(old), remainder = length % edit.unit, remainder_at = length - remainder;
+    const std::uint64_t edit_end = std::max(edit.cut_to.value_or(0), edit.bytes.empty() ? 0 : edit.offset + edit.bytes.size());
+    const bool reached = edit.cut_to.value_or(length) < length || (!edit.bytes.empty() && edit_end > remainder_at && edit.offset < length);
+    if (remainder == 0 || !reached) return;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(remainder));
+    if (read_some(old, remainder_at, bytes.data(), bytes.size()) != bytes.size()) throw FileError(old.name(), "read", EIO);
+    if (::ftruncate(out.fd(), static_cast<off_t>(edit_end)) != 0) throw FileError(out.name(), "write", errno);
+    write_all(out, edit_end, bytes);
 }
 
 // Refuses a symbolic link or anything but a regular file in place of `file`,
@@ -428,6 +555,7 @@ void edit_file(const std::string& file, const FileEdit& edit, const std::optiona
     fresh.write([&](OpenFile& out) {
         if (old) copy_contents(*old, out, edit.cut_to);
         if (!edit.bytes.empty()) write_all(out, edit.offset, edit.bytes);
+        if (old) keep_remainder(*old, out, edit);
     });
     if (!backed_up) {
         std::optional<NewFileBeside> kept = NewFileBeside::linked(file, *backup, steps);
@@ -456,12 +584,7 @@ void replace_file(const std::string& file, std::span<const std::uint8_t> bytes, 
 void remove_leftovers(const std::string& directory, std::span<const std::string_view> names) {
     DIR* listing = ::opendir(directory.c_str());
     if (!listing) throw FileError(directory, "list", errno);
-    while (const dirent* entry = ::readdir(listing)) {
-        for (std::string_view name : names) {
-            std::optional<pid_t> pid = leftover_pid(entry->d_name, name);
-            if (pid && ::kill(*pid, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(listing), entry->d_name, 0);
-        }
-    }
+    remove_leftovers_in(listing, names);
     ::closedir(listing);
 }
 
@@ -512,14 +635,14 @@ void write_output(const std::string& path, std::span<const std::uint8_t> bytes) 
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT) throw FileError(path, "examine", errno);
-        write_beside_and_rename(path, bytes, std::nullopt);
+        write_named_file(path, bytes, std::nullopt);
         return;
     }
     if (S_ISREG(info.st_mode)) {
         // Through a link, the file it points to is the one replaced.
         char resolved[PATH_MAX];
         if (!::realpath(path.c_str(), resolved)) throw FileError(path, "examine", errno);
-        write_beside_and_rename(resolved, bytes, info.st_mode & 07777);
+        write_named_file(resolved, bytes, info.st_mode & 07777);
         return;
     }
     int fd = open_retrying(path, O_WRONLY);
@@ -544,25 +667,60 @@ bool is_directory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::optional<FileLock> FileLock::try_take(const std::string& file, std::string_view note) {
-    OpenFile lock = must_open_data_file(file, O_RDWR | O_CREAT);
+namespace {
+
+// Takes an exclusive lock on `fd` without waiting: false when another holds it.
+bool lock_now(int fd, const std::string& file) {
     int taken;
-    do taken = ::flock(lock.fd(), LOCK_EX | LOCK_NB);
+    do taken = ::flock(fd, LOCK_EX | LOCK_NB);
     while (taken != 0 && errno == EINTR);
-    if (taken != 0) {
-        if (errno == EWOULDBLOCK) return std::nullopt;
-        throw FileError(file, "lock", errno);
+    if (taken == 0) return true;
+    if (errno == EWOULDBLOCK) return false;
+    throw FileError(file, "lock", errno);
+}
+
+// Whether `path` still names the file open as `fd`.
+bool names_open_file(const std::string& path, int fd) {
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0) throw FileError(path, "examine", errno);
+    if (::lstat(path.c_str(), &named) != 0) {
+        if (errno == ENOENT) return false;
+        throw FileError(path, "examine", errno);
     }
-    // Written over in place, padded to a fixed width: cutting the file to
-    // nothing first would make some file systems flush it at once. The note
-    // only tells waiters who holds the lock: a full disk that refuses it does
-    // not refuse the lock.
-    std::string padded(note.substr(0, lock_note_width));
-    padded.resize(lock_note_width, ' ');
-    (void)!::pwrite(lock.fd(), padded.data(), padded.size(), 0);
-    FileLock held(lock.fd());
-    lock.release();
-    return held;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::optional<FileLock> FileLock::try_take(const std::string& file, std::string_view note, FileSteps& steps) {
+    // The directory first: while it is locked, a lock file removed or
+    // replaced by hand lets no second holder in.
+    int directory_fd = open_retrying(directory_of(file), O_RDONLY | O_DIRECTORY);
+    if (directory_fd < 0) throw FileError(file, "lock", errno);
+    OpenFile directory(file, directory_fd);
+    int locked;
+    do locked = ::flock(directory.fd(), LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0 && errno == EWOULDBLOCK) return std::nullopt;
+    if (locked != 0) directory.close();  // a file system that locks no directory: the file's lock alone
+    for (;;) {
+        OpenFile lock = must_open_data_file(file, O_RDWR | O_CREAT);
+        if (!may(steps, FileStep::lock, file)) throw FileError(file, "lock", errno);
+        if (!lock_now(lock.fd(), file)) return std::nullopt;
+        // Removed or replaced since its open: the lock is on a file nobody else opens.
+        if (!names_open_file(file, lock.fd())) continue;
+        // Written over in place, padded to a fixed width: cutting the file to
+        // nothing first would make some file systems flush it at once. The note
+        // only tells waiters who holds the lock: a full disk that refuses it does
+        // not refuse the lock.
+        std::string padded(note.substr(0, lock_note_width));
+        padded.resize(lock_note_width, ' ');
+        (void)!::pwrite(lock.fd(), padded.data(), padded.size(), 0);
+        FileLock held(lock.fd(), directory.fd());
+        lock.release();
+        directory.release();
+        return held;
+    }
 }
 
 std::string FileLock::note_of(const std::string& file) {
@@ -578,6 +736,7 @@ FileLock::~FileLock() {
     const std::string blank(lock_note_width, ' ');
     (void)!::pwrite(fd_, blank.data(), blank.size(), 0);
     ::close(fd_);  // closing lets go of the lock
+    if (directory_fd_ >= 0) ::close(directory_fd_);
 }
 
 }  // namespace czlib

@@ -67,7 +67,7 @@ struct ChangeIncomplete : FileError {
 };
 
 // The steps of a change, as the system is asked to make them.
-enum class FileStep { write, flush, link, rename, flush_directory };
+enum class FileStep { write, flush, link, rename, flush_directory, lock };
 
 // The seam every step of a change passes through: a test records their order
 // or makes one fail. The plain one lets every step go.
@@ -82,10 +82,15 @@ FileSteps& plain_file_steps();
 // How a data file's new content is made from its old: the old bytes up to
 // `cut_to` (all of them when nothing), with `bytes` written over them at
 // `offset`; a gap past the old end reads as zero bytes.
+// With `unit`, the old file is whole units and a remainder shorter than one
+// at its end: when the edit would cut into that remainder or write over it,
+// the new content ends where the edit ends (`cut_to` or the end of `bytes`,
+// whichever is further) and the remainder follows it, whole.
 struct FileEdit {
     std::optional<std::uint64_t> cut_to = std::nullopt;
     std::uint64_t offset = 0;
     std::span<const std::uint8_t> bytes = {};
+    std::uint64_t unit = 0;  // 0: no units, the bytes past the edit are simply the old ones
 };
 
 // Changes `file` by `edit` and makes `backup` (when given) the file as it
@@ -100,7 +105,8 @@ void edit_file(const std::string& file, const FileEdit& edit, const std::optiona
 void replace_file(const std::string& file, std::span<const std::uint8_t> bytes, FileSteps& steps = plain_file_steps());
 
 // Removes the temporary files of `names` in `directory` (".NAME.PID-N.tmp")
-// whose process PID is gone: what a czlib killed during a change left.
+// whose process PID is gone, or was started after the file was made (its pid
+// used again): what a czlib killed during a change left.
 void remove_leftovers(const std::string& directory, std::span<const std::string_view> names);
 
 // --- files the user names -----------------------------------------------------
@@ -118,7 +124,10 @@ std::vector<std::uint8_t> read_input(const std::string& path);
 
 // Writes `bytes` as the whole of `path` ("-": standard output). A regular
 // file (or a new one) is replaced as replace_file does, through a link to
-// where the link points; a pipe, FIFO or device is written in order.
+// where the link points, but made as an unnamed file where the file system
+// has them, so that a kill leaves nothing beside it; the temporary files of
+// `path` that a killed czlib left are removed first. A pipe, FIFO or device
+// is written in order.
 void write_output(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // How a file the user names is called in czlib's messages: "-" as the
@@ -139,25 +148,35 @@ bool is_directory(const std::string& path);
 
 // --- the lock of a collection of files ------------------------------------------
 
-// An advisory lock (flock) on a lock file, held while the object lives and
-// let go by the system when the process ends however it ends.
+// An advisory lock (flock) on a lock file and on the directory it is in,
+// held while the object lives and let go by the system when the process ends
+// however it ends. The lock is on the file the path names when it is taken:
+// one removed or replaced between its open and its lock is opened again. The
+// directory's lock keeps the lock held when the file is removed or replaced
+// while it is (where the file system locks no directory, the file's lock
+// alone is taken).
 class FileLock {
 public:
     // Takes the lock when it is free and writes `note` into the lock file for
     // those who wait (as far as the disk takes it); nothing when another
-    // process holds it.
-    static std::optional<FileLock> try_take(const std::string& file, std::string_view note);
+    // process holds it. `steps` is told (FileStep::lock) before each lock of
+    // the file opened.
+    static std::optional<FileLock> try_take(const std::string& file, std::string_view note, FileSteps& steps = plain_file_steps());
     // What the holder wrote into the lock file (empty before it has).
     static std::string note_of(const std::string& file);
 
-    FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FileLock(FileLock&& other) noexcept : fd_(other.fd_), directory_fd_(other.directory_fd_) {
+        other.fd_ = -1;
+        other.directory_fd_ = -1;
+    }
     FileLock& operator=(FileLock&&) = delete;
     FileLock(const FileLock&) = delete;
     ~FileLock();
 
 private:
-    explicit FileLock(int fd) : fd_(fd) {}
+    FileLock(int fd, int directory_fd) : fd_(fd), directory_fd_(directory_fd) {}
     int fd_ = -1;
+    int directory_fd_ = -1;  // -1: the directory is not locked
 };
 
 }  // namespace czlib
