@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_bounds.h"
 #include "bench_surroundings.h"
 #include "params/items.h"
 #include "params/text.h"
@@ -49,20 +50,19 @@ double median(std::vector<double> ms) {
     return ms[ms.size() / 2];
 }
 
-// Prints the figure against its bound; whether it is within it.
-bool within(const char* what, const std::vector<double>& ms, double bound_ms) {
+// Prints the median, the fastest and the slowest of a figure's runs.
+double printed_median(const char* what, const std::vector<double>& ms) {
     const double figure = median(ms);
-    const bool kept = figure <= bound_ms;
-    std::printf("%-52s median %8.3f ms  min %8.3f ms  bound %7.1f ms  %s\n", what, figure,
-                *std::min_element(ms.begin(), ms.end()), bound_ms, kept ? "kept" : "MISSED");
-    return kept;
+    std::printf("%-52s median %8.3f ms  min %8.3f ms  max %8.3f ms\n", what, figure, *std::min_element(ms.begin(), ms.end()),
+                *std::max_element(ms.begin(), ms.end()));
+    return figure;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
-    bool kept = true;
+    bench::Bounds bounds;
 
     const Tone tone = two_line_tone();
     std::vector<double> second;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         std::printf("the two-line tone gave %zu samples, not a second's %d\n", made, synth::chip_rate);
         return 1;
     }
-    kept &= within("1 s of a two-line tone at 40 kHz", second, 2.0);
+    bounds.at_most("1 s of a two-line tone at 40 kHz, median", printed_median("1 s of a two-line tone at 40 kHz", second), 2.0, "ms");
 
     testing::TempDir directory;
     std::vector<std::uint8_t> bank;
@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
         bench::run_verb_quietly({"render", "1-64", "-o", "bank", "--length=2"});
         files.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    kept &= within("render 1-64 -o bank --length=2 (64 files of 2 s)", files, 1000.0);
-    return kept ? 0 : 1;
+    bounds.at_most("render 1-64 -o bank --length=2 (64 files of 2 s), median",
+                   printed_median("render 1-64 -o bank --length=2", files), 1000.0, "ms");
+    return bounds.exit_status();
 }
