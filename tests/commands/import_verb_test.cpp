@@ -117,7 +117,7 @@ TEST_F(Import, ARawDumpIsTakenWithRawAndNamedForWhatItIsWithout) {
     put_file("rom.bin", dump);
 
     EXPECT_EQ(run({"import", "rom.bin"}), exit_status::failed);
-    EXPECT_THAT(err(), HasSubstr("rom.bin: no tone message (a raw dump of 16 tones, it seems: import it with\n--raw); skipped"));
+    EXPECT_THAT(err(), HasSubstr("rom.bin: no tone message (a raw dump of 16 tones, it seems: import\nit with --raw); skipped"));
     EXPECT_FALSE(std::filesystem::exists(patch_file));
 
     ASSERT_EQ(run({"import", "--raw", "rom.bin"}), exit_status::done) << err();
@@ -200,11 +200,12 @@ Bytes text_lines(std::size_t lines, std::size_t length) {
     return text;
 }
 
-// What a bank of 16 unnamed tones in messages is; 264 bytes each.
+// A bank of 16 unnamed tones in messages, 264 bytes each, for memories A1-B8
+// of a CZ-1 (at 0x20-0x2F they would be a CZ-101's memory image).
 Bytes unnamed_bank() {
     Bytes bank;
     for (int i = 0; i < 16; ++i) {
-        const Bytes message = unnamed_message(numbered_tone(i + 1), static_cast<std::uint8_t>(0x20 + i));
+        const Bytes message = unnamed_message(numbered_tone(i + 1), static_cast<std::uint8_t>(i));
         bank.insert(bank.end(), message.begin(), message.end());
     }
     return bank;
@@ -236,9 +237,9 @@ TEST_F(Import, RawRefusesWhatIsPlainlyNoRawDumpSayingWhatItIs) {
         const char* says;
     };
     const Case cases[] = {
-        {"bank.syx", unnamed_bank(), "bank.syx: import it without --raw: system exclusive messages from its first byte\n(F0), 16 tone messages in them; nothing was changed"},
-        {"song.mid", midi_file_of_384_bytes(), "song.mid: import it without --raw: a MIDI file (it begins with MThd), 1 tone\nmessage in it; nothing was changed"},
-        {"backup.syx", instrument_image(), "backup.syx: import it without --raw: an instrument image, 64 tones in system\nexclusive messages; nothing was changed"},
+        {"bank.syx", unnamed_bank(), "bank.syx: import it without --raw: system exclusive messages from\nits first byte (F0), 16 tone messages in them; nothing was changed"},
+        {"song.mid", midi_file_of_384_bytes(), "song.mid: import it without --raw: a MIDI file (it begins with\nMThd), 1 tone message in it; nothing was changed"},
+        {"backup.syx", instrument_image(), "backup.syx: import it without --raw: an instrument image, 64 tones\nin system exclusive messages; nothing was changed"},
         {"CZNAMES3.TXT", text_lines(83, 128), "CZNAMES3.TXT: printable text, no raw dump; nothing was changed"},
         {"empty.bin", {}, "empty.bin: empty, no raw dump; nothing was changed"},
     };
@@ -299,7 +300,7 @@ TEST_F(Import, AFileNotTakenThatMayHoldTonesMakesTheImportExitOne) {
     EXPECT_EQ(run({"import", "rom.bin", "good.syx", "missing.syx"}), exit_status::failed);
     ASSERT_EQ(record_count(), 1u);
     EXPECT_EQ(record(0), numbered_tone(5));
-    EXPECT_EQ(err(), "czlib import: rom.bin: no tone message (a raw dump of 2 tones, it seems: import it\nwith --raw); skipped\n"
+    EXPECT_EQ(err(), "czlib import: rom.bin: no tone message (a raw dump of 2 tones, it seems: import\nit with --raw); skipped\n"
                      "czlib import: missing.syx: cannot open: No such file or directory; skipped\n");
     EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; skipped: 1 file with no tone, 1 file\nthat could not be read.\n"));
 }

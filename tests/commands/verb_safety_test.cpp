@@ -187,7 +187,11 @@ TEST_F(Verbs, InputPastSixtyFourMebibytesIsRefusedAsNoToneFile) {
              {"import", "huge.syx"}, {"import", "/dev/zero"}, {"restore", "--yes", "/dev/zero"}}) {
         SCOPED_TRACE(line.back());
         EXPECT_EQ(run(line), exit_status::failed);
-        EXPECT_EQ(err(), "czlib " + line.front() + ": " + line.back() + ": more than 64 MiB: not a tone file\n");
+        const std::string refused = "czlib " + line.front() + ": " + line.back() + ": more than 64 MiB: not a tone file";
+        // import names the file and goes on with the others: here there are none.
+        EXPECT_EQ(err(), line.front() == "import" ? refused + "; skipped\nczlib import: no tone found in " + line.back() +
+                                                        "; nothing was changed\n"
+                                                  : refused + "\n");
     }
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
