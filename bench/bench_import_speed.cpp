@@ -34,6 +34,7 @@
 #include "platform/files/files.h"
 #include "store/patch_bank.h"
 #include "bench_surroundings.h"
+#include "bench_tones.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -42,24 +43,6 @@ using namespace czlib;
 using Clock = std::chrono::steady_clock;
 using bench::run_verb_quietly;
 using Bytes = std::vector<std::uint8_t>;
-
-// A tone the panel could have made, told apart by its vibrato; one in a
-// hundred holds a depth beyond the panel, as real collections do.
-Tone bench_tone(int number) {
-    Tone tone{};
-    const std::uint8_t envelopes[] = {0x07, 0x77, 0xFF, 0xBC, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0x3C, 0x00, 0xBC, 0x00,
-                                      0x07, 0x7F, 0xFF, 0xC4, 0x00, 0x44, 0x00, 0x44, 0x00, 0x44, 0x00, 0x44, 0x00, 0x44, 0x00, 0xC4, 0x00,
-                                      0x07, 0x40, 0x80, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0x40, 0x00, 0xC0, 0x00};
-    for (std::size_t line : {std::size_t{20}, std::size_t{77}}) std::copy(std::begin(envelopes), std::end(envelopes), tone.begin() + line);
-    tone[4] = 0x08;
-    tone[5] = static_cast<std::uint8_t>(number % 100);
-    tone[8] = static_cast<std::uint8_t>(number / 100 % 100);
-    tone[11] = number % 100 == 7 ? 150 : static_cast<std::uint8_t>(number / 10000 % 100);
-    char name[name_length + 1];
-    std::snprintf(name, sizeof name, "BENCH %010d", number);
-    std::copy_n(name, name_length, tone.begin() + name_offset);
-    return tone;
-}
 
 double ms_since(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 
@@ -135,7 +118,7 @@ std::vector<std::string> pad_files(int files, bool shared_name) {
         char name[64];
         std::snprintf(name, sizeof name, shared_name ? "same/%05d/PAD.SYX" : "distinct/P%05d.SYX", n);
         std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-        replace_file(name, unnamed_message(bench_tone(n)));
+        replace_file(name, unnamed_message(bench::panel_tone(n)));
         arguments.push_back(name);
     }
     return arguments;
@@ -160,7 +143,7 @@ int main(int argc, char** argv) {
         met &= within("8,000 of one name / 4,000 of one name", shared / fewer, 2.5);
 
         Bytes all;
-        for (int n = 1; n <= most_records_offered; ++n) cz::append_tone_message(all, bench_tone(n), 0, cz::edit_buffer);
+        for (int n = 1; n <= most_records_offered; ++n) cz::append_tone_message(all, bench::panel_tone(n), 0, cz::edit_buffer);
         replace_file("all.syx", all);
         const double plain = measure("plain importer: 32,767 tones into an empty bank", repeats, fresh_bank, [] { plain_import("all.syx"); });
         const Bytes plain_bank = read_whole(patch_file);
@@ -169,7 +152,7 @@ int main(int argc, char** argv) {
         met &= within("czlib / plain importer, 32,767 tones", czlib / plain, 3.0);
 
         Bytes one;
-        cz::append_tone_message(one, bench_tone(0), 0, cz::edit_buffer);
+        cz::append_tone_message(one, bench::panel_tone(0), 0, cz::edit_buffer);
         replace_file("one.syx", one);
         const Bytes nearly_full(plain_bank.begin(), plain_bank.end() - tone_size);
         auto nearly_full_bank = [&] {
