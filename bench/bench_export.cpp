@@ -1,6 +1,10 @@
 // `czlib export all.syx all` of a patch bank of 32,767 records, each run a
 // process as the shell starts it, against `cp` of the same bank file: the
-// export is to take at most 3 times as long. Also the CZ-101 form of all.
+// export is to take at most 3 times as long. The CZ-101 form of all, though
+// nearly every record holds CZ-1 line levels or velocities, is to take at
+// most 1.25 times as long as the CZ-1's: the same records, written and
+// flushed alike, the warnings counted and the first few named, never a text
+// per record. Exits 1 when the CZ-101 form's bound is missed.
 // The export writes twice the bytes cp does (two nibbles a byte) and, as
 // every file czlib writes, flushes them to the disk before it renames them
 // into place; cp does neither.
@@ -40,6 +44,7 @@ std::vector<std::uint8_t> full_bank_bytes() {
     bytes.reserve(static_cast<std::size_t>(most_records_offered) * tone_size);
     for (int n = 1; n <= most_records_offered; ++n) {
         Tone tone{};
+        // Every byte from the number: the high nibbles of the end bytes and line levels are mostly set.
         for (std::size_t i = 0; i < name_offset; ++i) tone[i] = static_cast<std::uint8_t>(n * 3 + i);
         std::snprintf(reinterpret_cast<char*>(tone.data() + name_offset), name_length, "BENCH %09d", n);
         tone[tone_size - 1] = ' ';
@@ -102,10 +107,13 @@ int main(int argc, char** argv) {
                     all / flushed_cp, static_cast<std::uintmax_t>(std::filesystem::file_size("all.syx")));
         const double family =
             measure("czlib export --model=cz101 all.syx all", repeats, {CZLIB_BINARY, "export", "--model=cz101", "all.syx", "all"}, "all.syx");
-        std::printf("export --model=cz101 / cp = %.2f\n", family / cp);
+        constexpr double bound = 1.25;
+        const bool met = family / all <= bound;
+        std::printf("export --model=cz101 / cp = %.2f; / export = %.2f (bound %.2f)%s\n", family / cp, family / all, bound,
+                    met ? "" : "  MISSED");
+        return met ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_export: %s\n", e.what());
         return 1;
     }
-    return 0;
 }
