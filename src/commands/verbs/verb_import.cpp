@@ -286,6 +286,9 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     // without is the first record that plays its 128, whatever its name.
     RecordsByTone in_bank = records_by_tone(bank_records, loose_tones);
     RecordsBySound by_sound = records_by_sound(bank_records, loose_tones);
+    // Every loose tone goes into both, each hashed once.
+    in_bank.reserve(in_bank.size() + loose_tones.size());
+    by_sound.reserve(by_sound.size() + loose_tones.size());
 
     // Loose tones first, one line each: the number it gets, or the record it
     // already is. Then each memory image into a whole bank of its own.
