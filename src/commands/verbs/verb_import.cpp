@@ -14,10 +14,10 @@
 #include "core/cz_models.h"
 #include "params/cz101_tone.h"
 #include "params/text.h"
+#include "core/errors.h"
 #include "core/exit_status.h"
 #include "core/shown_name.h"
 #include "platform/files/files.h"
-#include "core/errors.h"
 #include "store/memory_image.h"
 #include "store/patch_bank.h"
 #include "store/raw_dump.h"
@@ -96,7 +96,15 @@ private:
     std::unordered_map<std::string, std::size_t> next_repeat_;
 };
 
-std::string skipped_text(std::size_t broken, const std::array<std::size_t, skipped_kinds>& skipped);
+std::string skipped_text(std::size_t broken, const std::array<std::size_t, skipped_kinds>& skipped) {
+    std::vector<std::string> parts;
+    if (broken > 0) parts.push_back(count_of(broken, "broken message"));
+    for (std::size_t kind = 0; kind < skipped_kinds; ++kind)
+        if (skipped[kind] > 0) parts.push_back(count_of(skipped[kind], skipped_names[kind][0], skipped_names[kind][1]));
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
 
 // What the files held besides tones, and what was left of them.
 struct FilesRead {
@@ -172,7 +180,7 @@ FilesRead read_files(const Arguments& files, bool raw, std::ostream& err) {
             continue;
         }
         SyxContents contents;
-        const FileKind kind = raw ? FileKind::raw_dump : kind_of_file(bytes, argument);
+        const FileKind kind = raw ? FileKind::raw_dump : kind_of_file(bytes, argument);  // raw_tones tells a raw one
         if (raw) {
             contents.tones = raw_tones(bytes, file, argument);
         } else if (kind == FileKind::messages || kind == FileKind::midi_file || kind == FileKind::unknown) {
@@ -239,15 +247,6 @@ std::string joined(const Arguments& files) {
     return text;
 }
 
-std::string skipped_text(std::size_t broken, const std::array<std::size_t, skipped_kinds>& skipped) {
-    std::vector<std::string> parts;
-    if (broken > 0) parts.push_back(count_of(broken, "broken message"));
-    for (std::size_t kind = 0; kind < skipped_kinds; ++kind)
-        if (skipped[kind] > 0) parts.push_back(count_of(skipped[kind], skipped_names[kind][0], skipped_names[kind][1]));
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
 
 // The bank of `records` (the whole bank file) that holds exactly `image`, if one does.
 std::optional<int> bank_holding(const std::vector<Tone>& image, const std::vector<Tone>& records) {
@@ -365,9 +364,11 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
         summary += "; " + std::to_string(duplicates) + (duplicates == 1 ? " was" : " were") + " already there" +
                    (merged_into.empty() ? "" : ", as " + numbers_text(merged_into)) + " (--keep-duplicates adds " +
                    (duplicates == 1 ? "it" : "them") + " anyway)";
-    std::string what = skipped_text(read.broken, read.skipped);
-    if (read.not_read > 0) what = count_of(read.not_read, "file that could not be read", "files that could not be read") + (what.empty() ? "" : ", ") + what;
-    if (read.without_tones > 0) what = count_of(read.without_tones, "file with no tone", "files with no tone") + (what.empty() ? "" : ", ") + what;
+    std::string what;  // the files first, then the messages in them
+    if (read.without_tones > 0) what += count_of(read.without_tones, "file with no tone", "files with no tone") + ", ";
+    if (read.not_read > 0) what += count_of(read.not_read, "file that could not be read", "files that could not be read") + ", ";
+    what += skipped_text(read.broken, read.skipped);
+    if (what.ends_with(", ")) what.resize(what.size() - 2);
     if (!what.empty()) summary += "; skipped: " + what;
     out << wrapped(summary + ".");
     return read.tones_left_out ? exit_status::failed : exit_status::done;
