@@ -297,7 +297,8 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
         const auto index = static_cast<std::uint64_t>(record.index());
         return index < count ? bank_records[index] : records[index - count];
     };
-    std::vector<std::string> lines;
+    std::string lines;  // one a tone, written in one go
+    auto add_line = [&lines](const std::string& line) { lines += line + "\n"; };
     std::vector<RecordIndex> merged_into;
     std::size_t added = 0;
     for (const FileTones& file : found) {
@@ -311,7 +312,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
             if (already && !keep_duplicates) {
                 if (fresh) in_bank.erase(exact);
                 if (new_sound) by_sound.erase(same_sound);
-                lines.push_back("    =  " + padded_name(tone.tone) + "  from " + file.file + ", already record " +
+                add_line("    =  " + padded_name(tone.tone) + "  from " + file.file + ", already record " +
                                 std::to_string(already->number()));
                 merged_into.push_back(*already);
                 continue;
@@ -321,7 +322,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
                 const RecordIndex like = same_sound->second;
                 line += "; same sound as " + std::to_string(like.number()) + " " + printable_name(tone_name(held_at(like)));
             }
-            lines.push_back(line);
+            add_line(line);
             records.push_back(tone.tone);
         }
     }
@@ -330,14 +331,14 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     for (const FileTones& file : found) {
         if (!file.image) continue;
         if (std::optional<int> bank = keep_duplicates ? std::nullopt : bank_holding(*file.image, bank_records)) {
-            lines.push_back("    =  the memory image in " + file.file + ", already bank " + std::to_string(*bank));
+            add_line("    =  the memory image in " + file.file + ", already bank " + std::to_string(*bank));
             continue;
         }
         const RecordIndex end = next(), first = next_bank_start(count + records.size());
         records.resize(static_cast<std::size_t>(first.index()) - count, Tone{});
         for (std::size_t memory = 0; memory < file.image->size(); ++memory) {
             const Tone& tone = (*file.image)[memory];
-            lines.push_back(record_column(next()) + "  " + padded_name(tone) + "  from " + file.file +
+            add_line(record_column(next()) + "  " + padded_name(tone) + "  from " + file.file +
                             ", memory " + std::to_string(memory + 1));
             records.push_back(tone);
         }
@@ -351,11 +352,11 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     if (!records.empty()) store_records(writer, RecordIndex(count), records);
 
     std::ostream& out = surroundings.out();
-    for (const std::string& line : lines) out << wrapped(line);
     // Kept as they came, but said: values beyond what any panel sets.
     for (std::size_t at = 0; at < records.size(); ++at)
         for (const BeyondPanel& beyond : beyond_panel(records[at]))
-            out << wrapped("record " + std::to_string(RecordIndex(count + at).number()) + ": " + beyond_panel_text(beyond));
+            add_line("record " + std::to_string(RecordIndex(count + at).number()) + ": " + beyond_panel_text(beyond));
+    if (!lines.empty()) out << wrapped(lines);
     std::string summary = (added == 0 ? "No tone" : count_of(added, "tone")) + " added to " + patch_file;
     if (loose > 0) summary += " as " + records_text(RecordIndex(count), RecordIndex(count + loose - 1));
     for (std::size_t i = 0; i < banks.size(); ++i) summary += (i == 0 && loose == 0 ? ": " : "; ") + banks[i];
