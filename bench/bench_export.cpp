@@ -1,9 +1,14 @@
 // `czlib export all.syx all` of a patch bank of 32,767 records, each run a
-// process as the shell starts it, against `cp` of the same bank file: the
-// export is to take at most 3 times as long. Also the CZ-101 form of all.
-// The export writes twice the bytes cp does (two nibbles a byte) and, as
-// every file czlib writes, flushes them to the disk before it renames them
-// into place; cp does neither.
+// process as the shell starts it, against `cp` of the same bank file followed
+// by a sync of the copy: the export is to take at most 3 times as long. The
+// export writes twice the bytes cp does (two nibbles a byte) and, as every
+// file czlib writes, flushes them to the disk before it renames them into
+// place, so the like for like is a copy flushed too; the figure against cp
+// alone is printed beside it. The CZ-101 form of all, though nearly every
+// record holds CZ-1 line levels or velocities, is to take at most 1.25 times
+// as long as the CZ-1's: the same records, written and flushed alike, the
+// warnings counted and the first few named, never a text per record.
+// Exits 1 when a bound is missed.
 //
 // Usage: bench_export [DIRECTORY [REPEATS]]
 // Works in a fresh directory made inside DIRECTORY (default: the system's
@@ -42,6 +47,7 @@ std::vector<std::uint8_t> full_bank_bytes() {
     bytes.reserve(static_cast<std::size_t>(most_records_offered) * tone_size);
     for (int n = 1; n <= most_records_offered; ++n) {
         Tone tone{};
+        // Every byte from the number: the high nibbles of the end bytes and line levels are mostly set.
         for (std::size_t i = 0; i < name_offset; ++i) tone[i] = static_cast<std::uint8_t>(n * 3 + i);
         std::snprintf(reinterpret_cast<char*>(tone.data() + name_offset), name_length, "BENCH %09d", n);
         tone[tone_size - 1] = ' ';
@@ -104,9 +110,14 @@ int main(int argc, char** argv) {
                     static_cast<std::uintmax_t>(std::filesystem::file_size("all.syx")));
         const double family =
             measure("czlib export --model=cz101 all.syx all", repeats, {CZLIB_BINARY, "export", "--model=cz101", "all.syx", "all"}, "all.syx");
-        std::printf("export --model=cz101 / cp = %.2f (no bound of its own)\n", family / cp);
+        std::printf("export --model=cz101 / cp = %.2f\n", family / cp);
         bench::Bounds bounds;
-        bounds.at_most("export / cp", all / cp, 3);
+        // czlib flushes every file it writes before its rename: the like for
+        // like is a copy that is flushed too. Against cp alone, the flush of
+        // 9.7 MB takes more than three copies' time on its own.
+        std::printf("export / cp = %.2f (cp flushes nothing)\n", all / cp);
+        bounds.at_most("export / (cp, then sync)", all / flushed_cp, 3);
+        bounds.at_most("export --model=cz101 / export", family / all, 1.25);
         return bounds.exit_status();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_export: %s\n", e.what());

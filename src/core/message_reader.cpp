@@ -1,5 +1,7 @@
 #include "core/message_reader.h"
 
+#include <algorithm>
+
 #include "core/wire.h"
 
 namespace czlib {
@@ -46,6 +48,17 @@ MessageReader::Event MessageReader::push(std::uint8_t byte) {
     if (data_.size() < kept_) data_.push_back(byte);
     ++length_;
     return Event::none;
+}
+
+std::size_t MessageReader::push_data(std::span<const std::uint8_t> bytes) {
+    if (!in_message_ || ended_ || next_start_) return 0;
+    std::size_t taken = 0;
+    while (taken < bytes.size() && bytes[taken] < 0x80) ++taken;
+    const std::size_t kept = std::min(taken, kept_ - std::min(kept_, data_.size()));
+    data_.insert(data_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(kept));
+    length_ += taken;
+    fed_ += taken;
+    return taken;
 }
 
 MessageReader::Event MessageReader::finish() {

@@ -39,6 +39,11 @@ public:
     explicit MessageReader(std::size_t kept = std::numeric_limits<std::size_t>::max()) : kept_(kept) {}
 
     Event push(std::uint8_t byte);
+    // Takes the data bytes (0x00-0x7F) that begin `bytes` into the message
+    // under way, as push would one by one, up to the first other byte; how
+    // many it took. None while no message is under way, or while the last
+    // event's message is still readable: push the next byte then.
+    std::size_t push_data(std::span<const std::uint8_t> bytes);
     // The end of the input: a message under way is cut (end_of_input).
     Event finish();
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "store/syx.h"
@@ -26,9 +27,20 @@ struct RawDumpShape {
 };
 std::optional<RawDumpShape> raw_dump_shape(std::span<const std::uint8_t> file);
 
-// Whether `file` is rather a raw dump than messages: no F0 at its start, no
-// MIDI file header, and a length of whole tones.
-std::optional<RawDumpShape> looks_like_raw_dump(std::span<const std::uint8_t> file);
+// What a file is, as its first bytes, its length and its name tell, before
+// it is read for tones: only `messages` and `midi_file` are read for tone
+// messages, and `unknown` (messages may follow bytes of something else);
+// only `raw_dump` is taken by import --raw.
+enum class FileKind : std::uint8_t {
+    empty,
+    messages,   // it begins with F0
+    midi_file,  // it begins with "MThd"
+    text,       // printable ASCII or UTF-8, tabs, line and page ends, a DOS end-of-file mark at its end
+    library,    // named *.LIB, whole 128-byte libraries of record numbers 0-32767, as CZPATCH.LIB
+    raw_dump,   // none of those, and a length of whole tones (raw_dump_shape)
+    unknown,
+};
+FileKind kind_of_file(std::span<const std::uint8_t> file, std::string_view name);
 
 // The tones of a raw dump in their order, at the offsets they begin;
 // 128-byte tones come without a name. Nothing when the shape fits neither form.

@@ -26,8 +26,10 @@ std::optional<Skipped> skipped_kind(std::span<const std::uint8_t> data, std::siz
 
 // Reads the tone messages of a byte stream fed a byte at a time, each with
 // the file offset it stands at. Of the offsets it keeps only those of the
-// message under way: where its F0 stands and where each of its kept bytes
-// does, so that what it holds is bounded by the longest message it keeps.
+// message under way: where its F0 stands and where each run of its kept
+// bytes begins (a real-time byte or another part of a MIDI file between
+// them starts the next run), so that what it holds is bounded by the
+// longest message it keeps, and a byte costs no more than a look.
 class ToneMessageScanner {
 public:
     void push(std::uint8_t byte, std::size_t offset) {
@@ -35,9 +37,24 @@ public:
         if (byte == cz::sysex_start) {
             // Whether it opens a message or cuts one, an F0 begins the next.
             start_ = offset;
-            data_offsets_.clear();
-        } else if (reader_.in_message() && data_offsets_.size() < reader_.data().size()) {
-            data_offsets_.push_back(offset);
+            runs_.clear();
+            kept_ = 0;
+        } else {
+            kept_from(offset);
+        }
+    }
+
+    // The bytes of `run`, the first of them at `offset`: the data bytes of a
+    // message under way are taken in one go, every other byte as push takes it.
+    void push_run(std::span<const std::uint8_t> run, std::size_t offset) {
+        for (std::size_t at = 0; at < run.size();) {
+            if (const std::size_t taken = reader_.push_data(run.subspan(at))) {
+                kept_from(offset + at);
+                at += taken;
+            } else {
+                push(run[at], offset + at);
+                ++at;
+            }
         }
     }
 
@@ -85,18 +102,42 @@ private:
         auto decoded = cz::decode_tone_message(data);
         if (!decoded) return;  // a message of the family too short to carry a code
         if (auto* fault = std::get_if<cz::ToneMessageFault>(&*decoded)) {
-            report(start_, fault->at ? fault->reason + " at offset " + std::to_string(data_offsets_[*fault->at]) : fault->reason);
+            report(start_, fault->at ? fault->reason + " at offset " + std::to_string(offset_of(*fault->at)) : fault->reason);
             return;
         }
         const auto& tone = std::get<cz::DecodedTone>(*decoded);
         contents_.tones.push_back({tone.tone, start_, tone.location, tone.named});
     }
 
+    // Notes where the bytes the reader kept since the last look stand, the
+    // first of them at `offset`.
+    void kept_from(std::size_t offset) {
+        const std::size_t kept = reader_.in_message() ? reader_.data().size() : kept_;
+        if (kept <= kept_) return;
+        if (runs_.empty() || offset != next_offset_) runs_.push_back({kept_, offset});
+        next_offset_ = offset + (kept - kept_);
+        kept_ = kept;
+    }
+
+    // Where kept byte `index` of the message stands in the file.
+    std::size_t offset_of(std::size_t index) const {
+        auto run = std::upper_bound(runs_.begin(), runs_.end(), index, [](std::size_t i, const Run& r) { return i < r.first; });
+        --run;
+        return run->offset + (index - run->first);
+    }
+
+    struct Run {
+        std::size_t first;   // the index of its first kept byte
+        std::size_t offset;  // where that byte stands
+    };
+
     // Bytes between messages, and messages of other kinds, are passed over.
     MessageReader reader_{cz::longest_message_data};
     SyxContents contents_;
-    std::size_t start_ = 0;                  // where the F0 of the message under way stands
-    std::vector<std::size_t> data_offsets_;  // where each of its kept bytes stands
+    std::size_t start_ = 0;   // where the F0 of the message under way stands
+    std::vector<Run> runs_;   // where its kept bytes stand, run by run
+    std::size_t kept_ = 0;    // how many of its bytes the reader keeps
+    std::size_t next_offset_ = 0;  // where the byte after the last kept one stands
 };
 
 }  // namespace
@@ -115,7 +156,7 @@ std::optional<std::vector<Tone>> memory_image(const std::vector<SyxTone>& tones)
 
 SyxContents read_syx(std::span<const std::uint8_t> bytes) {
     ToneMessageScanner scanner;
-    for (std::size_t at = 0; at < bytes.size(); ++at) scanner.push(bytes[at], at);
+    scanner.push_run(bytes, 0);
     return scanner.finish();
 }
 
@@ -123,7 +164,7 @@ SyxContents read_tone_file(std::span<const std::uint8_t> file) {
     if (!is_standard_midi_file(file)) return read_syx(file);
     ToneMessageScanner scanner;
     SmfReports structure = read_smf(file, syx_reports_kept, [&scanner](std::span<const std::uint8_t> run, std::size_t file_offset) {
-        for (std::size_t i = 0; i < run.size(); ++i) scanner.push(run[i], file_offset + i);
+        scanner.push_run(run, file_offset);
     });
     SyxContents contents = scanner.finish();
     std::vector<SyxReport> reports;

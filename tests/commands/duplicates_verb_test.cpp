@@ -7,6 +7,7 @@
 #include "core/exit_status.h"
 #include "params/byte_map.h"
 #include "params/tones.h"
+#include "store/patch_files.h"
 #include "store/patch_bank.h"
 #include "support/temp_dir.h"
 
@@ -24,6 +25,23 @@ Tone named(Tone tone, std::string_view name) {
     padded.resize(name_length, ' ');
     std::copy(padded.begin(), padded.end(), tone.begin() + name_offset);
     return tone;
+}
+
+// A library holds 64 records: the records to keep fill as many as they need.
+TEST_F(Duplicates, ProposesLibrariesOfAtMost64RecordsEach) {
+    std::vector<Tone> bank;
+    for (int sound = 0; sound < 70; ++sound) {
+        Tone tone = named(testing::initial_tone(), "PAD");
+        tone[5] = static_cast<std::uint8_t>(sound);  // vibrato delay: another sound each
+        bank.insert(bank.end(), 2, tone);
+    }
+    put_file(patch_file, testing::bank_of(bank));
+    prepare = [](testing::TestSurroundings& surroundings) { surroundings.set_terminal(false); };  // whole lines
+    ASSERT_EQ(run({"duplicates"}), exit_status::done) << err();
+    std::string first, second;
+    for (int group = 0; group < 70; ++group) (group < 64 ? first : second) += (group % 64 ? ", " : "") + std::to_string(2 * group + 1);
+    EXPECT_THAT(out(), ::testing::HasSubstr("\nor build 2 libraries (menu choice 6), a library holding 64 records at most:\n" + first +
+                                            "\n" + second + "\n"));
 }
 
 TEST_F(Duplicates, GroupsTheRecordsThatPlayTheSameAndDeletesNothing) {

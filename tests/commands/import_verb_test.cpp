@@ -12,6 +12,8 @@
 #include "core/wire.h"
 #include "params/cz101_tone.h"
 #include "store/patch_bank.h"
+#include "store/midi_files.h"
+#include "params/tones.h"
 #include "store/patch_files.h"
 #include "support/temp_dir.h"
 
@@ -85,17 +87,23 @@ TEST_F(Import, NamesMadeFromFilesAreToldApart) {
     put_file("SETLIST-INTERLUDE-B2.syx", joined({unnamed_message(numbered_tone(5)), unnamed_message(numbered_tone(6))}));
     put_file("one/pad.syx", unnamed_message(numbered_tone(7)));
     put_file("two/pad.syx", unnamed_message(numbered_tone(8)));
+    put_file("pad-2.syx", unnamed_message(numbered_tone(9)));
+    put_file("pad-3.syx", unnamed_message(numbered_tone(10)));
+    std::filesystem::create_directories("three");
+    put_file("three/pad.syx", unnamed_message(numbered_tone(11)));
 
     ASSERT_EQ(run({"import", "SETLIST-INTERLUDE-A.syx", "SETLIST-INTERLUDE-B.syx", "SETLIST-INTERLUDE-A2.syx",
-                   "SETLIST-INTERLUDE-B2.syx", "one/pad.syx", "two/pad.syx"}),
+                   "SETLIST-INTERLUDE-B2.syx", "one/pad.syx", "two/pad.syx", "pad-2.syx", "pad-3.syx", "three/pad.syx"}),
               exit_status::done)
         << err();
-    ASSERT_EQ(record_count(), 8u);
+    ASSERT_EQ(record_count(), 11u);
     std::vector<std::string> names;
-    for (int i = 0; i < 8; ++i) names.push_back(tone_name_text(record(i)));
+    for (int i = 0; i < 11; ++i) names.push_back(tone_name_text(record(i)));
+    // A name another file's name took already is passed over as well.
     EXPECT_EQ(names, (std::vector<std::string>{"SETLIST-IN-UDE-A", "SETLIST-IN-UDE-B", "SETLIST-DE-A2 01", "SETLIST-DE-A2 02",
                                                "SETLIST-DE-B2 01", "SETLIST-DE-B2 02", "PAD             ",
-                                               "PAD-2           "}));
+                                               "PAD-2           ", "PAD-2-2         ", "PAD-3           ",
+                                               "PAD-4           "}));
 }
 
 TEST_F(Import, ARawDumpIsTakenWithRawAndNamedForWhatItIsWithout) {
@@ -109,8 +117,7 @@ TEST_F(Import, ARawDumpIsTakenWithRawAndNamedForWhatItIsWithout) {
     put_file("rom.bin", dump);
 
     EXPECT_EQ(run({"import", "rom.bin"}), exit_status::failed);
-    EXPECT_THAT(err(), HasSubstr("rom.bin: looks like a raw dump of 16 tones; import it with --raw"));
-    EXPECT_THAT(err(), Not(HasSubstr("messages")));
+    EXPECT_THAT(err(), HasSubstr("rom.bin: no tone message (a raw dump of 16 tones, it seems: import\nit with --raw); skipped"));
     EXPECT_FALSE(std::filesystem::exists(patch_file));
 
     ASSERT_EQ(run({"import", "--raw", "rom.bin"}), exit_status::done) << err();
@@ -181,6 +188,123 @@ TEST_F(Import, ARawDumpOfBothLengthsIsRecordsOnlyWhenEveryNameIsPrintable) {
     }
 }
 
+// Plain text lines, `lines` of them, `length` bytes each with the line end.
+Bytes text_lines(std::size_t lines, std::size_t length) {
+    Bytes text;
+    for (std::size_t line = 0; line < lines; ++line) {
+        std::string row = "NAME " + std::to_string(line + 1);
+        row.resize(length - 2, ' ');
+        text.insert(text.end(), row.begin(), row.end());
+        text.insert(text.end(), {'\r', '\n'});
+    }
+    return text;
+}
+
+// A bank of 16 unnamed tones in messages, 264 bytes each, for memories A1-B8
+// of a CZ-1 (at 0x20-0x2F they would be a CZ-101's memory image).
+Bytes unnamed_bank() {
+    Bytes bank;
+    for (int i = 0; i < 16; ++i) {
+        const Bytes message = unnamed_message(numbered_tone(i + 1), static_cast<std::uint8_t>(i));
+        bank.insert(bank.end(), message.begin(), message.end());
+    }
+    return bank;
+}
+
+// A MIDI file of one tone message, made 384 bytes long by a chunk of another kind.
+Bytes midi_file_of_384_bytes() {
+    Bytes file = testing::midi::midi_file_of({unnamed_message(numbered_tone(1))});
+    const Bytes filler = testing::midi::chunk("XFIL", Bytes(384 - file.size() - 8, 0x00), static_cast<std::uint32_t>(384 - file.size() - 8));
+    file.insert(file.end(), filler.begin(), filler.end());
+    return file;
+}
+
+// The CZ-1's own save image: 64 tone messages and 64 operation memories, 22,016 bytes.
+Bytes instrument_image() {
+    Bytes file;
+    for (int memory = 0; memory < 64; ++memory) cz::append_tone_message(file, numbered_tone(memory + 1), 0, static_cast<std::uint8_t>(memory));
+    for (int memory = 0; memory < 64; ++memory)
+        cz::append_data_message(file, 0, cz::take_request_operation, static_cast<std::uint8_t>(memory), OperationMemory{});
+    return file;
+}
+
+// --raw takes only what holds no messages, no text and no library: each of
+// these has a length of whole 128-byte tones and is refused for what it is.
+TEST_F(Import, RawRefusesWhatIsPlainlyNoRawDumpSayingWhatItIs) {
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"bank.syx", unnamed_bank(), "bank.syx: import it without --raw: system exclusive messages from\nits first byte (F0), 16 tone messages in them; nothing was changed"},
+        {"song.mid", midi_file_of_384_bytes(), "song.mid: import it without --raw: a MIDI file (it begins with\nMThd), 1 tone message in it; nothing was changed"},
+        {"backup.syx", instrument_image(), "backup.syx: import it without --raw: an instrument image, 64 tones\nin system exclusive messages; nothing was changed"},
+        {"CZNAMES3.TXT", text_lines(83, 128), "CZNAMES3.TXT: printable text, no raw dump; nothing was changed"},
+        {"empty.bin", {}, "empty.bin: empty, no raw dump; nothing was changed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        testing::TempDir elsewhere;
+        ASSERT_EQ(c.bytes.size() % cz::cz101_tone_size, 0u);
+        put_file(c.file, c.bytes);
+        EXPECT_EQ(run({"import", "--raw", c.file}), exit_status::failed);
+        EXPECT_THAT(err(), HasSubstr(c.says));
+        EXPECT_FALSE(std::filesystem::exists(patch_file));
+    }
+}
+
+// A library file: libraries 1 and 2, the second empty.
+Bytes library_file_bytes() {
+    Bytes library(256, 0x00);
+    for (std::size_t entry = 0; entry < 64; ++entry) library[2 * entry] = static_cast<std::uint8_t>(entry + 1);
+    return library;
+}
+
+TEST_F(Import, AFileThatHoldsNoToneIsNamedAndSkippedAndTheRestIsImported) {
+    std::filesystem::create_directory("folder");
+    put_file("folder/a.syx", testing::syx_of({numbered_tone(1)}));
+    put_file("folder/b.syx", unnamed_message(numbered_tone(2)));
+    put_file("folder/CZNAMES3.TXT", text_lines(83, 128));
+    put_file("folder/names.txt", text_lines(3, 20));
+    ASSERT_EQ(run({"import", "folder/CZNAMES3.TXT", "folder/a.syx", "folder/b.syx", "folder/names.txt"}), exit_status::done) << err();
+    ASSERT_EQ(record_count(), 2u);
+    EXPECT_EQ(record(0), numbered_tone(1));
+    EXPECT_EQ(err(), "czlib import: folder/CZNAMES3.TXT: no tone (text); skipped\n"
+                     "czlib import: folder/names.txt: no tone (text); skipped\n");
+    EXPECT_THAT(out(), HasSubstr("2 tones added to CZPATCH.DAT as records 1-2; skipped: 2 files with no tone.\n"));
+
+    // A library file and an empty one, as the text: none holds a tone, so nothing is changed.
+    testing::TempDir elsewhere;
+    put_file("CZPATCH.LIB", library_file_bytes());
+    put_file("empty.syx", {});
+    put_file("names.txt", text_lines(3, 20));
+    EXPECT_EQ(run({"import", "CZPATCH.LIB", "empty.syx", "names.txt"}), exit_status::failed);
+    EXPECT_EQ(err(), "czlib import: CZPATCH.LIB: no tone (library file); skipped\n"
+                     "czlib import: empty.syx: no tone (empty); skipped\n"
+                     "czlib import: names.txt: no tone (text); skipped\n"
+                     "czlib import: no tone found in CZPATCH.LIB, empty.syx, names.txt; nothing was\nchanged\n");
+    EXPECT_FALSE(std::filesystem::exists(patch_file));
+}
+
+// What was not taken though it may hold tones (a raw dump, a file that
+// cannot be read) is said, the rest imported, and the import exits 1.
+TEST_F(Import, AFileNotTakenThatMayHoldTonesMakesTheImportExitOne) {
+    Bytes dump;
+    for (int i = 1; i <= 2; ++i) {
+        const Tone tone = numbered_tone(i);
+        dump.insert(dump.end(), tone.begin(), tone.begin() + cz::cz101_tone_size);
+    }
+    put_file("rom.bin", dump);
+    put_file("good.syx", testing::syx_of({numbered_tone(5)}));
+    EXPECT_EQ(run({"import", "rom.bin", "good.syx", "missing.syx"}), exit_status::failed);
+    ASSERT_EQ(record_count(), 1u);
+    EXPECT_EQ(record(0), numbered_tone(5));
+    EXPECT_EQ(err(), "czlib import: rom.bin: no tone message (a raw dump of 2 tones, it seems: import\nit with --raw); skipped\n"
+                     "czlib import: missing.syx: cannot open: No such file or directory; skipped\n");
+    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; skipped: 1 file with no tone, 1 file\nthat could not be read.\n"));
+}
+
 TEST_F(Import, ValuesBeyondAnyPanelAreNamedAndKept) {
     Tone odd = numbered_tone(1);
     odd[11] = 0xFF;  // vibrato depth
@@ -192,6 +316,18 @@ TEST_F(Import, ValuesBeyondAnyPanelAreNamedAndKept) {
 
     ASSERT_EQ(run({"list", "--check"}), exit_status::done) << err();
     EXPECT_THAT(out(), HasSubstr("record 3: vibrato depth 255 (the panel sets 0-99)\n"));
+
+    // The count agrees with its verb.
+    testing::TempDir elsewhere;
+    Tone in_panel = testing::initial_tone(), beyond = in_panel;
+    beyond[11] = 0xFF;
+    put_file(patch_file, testing::bank_of({in_panel, in_panel, beyond, in_panel, in_panel}));
+    ASSERT_EQ(run({"list", "--check"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("\n1 record of 5 holds values beyond what any panel sets.\n"));
+    beyond[5] = 0xFF;
+    put_file(patch_file, testing::bank_of({in_panel, beyond, beyond}));
+    ASSERT_EQ(run({"list", "--check"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("\n2 records of 3 hold values beyond what any panel sets.\n"));
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(ModelVerbs, APulledToneIsNamedAsTheNameTableOrTheBankNamesIt) {
     EXPECT_EQ(printable_name(record(64)), "CZ101 INT 01");
     EXPECT_EQ(printable_name(record(65)), "SENT BRASS");
     EXPECT_EQ(printable_name(record(66)), "KEPT PAD");
-    EXPECT_THAT(out(), HasSubstr("The CZ-101 sends no names: 1 tone named as CZPATCH.NAM names their memories, 1\nas the "
+    EXPECT_THAT(out(), HasSubstr("The CZ-101 sends no names: 1 tone named as CZPATCH.NAM names its memory, 1 as\nthe "
                                  "records with the same 128 bytes, 14 after the model and location.\n"));
 }
 

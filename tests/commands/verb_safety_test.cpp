@@ -215,7 +215,9 @@ TEST_F(Verbs, StandardInputPastSixtyFourMebibytesIsRefusedBeforeItIsRead) {
     std::filesystem::resize_file("huge.syx", (64u << 20) + 1);
     Redirected in(STDIN_FILENO, "huge.syx", O_RDONLY);
     EXPECT_EQ(run({"import", "-"}), exit_status::failed);
-    EXPECT_EQ(err(), "czlib import: standard input: more than 64 MiB: not a tone file\n");
+    EXPECT_EQ(err(),
+              "czlib import: standard input: more than 64 MiB: not a tone file; skipped\n"
+              "czlib import: no tone found in standard input; nothing was changed\n");
     EXPECT_EQ(::lseek(STDIN_FILENO, 0, SEEK_CUR), 0) << "standard input was read before it was refused";
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
 }
@@ -229,7 +231,11 @@ TEST_F(Verbs, InputPastSixtyFourMebibytesIsRefusedAsNoToneFile) {
              {"import", "huge.syx"}, {"import", "/dev/zero"}, {"restore", "--yes", "/dev/zero"}}) {
         SCOPED_TRACE(line.back());
         EXPECT_EQ(run(line), exit_status::failed);
-        EXPECT_EQ(err(), "czlib " + line.front() + ": " + line.back() + ": more than 64 MiB: not a tone file\n");
+        const std::string refused = "czlib " + line.front() + ": " + line.back() + ": more than 64 MiB: not a tone file";
+        // import names the file and goes on with the others: here there are none.
+        EXPECT_EQ(err(), line.front() == "import" ? refused + "; skipped\nczlib import: no tone found in " + line.back() +
+                                                        "; nothing was changed\n"
+                                                  : refused + "\n");
     }
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file));

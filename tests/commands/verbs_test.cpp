@@ -43,6 +43,7 @@ namespace czlib {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::bank_file_bytes;
 using testing::file_bytes;
 using testing::numbered_tone;
@@ -541,6 +542,40 @@ TEST_F(Verbs, AnExportForTheCz101FamilyKeepsEveryByteAndNamesWhatOnlyConvertClea
     EXPECT_THAT(out(), HasSubstr("(names left\nout, CZ-1 line levels and velocities cleared)"));
     EXPECT_THAT(out(), HasSubstr("\nRecord 2: cleared the CZ-1 high nibbles of bytes 73, 77, 111 (FF FF F7 became 0F\n0F 07).\n"));
     EXPECT_EQ(run({"export", "--convert", "cz1.syx", "1-2"}), exit_status::usage_error);
+}
+
+// A whole bank of such records: counted, the first few named, every one with --verbose.
+TEST_F(Verbs, AnExportForTheCz101FamilySummarisesWhatManyRecordsHold) {
+    Bytes original;
+    for (int i = 0; i < 8; ++i) {
+        cz::Cz101Tone tone{};
+        tone[73] = 0x10;  // a CZ-1 line level
+        tone[5] = static_cast<std::uint8_t>(i);
+        cz::append_cz101_message(original, tone, 0, static_cast<std::uint8_t>(0x20 + i));
+    }
+    put_file("family.syx", original);
+    ASSERT_EQ(run({"import", "family.syx"}), exit_status::done) << err();
+    prepare = [](testing::TestSurroundings& surroundings) { surroundings.set_terminal(false); };  // whole lines
+
+    const std::string summary = "czlib export: 8 records hold CZ-1 line levels or velocities, which the CZ-101 family does not "
+                                "play as meant (an envelope with a velocity does not end there); written as they are: export "
+                                "with --convert to clear them\n";
+    std::string each;
+    for (int record = 1; record <= 8; ++record) each += "czlib export: record " + std::to_string(record) + ": high nibble of byte 73\n";
+    const std::string first_five = each.substr(0, 5 * std::string("czlib export: record 1: high nibble of byte 73\n").size());
+    ASSERT_EQ(run({"export", "--model=cz101", "again.syx", "1-8"}), exit_status::done) << err();
+    EXPECT_EQ(file_bytes("again.syx"), original);
+    EXPECT_EQ(err(), summary + first_five + "czlib export: and 3 records more (--verbose names every one)\n");
+    ASSERT_EQ(run({"export", "--model=cz101", "--verbose", "again.syx", "1-8"}), exit_status::done) << err();
+    EXPECT_EQ(err(), summary + each);
+
+    ASSERT_EQ(run({"export", "--model=cz101", "--convert", "cleared.syx", "1-8"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("\nRecord 5: cleared the CZ-1 high nibble of byte 73 (10 became 00).\n"
+                                 "And 3 records more, cleared as these (--verbose names every one).\n"));
+    EXPECT_THAT(out(), Not(HasSubstr("Record 6")));
+    ASSERT_EQ(run({"export", "--model=cz101", "--convert", "--verbose", "cleared.syx", "1-8"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("\nRecord 8: cleared the CZ-1 high nibble of byte 73 (10 became 00).\n"));
+    EXPECT_EQ(run({"export", "--verbose", "cz1.syx", "1-2"}), exit_status::usage_error);
 }
 
 // --- round trips ------------------------------------------------------------

@@ -58,7 +58,8 @@ TEST(DiskVerbsEndToEnd, AWriteToAFullDiskFailsAndStandardInputIsNamed) {
     }
     ShellRun import({"import", "-"});  // standard input: /dev/null
     EXPECT_EQ(import.wait(std::chrono::seconds(10)), 1);
-    EXPECT_EQ(contents_of("czlib.err"), "czlib import: no tone found in standard input; nothing was changed\n");
+    EXPECT_EQ(contents_of("czlib.err"), "czlib import: standard input: no tone (empty); skipped\n"
+                                        "czlib import: no tone found in standard input; nothing was changed\n");
 }
 
 TEST(DiskVerbsEndToEnd, NamesShowDiffAndTheCz101FormThroughPipes) {

@@ -36,4 +36,11 @@ inline std::vector<std::uint8_t> bank_file_bytes(int records, std::size_t remain
     return bytes;
 }
 
+// A patch bank file of `tones`, in their order.
+inline std::vector<std::uint8_t> bank_of(const std::vector<Tone>& tones) {
+    std::vector<std::uint8_t> bytes;
+    for (const Tone& tone : tones) bytes.insert(bytes.end(), tone.begin(), tone.end());
+    return bytes;
+}
+
 }  // namespace czlib::testing

@@ -135,6 +135,25 @@ TEST(ReadSyx, RefusesANibbleAboveFifteenInEveryForm) {
     }
 }
 
+// Real-time bytes inside a message move every byte after them: the offset
+// named is the file's, wherever they stand before or after the fault.
+TEST(ReadSyx, NamesTheFileOffsetOfABadNibblePastRealTimeBytes) {
+    const Bytes form = cz1_message(sample_tone(4), 0x05);
+    struct Case {
+        std::size_t clock_at, bad_at;  // in the message as written, before the clock bytes go in
+    };
+    for (const Case& c : {Case{10, 200}, Case{10, 10}, Case{250, 100}, Case{7, 8}}) {
+        SCOPED_TRACE(std::to_string(c.clock_at) + ", " + std::to_string(c.bad_at));
+        Bytes broken = form;
+        broken[c.bad_at] = 0x10;
+        broken.insert(broken.begin() + static_cast<std::ptrdiff_t>(c.clock_at), {0xF8, 0xFE, 0xF8});
+        const std::size_t offset = c.bad_at + (c.clock_at <= c.bad_at ? 3 : 0);
+        const SyxContents read = read_syx(broken);
+        ASSERT_EQ(read.reports.size(), 1u);
+        EXPECT_EQ(read.reports[0].reason, "nibble byte 0x10 above 0x0F at offset " + std::to_string(offset));
+    }
+}
+
 TEST(ReadSyx, ReportsBrokenToneMessagesAndReadsOnAfterThem) {
     const Tone a = sample_tone(1), good = sample_tone(9);
     Bytes bad_nibble = cz1_message(a);

@@ -1,4 +1,4 @@
-// czlib export [--model=cz1|cz101 [--convert]] FILE.syx WHAT
+// czlib export [--model=cz1|cz101 [--convert] [--verbose]] FILE.syx WHAT
 
 #include <algorithm>
 #include <array>
@@ -45,17 +45,40 @@ struct Selection {
     bool memories_again = false;        // a range longer than the memories: they are taken again from the first
 };
 
-// A record whose CZ-1-only high nibbles are set, as it is in the bank.
+// A record whose CZ-1-only high nibbles are set: where, and what they held.
 struct Cz1Nibbles {
     RecordIndex record;
-    Tone tone;
     std::vector<std::size_t> bytes;
+    std::vector<std::uint8_t> held;  // the bytes as the bank holds them
+};
+
+// The records that hold CZ-1 nibbles: the first few (every one when `verbose`)
+// and how many, so that a bank of 32,767 such records keeps no more than those.
+struct Cz1NibbleRecords {
+    static constexpr std::size_t named = 5;
+    bool verbose = false;
+    std::vector<Cz1Nibbles> first;
+    std::uint64_t count = 0;
+
+    void add(RecordIndex record, const Tone& tone, const std::vector<std::size_t>& bytes) {
+        if (count++ >= named && !verbose) return;
+        Cz1Nibbles found{record, bytes, {}};
+        for (std::size_t byte : bytes) found.held.push_back(tone[byte]);
+        first.push_back(std::move(found));
+    }
+    std::string more_text(const std::string& after) const {
+        return count_of(count - first.size(), "record") + " more" + after + " (--verbose names every one)";
+    }
 };
 
 std::string byte_list(const std::vector<std::size_t>& bytes) {
     std::string text = bytes.size() == 1 ? "byte " : "bytes ";
     for (std::size_t i = 0; i < bytes.size(); ++i) text += (i ? ", " : "") + std::to_string(bytes[i]);
     return text;
+}
+
+std::string high_nibbles_of(const std::vector<std::size_t>& bytes) {
+    return (bytes.size() == 1 ? "high nibble of " : "high nibbles of ") + byte_list(bytes);
 }
 
 std::string hex_byte(unsigned value) {
@@ -165,10 +188,12 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     const Channel channel = stored_channel_or_default();
 
     if (options.convert && model != Model::cz101) throw UsageError("--convert goes with --model=cz101");
+    if (options.verbose && model != Model::cz101) throw UsageError("--verbose goes with --model=cz101");
 
     std::vector<std::uint8_t> file;
     std::uint64_t emptied = 0, written = 0;
-    std::vector<Cz1Nibbles> unplayable, converted;
+    Cz1NibbleRecords unplayable, converted;
+    unplayable.verbose = converted.verbose = options.verbose;
     // One read of the bank for any number of records; the selection names only records it holds.
     const std::vector<Tone> records = read_all_records();
     file.reserve(selection.entries.size() * (model == Model::cz101 ? cz::cz101_message.total() : cz::tone_message.total()));
@@ -180,7 +205,7 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
         }
         if (model == Model::cz101) {
             const std::vector<std::size_t> nibbles = cz::cz1_only_nibbles_set(tone);
-            if (!nibbles.empty()) (options.convert ? converted : unplayable).push_back({entry.record, tone, nibbles});
+            if (!nibbles.empty()) (options.convert ? converted : unplayable).add(entry.record, tone, nibbles);
             cz::append_cz101_message(file, options.convert ? cz::cz101_converted(tone) : cz::cz101_from_tone(tone), channel.index(),
                                      entry.location);
         } else {
@@ -189,13 +214,19 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
         ++written;
     }
     std::ostream& err = surroundings.err();
-    // In one write: a whole bank of such records makes as many lines.
+    // One record is said whole; more are counted, the first few named.
+    const std::string unplayable_why = "which the CZ-101 family does not play as meant (an envelope with a velocity does not end "
+                                       "there); written as they are: export with --convert to clear them";
     std::string notes;
-    for (const Cz1Nibbles& record : unplayable)
-        notes += "czlib export: record " + std::to_string(record.record.number()) +
-                 " holds CZ-1 line levels or velocities (high nibbles of " + byte_list(record.bytes) +
-                 "), which the CZ-101 family does not play as meant (an envelope with a velocity does not end "
-                 "there); written as they are: export with --convert to clear them\n";
+    if (unplayable.count == 1) {
+        notes = "czlib export: record " + std::to_string(unplayable.first[0].record.number()) +
+                " holds CZ-1 line levels or velocities (" + high_nibbles_of(unplayable.first[0].bytes) + "), " + unplayable_why + "\n";
+    } else if (unplayable.count > 1) {
+        notes = "czlib export: " + count_of(unplayable.count, "record") + " hold CZ-1 line levels or velocities, " + unplayable_why + "\n";
+        for (const Cz1Nibbles& record : unplayable.first)
+            notes += "czlib export: record " + std::to_string(record.record.number()) + ": " + high_nibbles_of(record.bytes) + "\n";
+        if (unplayable.count > unplayable.first.size()) notes += "czlib export: and " + unplayable.more_text("") + "\n";
+    }
     if (!notes.empty()) err << wrapped(notes);
     for (const std::string& dangling : selection.dangling)
         err << wrapped("czlib export: " + selection.what + ": " + dangling + "; left out");
@@ -220,15 +251,15 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
         left_out.push_back(count_of(selection.dangling.size(), "library entry", "library entries") + " naming no record");
     for (std::size_t i = 0; i < left_out.size(); ++i) account += (i == 0 ? "; left out: " : ", ") + left_out[i];
     out << wrapped(account + ".");
-    for (const Cz1Nibbles& record : converted) {
-        std::string change = "Record " + std::to_string(record.record.number()) + ": cleared the CZ-1 high nibbles of " +
-                             byte_list(record.bytes) + " (";
-        for (std::size_t i = 0; i < record.bytes.size(); ++i)
-            change += (i ? " " : "") + hex_byte(record.tone[record.bytes[i]]);
+    for (const Cz1Nibbles& record : converted.first) {
+        std::string change = "Record " + std::to_string(record.record.number()) + ": cleared the CZ-1 " +
+                             high_nibbles_of(record.bytes) + " (";
+        for (std::size_t i = 0; i < record.held.size(); ++i) change += (i ? " " : "") + hex_byte(record.held[i]);
         change += " became";
-        for (std::size_t byte : record.bytes) change += " " + hex_byte(record.tone[byte] & 0x0F);
+        for (std::uint8_t held : record.held) change += " " + hex_byte(held & 0x0F);
         out << wrapped(change + ").");
     }
+    if (converted.count > converted.first.size()) out << wrapped("And " + converted.more_text(", cleared as these") + ".");
     return exit_status::done;
 }
 

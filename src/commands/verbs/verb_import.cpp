@@ -14,11 +14,14 @@
 #include "core/cz_models.h"
 #include "params/cz101_tone.h"
 #include "params/text.h"
+#include "core/errors.h"
 #include "core/exit_status.h"
 #include "core/shown_name.h"
 #include "platform/files/files.h"
+#include "store/memory_image.h"
 #include "store/patch_bank.h"
 #include "store/raw_dump.h"
+#include "store/smf.h"
 #include "store/syx.h"
 
 namespace czlib::verbs {
@@ -47,7 +50,9 @@ constexpr std::array<std::array<const char*, 2>, skipped_kinds> skipped_names{{
 // panel offers; one too long keeps its first characters and its last five,
 // a '-' between them, so that names of files that differ at the end stay
 // apart. Within one import no two tones get the same name: a name already
-// made gets "-2", "-3" after the file's part.
+// made gets "-2", "-3" after the file's part. The next of those to try is
+// kept for each file's part and number, so that thousands of files of one
+// name take no longer each than the first.
 class FileNames {
 public:
     std::array<std::uint8_t, name_length> make(const std::string& file, std::size_t number, std::size_t tones) {
@@ -65,11 +70,14 @@ public:
             digits.insert(0, " ");
         }
         std::string name;
-        for (std::size_t repeat = 1;; ++repeat) {
+        // Each repeat is tried once for a part and number: those before it are made already.
+        std::size_t& repeat = next_repeat_[base + '/' + digits];  // '/' is in no part
+        for (repeat = std::max<std::size_t>(repeat, 1);; ++repeat) {
             const std::string again = repeat == 1 ? "" : "-" + std::to_string(repeat);
             name = cut(base, name_length - digits.size() - again.size()) + again + digits;
             if (made_.insert(name).second) break;
         }
+        ++repeat;
         name.resize(name_length, ' ');
         std::array<std::uint8_t, name_length> bytes{};
         std::copy(name.begin(), name.end(), bytes.begin());
@@ -85,29 +93,97 @@ private:
     }
 
     std::unordered_set<std::string> made_;
+    std::unordered_map<std::string, std::size_t> next_repeat_;
 };
 
-// The tones of every file in order; what could not be read is reported on
-// err, at most syx_reports_kept lines a file. A file read with `raw` is a
-// raw dump; without it, a file that looks like one is refused.
-std::vector<FileTones> read_files(const Arguments& files, bool raw, std::ostream& err, std::size_t& broken,
-                                  std::array<std::size_t, skipped_kinds>& skipped) {
+std::string skipped_text(std::size_t broken, const std::array<std::size_t, skipped_kinds>& skipped) {
+    std::vector<std::string> parts;
+    if (broken > 0) parts.push_back(count_of(broken, "broken message"));
+    for (std::size_t kind = 0; kind < skipped_kinds; ++kind)
+        if (skipped[kind] > 0) parts.push_back(count_of(skipped[kind], skipped_names[kind][0], skipped_names[kind][1]));
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+    return text;
+}
+
+// What the files held besides tones, and what was left of them.
+struct FilesRead {
     std::vector<FileTones> found;
+    std::size_t broken = 0;
+    std::array<std::size_t, skipped_kinds> skipped{};
+    std::size_t without_tones = 0;  // files that hold no tone, or none taken
+    std::size_t not_read = 0;       // files that could not be read
+    bool tones_left_out = false;    // a file that may hold tones was not taken: a raw dump, an unreadable file
+};
+
+// Whether `tones` are those of an instrument image: the CZ-1's 64 memories,
+// or the memories of a model without names in its own form.
+bool is_instrument_image(const std::vector<SyxTone>& tones) {
+    if (memory_image(tones)) return true;
+    UnnamedImage image;
+    for (const SyxTone& tone : tones) {
+        cz::Cz101Tone kept{};
+        std::copy_n(tone.tone.begin(), kept.size(), kept.begin());
+        if (tone.named || !tone.location || !image.tones.emplace(*tone.location, kept).second) return false;
+    }
+    return !image.tones.empty() && !models_made_from(InstrumentImage(std::move(image))).empty();
+}
+
+[[noreturn]] void refuse_raw(const std::string& file, const std::string& what) {
+    throw Error(file + ": " + what + "; nothing was changed");
+}
+
+// The tones of a raw dump; anything plainly not one is refused, saying what it is.
+std::vector<SyxTone> raw_tones(std::span<const std::uint8_t> bytes, const std::string& file, const std::string& argument) {
+    switch (kind_of_file(bytes, argument)) {
+    case FileKind::messages:
+    case FileKind::midi_file: {
+        const std::vector<SyxTone> tones = read_tone_file(bytes).tones;
+        const std::string found = is_instrument_image(tones) ? "an instrument image, " + count_of(tones.size(), "tone") +
+                                                                   " in system exclusive messages"
+                                  : is_standard_midi_file(bytes) ? "a MIDI file (it begins with MThd), " +
+                                                                       count_of(tones.size(), "tone message") + " in it"
+                                                                 : "system exclusive messages from its first byte (F0), " +
+                                                                       count_of(tones.size(), "tone message") + " in them";
+        refuse_raw(file, "import it without --raw: " + found);
+    }
+    case FileKind::text: refuse_raw(file, "printable text, no raw dump");
+    case FileKind::library: refuse_raw(file, "a library file, no raw dump");
+    case FileKind::empty: refuse_raw(file, "empty, no raw dump");
+    case FileKind::raw_dump:
+    case FileKind::unknown: break;
+    }
+    std::optional<std::vector<SyxTone>> tones = read_raw_dump(bytes);
+    if (!tones)
+        refuse_raw(file, std::to_string(bytes.size()) + " bytes are no whole number of 128-byte tones or 144-byte records");
+    return std::move(*tones);
+}
+
+// The tones of every file in order; what could not be read is reported on
+// err, at most syx_reports_kept lines a file, and a file that holds no tone
+// is named and skipped. A file read with `raw` is a raw dump; without it, a
+// file that looks like one is left out.
+FilesRead read_files(const Arguments& files, bool raw, std::ostream& err) {
+    FilesRead read;
     FileNames names;
     for (const std::string& argument : files) {
-        // "-" is standard input; pipes and FIFOs are read as they come.
-        const std::vector<std::uint8_t> bytes = read_input(argument);
         const std::string file = input_name(argument);
+        auto skip = [&](const std::string& why) { err << wrapped("czlib import: " + file + ": " + why + "; skipped"); };
+        // "-" is standard input; pipes and FIFOs are read as they come.
+        std::vector<std::uint8_t> bytes;
+        try {
+            bytes = read_input(argument);
+        } catch (const FileError& failure) {
+            err << wrapped("czlib import: " + std::string(failure.what()) + "; skipped");
+            ++read.not_read;
+            read.tones_left_out = true;
+            continue;
+        }
         SyxContents contents;
+        const FileKind kind = raw ? FileKind::raw_dump : kind_of_file(bytes, argument);  // raw_tones tells a raw one
         if (raw) {
-            std::optional<std::vector<SyxTone>> tones = read_raw_dump(bytes);
-            if (!tones)
-                throw Error(file + ": " + std::to_string(bytes.size()) +
-                            " bytes are no whole number of 128-byte tones or 144-byte records; nothing was changed");
-            contents.tones = std::move(*tones);
-        } else if (std::optional<RawDumpShape> shape = looks_like_raw_dump(bytes)) {
-            throw Error(file + ": looks like a raw dump of " + count_of(shape->tones, "tone") + "; import it with --raw");
-        } else {
+            contents.tones = raw_tones(bytes, file, argument);
+        } else if (kind == FileKind::messages || kind == FileKind::midi_file || kind == FileKind::unknown) {
             contents = read_tone_file(bytes);
         }
         for (const SyxReport& report : contents.reports)
@@ -116,8 +192,27 @@ std::vector<FileTones> read_files(const Arguments& files, bool raw, std::ostream
         if (contents.reports_left_out > 0)
             err << wrapped("czlib import: " + file + ": and " + std::to_string(contents.reports_left_out) + " more broken " +
                            (contents.reports_left_out == 1 ? "message" : "messages") + " skipped");
-        broken += contents.reports.size() + contents.reports_left_out;
-        for (std::size_t kind = 0; kind < skipped_kinds; ++kind) skipped[kind] += contents.skipped[kind];
+        const std::size_t broken = contents.reports.size() + contents.reports_left_out;
+        read.broken += broken;
+        for (std::size_t kind_skipped = 0; kind_skipped < skipped_kinds; ++kind_skipped) read.skipped[kind_skipped] += contents.skipped[kind_skipped];
+        if (contents.tones.empty()) {
+            ++read.without_tones;
+            if (kind == FileKind::raw_dump) {
+                read.tones_left_out = true;
+                skip("no tone message (a raw dump of " + count_of(raw_dump_shape(bytes)->tones, "tone") +
+                     ", it seems: import it with --raw)");
+            } else {
+                const std::string held = skipped_text(broken, contents.skipped);
+                skip(std::string("no tone (") +
+                     (kind == FileKind::empty     ? "empty"
+                      : kind == FileKind::text    ? "text"
+                      : kind == FileKind::library ? "library file"
+                      : held.empty()              ? "no message"
+                                                  : held.c_str()) +
+                     ")");
+            }
+            continue;
+        }
         for (std::size_t i = 0; i < contents.tones.size(); ++i) {
             SyxTone& tone = contents.tones[i];
             if (!tone.named)
@@ -125,9 +220,9 @@ std::vector<FileTones> read_files(const Arguments& files, bool raw, std::ostream
                                                 names.make(argument == "-" ? "stdin" : argument, i + 1, contents.tones.size()));
         }
         std::optional<std::vector<Tone>> image = memory_image(contents.tones);
-        found.push_back({file, std::move(contents.tones), std::move(image)});
+        read.found.push_back({file, std::move(contents.tones), std::move(image)});
     }
-    return found;
+    return read;
 }
 
 // The records `records` name, sorted, each once, runs as ranges: "record 2",
@@ -152,15 +247,6 @@ std::string joined(const Arguments& files) {
     return text;
 }
 
-std::string skipped_text(std::size_t broken, const std::array<std::size_t, skipped_kinds>& skipped) {
-    std::vector<std::string> parts;
-    if (broken > 0) parts.push_back(count_of(broken, "broken message"));
-    for (std::size_t kind = 0; kind < skipped_kinds; ++kind)
-        if (skipped[kind] > 0) parts.push_back(count_of(skipped[kind], skipped_names[kind][0], skipped_names[kind][1]));
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-    return text;
-}
 
 // The bank of `records` (the whole bank file) that holds exactly `image`, if one does.
 std::optional<int> bank_holding(const std::vector<Tone>& image, const std::vector<Tone>& records) {
@@ -176,13 +262,12 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     const bool keep_duplicates = options.keep_duplicates;
     if (files.empty()) throw UsageError("name at least one .syx or MIDI file");
 
-    std::size_t broken = 0;
-    std::array<std::size_t, skipped_kinds> skipped{};
-    std::vector<FileTones> found = read_files(files, options.raw, surroundings.err(), broken, skipped);
+    FilesRead read = read_files(files, options.raw, surroundings.err());
+    const std::vector<FileTones>& found = read.found;
     std::size_t tones_found = 0;
     for (const FileTones& file : found) tones_found += file.tones.size();
     if (tones_found == 0) {
-        std::string what = skipped_text(broken, skipped);
+        std::string what = skipped_text(read.broken, read.skipped);
         throw Error("no tone found in " + joined(files) + (what.empty() ? "" : " (skipped: " + what + ")") + "; nothing was changed");
     }
 
@@ -200,6 +285,9 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     // without is the first record that plays its 128, whatever its name.
     RecordsByTone in_bank = records_by_tone(bank_records, loose_tones);
     RecordsBySound by_sound = records_by_sound(bank_records, loose_tones);
+    // Every loose tone goes into both, each hashed once.
+    in_bank.reserve(in_bank.size() + loose_tones.size());
+    by_sound.reserve(by_sound.size() + loose_tones.size());
 
     // Loose tones first, one line each: the number it gets, or the record it
     // already is. Then each memory image into a whole bank of its own.
@@ -209,7 +297,8 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
         const auto index = static_cast<std::uint64_t>(record.index());
         return index < count ? bank_records[index] : records[index - count];
     };
-    std::vector<std::string> lines;
+    std::string lines;  // one a tone, written in one go
+    auto add_line = [&lines](const std::string& line) { lines += line + "\n"; };
     std::vector<RecordIndex> merged_into;
     std::size_t added = 0;
     for (const FileTones& file : found) {
@@ -223,7 +312,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
             if (already && !keep_duplicates) {
                 if (fresh) in_bank.erase(exact);
                 if (new_sound) by_sound.erase(same_sound);
-                lines.push_back("    =  " + padded_name(tone.tone) + "  from " + file.file + ", already record " +
+                add_line("    =  " + padded_name(tone.tone) + "  from " + file.file + ", already record " +
                                 std::to_string(already->number()));
                 merged_into.push_back(*already);
                 continue;
@@ -233,7 +322,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
                 const RecordIndex like = same_sound->second;
                 line += "; same sound as " + std::to_string(like.number()) + " " + printable_name(tone_name(held_at(like)));
             }
-            lines.push_back(line);
+            add_line(line);
             records.push_back(tone.tone);
         }
     }
@@ -242,14 +331,14 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     for (const FileTones& file : found) {
         if (!file.image) continue;
         if (std::optional<int> bank = keep_duplicates ? std::nullopt : bank_holding(*file.image, bank_records)) {
-            lines.push_back("    =  the memory image in " + file.file + ", already bank " + std::to_string(*bank));
+            add_line("    =  the memory image in " + file.file + ", already bank " + std::to_string(*bank));
             continue;
         }
         const RecordIndex end = next(), first = next_bank_start(count + records.size());
         records.resize(static_cast<std::size_t>(first.index()) - count, Tone{});
         for (std::size_t memory = 0; memory < file.image->size(); ++memory) {
             const Tone& tone = (*file.image)[memory];
-            lines.push_back(record_column(next()) + "  " + padded_name(tone) + "  from " + file.file +
+            add_line(record_column(next()) + "  " + padded_name(tone) + "  from " + file.file +
                             ", memory " + std::to_string(memory + 1));
             records.push_back(tone);
         }
@@ -263,11 +352,11 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     if (!records.empty()) write_records(writer, RecordIndex(count), records);
 
     std::ostream& out = surroundings.out();
-    for (const std::string& line : lines) out << wrapped(line);
     // Kept as they came, but said: values beyond what any panel sets.
     for (std::size_t at = 0; at < records.size(); ++at)
         for (const BeyondPanel& beyond : beyond_panel(records[at]))
-            out << wrapped("record " + std::to_string(RecordIndex(count + at).number()) + ": " + beyond_panel_text(beyond));
+            add_line("record " + std::to_string(RecordIndex(count + at).number()) + ": " + beyond_panel_text(beyond));
+    if (!lines.empty()) out << wrapped(lines);
     std::string summary = (added == 0 ? "No tone" : count_of(added, "tone")) + " added to " + patch_file;
     if (loose > 0) summary += " as " + records_text(RecordIndex(count), RecordIndex(count + loose - 1));
     for (std::size_t i = 0; i < banks.size(); ++i) summary += (i == 0 && loose == 0 ? ": " : "; ") + banks[i];
@@ -276,9 +365,14 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
         summary += "; " + std::to_string(duplicates) + (duplicates == 1 ? " was" : " were") + " already there" +
                    (merged_into.empty() ? "" : ", as " + numbers_text(merged_into)) + " (--keep-duplicates adds " +
                    (duplicates == 1 ? "it" : "them") + " anyway)";
-    if (std::string what = skipped_text(broken, skipped); !what.empty()) summary += "; skipped: " + what;
+    std::string what;  // the files first, then the messages in them
+    if (read.without_tones > 0) what += count_of(read.without_tones, "file with no tone", "files with no tone") + ", ";
+    if (read.not_read > 0) what += count_of(read.not_read, "file that could not be read", "files that could not be read") + ", ";
+    what += skipped_text(read.broken, read.skipped);
+    if (what.ends_with(", ")) what.resize(what.size() - 2);
+    if (!what.empty()) summary += "; skipped: " + what;
     out << wrapped(summary + ".");
-    return exit_status::done;
+    return read.tones_left_out ? exit_status::failed : exit_status::done;
 }
 
 }  // namespace czlib::verbs

@@ -44,7 +44,8 @@ int list_verb(const ListOptions& options, const Arguments& arguments, VerbSurrou
         surroundings.out() << wrapped(listing)
                            << (beyond_any == 0 ? "Every record holds only values a panel sets.\n"
                                                : count_of(beyond_any, "record") + " of " + std::to_string(end - first) +
-                                                     " hold values beyond what any panel sets.\n")
+                                                     (beyond_any == 1 ? " holds" : " hold") +
+                                                     " values beyond what any panel sets.\n")
                            << std::flush;
         return exit_status::done;
     }

@@ -71,7 +71,7 @@ std::string naming_text(const cz::ModelInfo& model, const std::vector<std::optio
         if (count == 0) return;
         parts += (parts.empty() ? count_of(count, "tone") + " named " : ", " + std::to_string(count) + " ") + how;
     };
-    add(table, std::string("as ") + names_file + " names their memories");
+    add(table, std::string("as ") + names_file + (table == 1 ? " names its memory" : " names their memories"));
     add(bank, "as the records with the same 128 bytes");
     add(location, "after the model and location");
     return "\nThe " + std::string(model.name) + " sends no names: " + parts + ".";

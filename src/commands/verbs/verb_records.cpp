@@ -33,32 +33,64 @@ RecordsByTone records_by_tone(const std::vector<Tone>& records) {
     return by_tone;
 }
 
-RecordsByTone records_by_tone(const std::vector<Tone>& records, const std::vector<Tone>& wanted) {
-    const std::unordered_set<Tone, ToneHash> looked_for(wanted.begin(), wanted.end());
-    RecordsByTone first;
-    first.reserve(looked_for.size());
-    for (std::size_t index = 0; index < records.size(); ++index)
-        if (looked_for.contains(records[index])) first.emplace(records[index], RecordIndex(index));  // keeps the first
-    return first;
-}
-
 Sound sound_of(const Tone& tone) {
     Sound sound{};
     std::copy_n(tone.begin(), sound.size(), sound.begin());
     return sound;
 }
 
-RecordsBySound records_by_sound(const std::vector<Tone>& records, const std::vector<Tone>& wanted) {
-    std::unordered_set<Sound, SoundHash> looked_for;
-    for (const Tone& tone : wanted) looked_for.insert(sound_of(tone));
-    RecordsBySound first;
-    first.reserve(looked_for.size());
-    for (std::size_t index = 0; index < records.size(); ++index) {
-        if (is_emptied_slot(records[index])) continue;
-        Sound sound = sound_of(records[index]);
-        if (looked_for.contains(sound)) first.emplace(sound, RecordIndex(index));  // keeps the first
+namespace {
+
+// The first of `records` that holds each key of `wanted` (all 144 bytes, or
+// the 128 of its sound), emptied slots left out when `skip_emptied`. The
+// bank is gone through once, and hashed only as far as it must be: a few
+// tones are compared with each record as it stands; as many tones as records
+// or more index the records themselves, which finds the same first records.
+template <class Key, class Hash>
+std::unordered_map<Key, RecordIndex, Hash> first_holding(const std::vector<Tone>& records, const std::vector<Tone>& wanted,
+                                                         Key (*key_of)(const Tone&), bool skip_emptied) {
+    std::unordered_map<Key, RecordIndex, Hash> first;
+    if (records.empty() || wanted.empty()) return first;
+    auto left_out = [&](const Tone& record) { return skip_emptied && is_emptied_slot(record); };
+    constexpr std::size_t few = 8;
+    if (wanted.size() <= few) {
+        std::vector<Key> keys;
+        for (const Tone& tone : wanted) keys.push_back(key_of(tone));
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            if (left_out(records[index])) continue;
+            for (const Key& key : keys)
+                if (std::equal(key.begin(), key.end(), records[index].begin())) {
+                    first.emplace(key, RecordIndex(index));  // keeps the first
+                    break;
+                }
+        }
+    } else if (wanted.size() >= records.size()) {
+        first.reserve(records.size());
+        for (std::size_t index = 0; index < records.size(); ++index)
+            if (!left_out(records[index])) first.emplace(key_of(records[index]), RecordIndex(index));
+    } else {
+        std::unordered_set<Key, Hash> looked_for;
+        for (const Tone& tone : wanted) looked_for.insert(key_of(tone));
+        first.reserve(looked_for.size());
+        for (std::size_t index = 0; index < records.size(); ++index) {
+            if (left_out(records[index])) continue;
+            Key key = key_of(records[index]);
+            if (looked_for.contains(key)) first.emplace(key, RecordIndex(index));
+        }
     }
     return first;
+}
+
+Tone whole_tone(const Tone& tone) { return tone; }
+
+}  // namespace
+
+RecordsByTone records_by_tone(const std::vector<Tone>& records, const std::vector<Tone>& wanted) {
+    return first_holding<Tone, ToneHash>(records, wanted, whole_tone, false);
+}
+
+RecordsBySound records_by_sound(const std::vector<Tone>& records, const std::vector<Tone>& wanted) {
+    return first_holding<Sound, SoundHash>(records, wanted, sound_of, true);
 }
 
 std::vector<DuplicateGroup> duplicate_groups(const std::vector<Tone>& records) {

@@ -56,7 +56,8 @@ constexpr VerbOption import_options[] = {
     {"raw", false, [](VerbOptions& o, std::string_view) { given<ImportOptions>(o).raw = true; }}};
 constexpr VerbOption export_options[] = {
     {"model", true, [](VerbOptions& o, std::string_view model) { given<ExportOptions>(o).model = verbs::export_model(model); }},
-    {"convert", false, [](VerbOptions& o, std::string_view) { given<ExportOptions>(o).convert = true; }}};
+    {"convert", false, [](VerbOptions& o, std::string_view) { given<ExportOptions>(o).convert = true; }},
+    {"verbose", false, [](VerbOptions& o, std::string_view) { given<ExportOptions>(o).verbose = true; }}};
 constexpr VerbOption list_options[] = {{"check", false, [](VerbOptions& o, std::string_view) { given<ListOptions>(o).check = true; }}};
 constexpr VerbOption set_options[] = {{"list", false, [](VerbOptions& o, std::string_view) { given<SetOptions>(o).list = true; }}};
 constexpr VerbOption edit_options[] = {
@@ -109,7 +110,7 @@ constexpr Verb verb_table[] = {
     {"export", "export [--model=cz1|cz101 [--convert]] FILE.syx WHAT",
      "write records as tone messages for the CZ-1 or the CZ-101\n"
      "                   family; WHAT is a record N, a range FIRST-LAST, all, bank:B\n"
-     "                   or lib:L",
+     "                   or lib:L; --verbose names every record of CZ-1 nibbles",
      with_options<ExportOptions, verbs::export_verb>, export_options},
     {"list", "list [--check] [bank:B]", "list the records of CZPATCH.DAT, number and name, or with\n"
                                         "                   --check the values in them beyond what any panel sets",

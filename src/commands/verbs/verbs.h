@@ -38,6 +38,7 @@ struct ImportOptions {
 struct ExportOptions {
     ExportModel model = ExportModel::cz1;  // --model=cz1|cz101
     bool convert = false;                  // --convert: clear what the CZ-101 family cannot play as meant
+    bool verbose = false;                  // --verbose: name every record that holds CZ-1 nibbles, not only the first few
 };
 struct RestoreOptions {
     bool yes = false;  // --yes: asked already
