@@ -33,6 +33,7 @@
 #include "core/wire.h"
 #include "platform/files/files.h"
 #include "store/patch_bank.h"
+#include "bench_bounds.h"
 #include "bench_surroundings.h"
 #include "bench_tones.h"
 #include "support/temp_dir.h"
@@ -58,12 +59,6 @@ double measure(const char* what, int repeats, const std::function<void()>& prepa
     std::sort(ms.begin(), ms.end());
     std::printf("%-60s median %9.3f ms  min %9.3f ms\n", what, ms[ms.size() / 2], ms.front());
     return ms[ms.size() / 2];
-}
-
-bool within(const char* what, double ratio, double bound) {
-    const bool met = ratio <= bound;
-    std::printf("%-60s %6.2f (bound %.2f)%s\n", what, ratio, bound, met ? "" : "  MISSED");
-    return met;
 }
 
 void fresh_bank() {
@@ -129,7 +124,7 @@ std::vector<std::string> pad_files(int files, bool shared_name) {
 int main(int argc, char** argv) {
     std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    bool met = true;
+    bench::Bounds bounds;
     try {
         testing::TempDir directory(base);
         std::printf("in %s; %d repeats each\n", directory.path().c_str(), repeats);
@@ -139,8 +134,8 @@ int main(int argc, char** argv) {
         const double shared = measure("import of 8,000 files all named PAD.SYX", repeats, fresh_bank, [&] { run_verb_quietly(same); });
         const double apart = measure("import of 8,000 files of distinct names", repeats, fresh_bank, [&] { run_verb_quietly(distinct); });
         const double fewer = measure("import of 4,000 files all named PAD.SYX", repeats, fresh_bank, [&] { run_verb_quietly(half); });
-        met &= within("8,000 of one name / 8,000 of distinct names", shared / apart, 1.5);
-        met &= within("8,000 of one name / 4,000 of one name", shared / fewer, 2.5);
+        bounds.at_most("8,000 of one name / 8,000 of distinct names", shared / apart, 1.5);
+        bounds.at_most("8,000 of one name / 4,000 of one name", shared / fewer, 2.5);
 
         Bytes all;
         for (int n = 1; n <= most_records_offered; ++n) cz::append_tone_message(all, bench::panel_tone(n), 0, cz::edit_buffer);
@@ -149,7 +144,7 @@ int main(int argc, char** argv) {
         const Bytes plain_bank = read_whole(patch_file);
         const double czlib = measure("czlib import: 32,767 tones into an empty bank", repeats, fresh_bank, [] { run_verb_quietly({"import", "all.syx"}); });
         if (read_whole(patch_file) != plain_bank) throw Error("czlib's bank is not the plain importer's");
-        met &= within("czlib / plain importer, 32,767 tones", czlib / plain, 3.0);
+        bounds.at_most("czlib / plain importer, 32,767 tones", czlib / plain, 3.0);
 
         Bytes one;
         cz::append_tone_message(one, bench::panel_tone(0), 0, cz::edit_buffer);
@@ -162,10 +157,10 @@ int main(int argc, char** argv) {
         const double plain_one = measure("plain importer: 1 tone into 32,766 records", repeats, nearly_full_bank, [] { plain_import("one.syx"); });
         const double czlib_one =
             measure("czlib import: 1 tone into 32,766 records", repeats, nearly_full_bank, [] { run_verb_quietly({"import", "one.syx"}); });
-        met &= within("czlib / plain importer, 1 tone into a full bank", czlib_one / plain_one, 3.0);
+        bounds.at_most("czlib / plain importer, 1 tone into a full bank", czlib_one / plain_one, 3.0);
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_import_speed: %s\n", failure.what());
         return 1;
     }
-    return met ? 0 : 1;
+    return bounds.exit_status();
 }

@@ -17,6 +17,7 @@
 
 #include "platform/files/files.h"
 #include "store/patch_bank.h"
+#include "bench_bounds.h"
 #include "bench_surroundings.h"
 #include "bench_tones.h"
 #include "support/temp_dir.h"
@@ -55,9 +56,9 @@ int main(int argc, char** argv) {
         std::printf("patch bank of %d records in %s; %d repeats each\n", most_records_offered, directory.path().c_str(), repeats);
         const double list = measure("czlib list", repeats, {"list"});
         const double check = measure("czlib list --check", repeats, {"list", "--check"});
-        const double ratio = check / list, bound = 3.0;
-        std::printf("list --check / list = %.2f (bound %.2f)%s\n", ratio, bound, ratio <= bound ? "" : "  MISSED");
-        return ratio <= bound ? 0 : 1;
+        bench::Bounds bounds;
+        bounds.at_most("list --check / list", check / list, 3);
+        return bounds.exit_status();
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_list_check: %s\n", failure.what());
         return 1;
