@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <span>
 
@@ -61,6 +62,21 @@ TEST_F(Import, AToneWithoutANameIsOneRecordWhateverFileItCameIn) {
     ASSERT_EQ(run({"import", "b.syx"}), exit_status::done) << err();
     EXPECT_EQ(record_count(), 6u);
     EXPECT_THAT(out(), HasSubstr("from b.syx, already record 5\n"));
+}
+
+// What an import holds grows with what it adds: the tones that repeat one
+// already read are not kept past the first 64 of a file, and are said in one line.
+TEST_F(Import, RepeatsPastTheFirst64OfAFileAreSaidInOneLine) {
+    put_file("many.syx", testing::syx_of(std::vector<Tone>(100, numbered_tone(1))));
+    put_file("more.syx", testing::syx_of(std::vector<Tone>(70, numbered_tone(1))));
+    ASSERT_EQ(run({"import", "many.syx", "more.syx"}), exit_status::done) << err();
+    EXPECT_EQ(record_count(), 1u);
+    const std::string repeat = "    =  TONE 1            from many.syx, already record 1\n";
+    EXPECT_THAT(out(), HasSubstr(repeat));
+    EXPECT_THAT(out(), HasSubstr("    =  35 more tones from many.syx, already record 1\n"));
+    EXPECT_THAT(out(), HasSubstr("    =  6 more tones from more.syx, already record 1\n"));
+    EXPECT_EQ(std::count(out().begin(), out().end(), '\n'), 1 + 64 + 1 + 64 + 1 + 1) << out();
+    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; 169 were already there, as record 1"));
 }
 
 TEST_F(Import, ANamedToneThatSoundsLikeARecordIsKeptAndSaidToBe) {
