@@ -75,7 +75,9 @@ TEST_F(Import, RepeatsPastTheFirst64OfAFileAreSaidInOneLine) {
     EXPECT_THAT(out(), HasSubstr(repeat));
     EXPECT_THAT(out(), HasSubstr("    =  35 more tones from many.syx, already record 1\n"));
     EXPECT_THAT(out(), HasSubstr("    =  6 more tones from more.syx, already record 1\n"));
-    EXPECT_EQ(std::count(out().begin(), out().end(), '\n'), 1 + 64 + 1 + 64 + 1 + 1) << out();
+    std::size_t said = 0;
+    for (std::size_t at = out().find("    =  "); at != std::string::npos; at = out().find("    =  ", at + 1)) ++said;
+    EXPECT_EQ(said, 64u + 1 + 64 + 1) << out();
     EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; 169 were already there, as record 1"));
 }
 
