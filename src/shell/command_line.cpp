@@ -9,6 +9,7 @@
 
 #include "commands/verbs/verbs.h"
 #include "core/errors.h"
+#include "core/shown_name.h"
 
 namespace czlib {
 
@@ -111,8 +112,8 @@ std::string verb_refusal(std::string_view verb, const std::string& given, bool v
     std::span<const VerbOption> table = verb_options(verb);
     const auto option = std::find_if(table.begin(), table.end(),
                                      [&](const VerbOption& o) { return given == std::string("--") + o.name; });
-    if (option == table.end()) return "unknown option '" + given + "'";  // an abbreviation included
-    return "option '" + given + (value_missing ? "' needs a value" : "' takes no value");
+    if (option == table.end()) return "unknown option '" + shown_name(given) + "'";  // an abbreviation included
+    return "option '" + shown_name(given) + (value_missing ? "' needs a value" : "' takes no value");
 }
 
 // Reads `args` with getopt_long: czlib's own options into `line` when
@@ -199,11 +200,11 @@ CommandLine parse(const std::vector<std::string>& args, bool own_options) {
                 verb_given.push_back(text);
                 if (!unknown_option) unknown_option = verb_refusal(verb, text, code == ':');
             } else if (short_form && std::isdigit(optopt)) {
-                throw UsageError(channel_refusal(negative_number(storage)));  // "-1": meant as a channel
+                throw UsageError(channel_refusal(shown_name(negative_number(storage))));  // "-1": meant as a channel
             } else if (code == ':') {
-                throw UsageError("option '" + text + "' needs a value");
+                throw UsageError("option '" + shown_name(text) + "' needs a value");
             } else {
-                throw UsageError("unknown option '" + text + "'");
+                throw UsageError("unknown option '" + shown_name(text) + "'");
             }
             break;
         }
@@ -246,7 +247,7 @@ std::optional<std::string> help_request(const std::vector<std::string>& argument
     if (arguments.size() == 1) return usage_text();
     if (arguments.size() > 2) throw UsageError("help takes at most one verb");
     if (std::optional<std::string> help = verb_help(arguments[1])) return help;
-    throw UsageError("'" + arguments[1] + "' is not a verb; did you mean '" + nearest_verb(arguments[1]) + "'?");
+    throw UsageError("'" + shown_name(arguments[1]) + "' is not a verb; did you mean '" + nearest_verb(arguments[1]) + "'?");
 }
 
 int run_verb(const std::vector<std::string>& words, VerbSurroundings& surroundings) {
@@ -265,9 +266,9 @@ StartupRequest interpret_startup_arguments(const std::vector<std::string>& argum
     }
     // A word, not a number: a verb mistyped.
     if (!arguments[0].empty() && std::isalpha(static_cast<unsigned char>(arguments[0].front())))
-        throw UsageError("'" + arguments[0] + "' is not a verb; did you mean '" + nearest_verb(arguments[0]) + "'?");
+        throw UsageError("'" + shown_name(arguments[0]) + "' is not a verb; did you mean '" + nearest_verb(arguments[0]) + "'?");
     request.channel = Channel::of_text(arguments[0]);
-    if (!request.channel) throw UsageError(channel_refusal(arguments[0]));
+    if (!request.channel) throw UsageError(channel_refusal(shown_name(arguments[0])));
     request.scan_names = arguments.size() > 1 && is_load_option(arguments[1]);
     return request;
 }

@@ -11,6 +11,7 @@
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
 #include "commands/verbs/verb_text.h"
+#include "core/shown_name.h"
 #include "core/wrap_text.h"
 #include "core/exit_status.h"
 #include "core/write_failure.h"
@@ -268,7 +269,7 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
     const Verb* verb = find_verb(call.word);
     std::ostream& err = surroundings.err();
     if (!verb) {
-        err << "czlib: no such verb" << (call.word.empty() ? "" : " '" + call.word + "'") << "\n";
+        err << "czlib: no such verb" << (call.word.empty() ? "" : " '" + shown_name(call.word) + "'") << "\n";
         return exit_status::usage_error;
     }
     surroundings.answer_channel = {};  // said once in each run of a verb
