@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "commands/instrument_fixture.h"
+#include "support/failing_steps.h"
+#include "support/line_width.h"
 #include "core/exit_status.h"
 #include "core/wire.h"
 #include "link/transfer.h"
@@ -59,6 +61,22 @@ TEST_F(InstrumentVerbs, SendToAMemoryStoresTheToneAndNamesIt) {
     EXPECT_EQ(std::count(names.begin(), names.end(), 'x'), 63 * 16);
     EXPECT_EQ(out(), "Record 2 (TONE 2) sent to the CZ-1's memory 12 (B4) on MIDI channel 1;\nCZPATCH.NAM names it.\n");
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file)) << "the bank is only read";
+}
+
+// The memory changed even though the name table could not: one report says both.
+TEST_F(InstrumentVerbs, ASendWhoseNameCannotBeWrittenSaysTheMemoryChangedAndTheNameDidNot) {
+    put_file(patch_file, bank_file_bytes(3));
+    put_file(names_file, Bytes(1024, 'x'));
+    testing::FailingSteps unwritable(FileStep::write, names_file, EACCES);
+    surroundings.steps = &unwritable;
+    EXPECT_EQ(run({"send", "3", "5"}), exit_status::failed);
+    EXPECT_EQ(cz1().memory(4), numbered_tone(3));
+    EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'x'));
+    EXPECT_EQ(out(), "");
+    const std::string said = testing::joined_lines(err());
+    EXPECT_THAT(said, HasSubstr("czlib send: Record 3 (TONE 3) sent to the CZ-1's memory 5 (A5) on MIDI channel 1; CZPATCH.NAM "
+                                "does not name it: CZPATCH.NAM: "));
+    EXPECT_THAT(said, HasSubstr("Permission denied"));
 }
 
 TEST_F(InstrumentVerbs, SendWithoutAMemoryPlaysTheToneInTheEditBuffer) {
