@@ -349,6 +349,22 @@ TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
     EXPECT_EQ(cz1().memory(10), numbered_tone(210));
 }
 
+// What went before the cut is said where the cut is, never "nothing was changed".
+TEST_F(InstrumentVerbs, ARestoreWhosePortFailsSaysWhatHadBeenSent) {
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    fill(surroundings, 200);
+    surroundings.sim.on_status_read = [this] {
+        if (cz1().counts().uploads >= 64 + 10) throw PortError("MIDI port sim: Input/output error");
+    };
+    surroundings.out_into_a_pipe();
+    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+    const std::string said = testing::joined_lines(err());
+    EXPECT_THAT(said, HasSubstr("czlib restore: tone "));
+    EXPECT_THAT(said, HasSubstr(": Transfer failed, nothing after tones A1-B1 was changed: "));
+    EXPECT_THAT(said, Not(HasSubstr("nothing was changed")));
+    EXPECT_THAT(out(), HasSubstr("Sent: tones A1-B1."));
+}
+
 TEST_F(InstrumentVerbs, ARestoreInterruptedSaysWhatWentAndWhatDidNot) {
     ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
     StdinKeyboard keyboard;
