@@ -108,11 +108,11 @@ std::string update_names_command(Machine& machine, std::int16_t channel, NameTab
            " holds the names.";
 }
 
-void name_after_send(const std::string& sent, const std::function<void()>& save) {
+void name_after_send(const std::string& sent, const std::function<void()>& save, const std::string& what) {
     try {
         save();
     } catch (const Error& failure) {
-        throw Error(sent + "; " + names_file + " does not name it: " + failure.what());
+        throw Error(sent + "; " + names_file + " does not name " + what + ": " + failure.what());
     }
 }
 

@@ -73,6 +73,9 @@ struct TransferCut : Error {
     // line, and what it did with what had arrived, after the whole text.
     std::string question;
     std::string afterword;
+    // What earlier exchanges of the same run had changed ("tones A1-B1"):
+    // the cut changed nothing after it, not nothing at all.
+    std::string sent_before;
 };
 
 // The form an exchange takes with `model` through a port that carries USB

@@ -365,6 +365,18 @@ TEST_F(InstrumentVerbs, ARestoreWhosePortFailsSaysWhatHadBeenSent) {
     EXPECT_THAT(out(), HasSubstr("Sent: tones A1-B1."));
 }
 
+TEST_F(InstrumentVerbs, ARestoreWhoseNamesCannotBeWrittenSaysWhatWasRestored) {
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    testing::FailingSteps unwritable(FileStep::write, names_file, EACCES);
+    surroundings.steps = &unwritable;
+    surroundings.out_into_a_pipe();
+    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+    EXPECT_THAT(testing::joined_lines(err()),
+                HasSubstr("czlib restore: Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from whole.syx; "
+                          "CZPATCH.NAM does not name them: CZPATCH.NAM: "));
+    EXPECT_EQ(out(), "");
+}
+
 TEST_F(InstrumentVerbs, ARestoreInterruptedSaysWhatWentAndWhatDidNot) {
     ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
     StdinKeyboard keyboard;
