@@ -54,7 +54,9 @@ std::string cause_text(const TransferCut& cut) {
                "completes there; use --handshake=combined or auto";
     case TransferCut::Cause::no_answer: break;
     }
-    std::string text = "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";
+    std::string text = cut.at > 0 ? "The " + model + "'s answer stopped part-way, after " + std::to_string(cut.at) +
+                                        " bytes, before its end (F7): nothing more came within " + seconds_text(cut.waited) + "."
+                                  : "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";
     const SilenceWatch::Exchange exchange{.channel = cut.channel,
                                           .model = cut.model,
                                           .upload = upload,

@@ -67,7 +67,9 @@ struct TransferCut : Error {
     // when the exchange saw it (none: the decoder found the fault).
     std::size_t at = 0;
     std::optional<std::uint8_t> byte;
-    std::chrono::milliseconds waited{};  // no_answer: the silence that cut it
+    // no_answer: the silence that cut it; `at` then is how many bytes of an
+    // answer had come, its F0 counted, when its data had begun (else 0).
+    std::chrono::milliseconds waited{};
     std::string port_reason;             // port_failure: the port's own report
     // Added by the caller that knows more: a question at the end of the first
     // line, and what it did with what had arrived, after the whole text.
