@@ -16,12 +16,6 @@
 // Works in a fresh directory made inside DIRECTORY (default: the system's
 // temporary directory) and removes it afterwards.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,8 +30,7 @@
 #include "support/temp_dir.h"
 
 #include "bench_bounds.h"
-
-extern char** environ;
+#include "bench_processes.h"
 
 namespace {
 
@@ -51,52 +44,10 @@ constexpr double goal_mb = 100;
 // number of files.
 constexpr double import_most_mb = 150;
 
-struct Peak {
-    int status;
-    double mb;
-};
+using bench::in_child;
+using bench::Peak;
 
-// Runs czlib with `args` in the current directory, its output into /dev/null;
-// its exit status and peak resident set.
-Peak czlib_peak(std::vector<std::string> args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    args.insert(args.begin(), CZLIB_BINARY);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int failed = ::posix_spawn(&pid, CZLIB_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start czlib");
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("cannot wait for czlib");
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), static_cast<double>(usage.ru_maxrss) / 1024.0};
-}
-
-// Runs `job` in a child process, so that the memory it takes is never this
-// process's: the system counts this process's peak into that of the czlib
-// it starts.
-void in_child(const std::function<void()>& job) {
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("cannot fork");
-    if (pid == 0) {
-        try {
-            job();
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "bench_bank_memory: %s\n", failure.what());
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("cannot make the input file");
-}
+Peak czlib_peak(const std::vector<std::string>& args) { return bench::czlib_peak(CZLIB_BINARY, args); }
 
 // A tone of its own for each number, every tenth a copy of the one before.
 Tone numbered(int number) {
@@ -143,66 +94,70 @@ std::string job_name(const std::vector<std::string>& job) {
     return name;
 }
 
+// Every case, in the current directory `where`.
+void measure(bench::Bounds& bounds, const std::filesystem::path& where) {
+    std::printf("peak resident memory of czlib, in %s\n", where.c_str());
+    const std::vector<std::vector<std::string>> jobs = {
+        {"list"}, {"list", "bank:1"}, {"duplicates"}, {"export", "out.syx", "1"}, {"export", "out.syx", "all"}};
+
+    // Each job's base: a bank of one record, so that the exports have something to write.
+    std::vector<double> base_mb;
+    const Tone one = numbered(1);
+    write_bytes(patch_file, Bytes(one.begin(), one.end()));
+    for (const auto& job : jobs) base_mb.push_back(czlib_peak(job).mb);
+
+    in_child(full_bank);
+    const double bank_mb = static_cast<double>(most_records_offered) * tone_size / megabyte;
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        const Peak peak = czlib_peak(jobs[j]);
+        const double grown = peak.mb - base_mb[j];
+        std::printf("%-20s 32,767 records (%.1f MB)  exit %d  peak %6.1f MB, %5.1f MB above its base\n", job_name(jobs[j]).c_str(),
+                    bank_mb, peak.status, peak.mb, grown);
+        bounds.exactly("exit status, " + job_name(jobs[j]) + ", 32,767 records", peak.status, 0);
+        const bool writes_all = jobs[j].back() == "all";
+        const double written_mb = writes_all ? static_cast<double>(std::filesystem::file_size("out.syx")) / megabyte : 0;
+        bounds.at_most("memory above the base, " + job_name(jobs[j]) + ", 32,767 records", grown,
+                       writes_all ? written_mb + bank_mb : 2 * bank_mb, "MB");
+    }
+
+    for (std::uintmax_t size : {std::uintmax_t{100'000'000}, std::uintmax_t{1'000'000'000}, std::uintmax_t{4} << 30}) {
+        sparse_bank(size);
+        for (const auto& job : jobs) {
+            const Peak peak = czlib_peak(job);
+            const std::string what = job_name(job) + ", a bank of " + std::to_string(size / 1'000'000) + " MB";
+            std::printf("%-20s %6ju MB bank (refused)  exit %d  peak %6.1f MB\n", job_name(job).c_str(),
+                        static_cast<std::uintmax_t>(size / 1'000'000), peak.status, peak.mb);
+            bounds.exactly("exit status, " + what, peak.status, 1);
+            bounds.at_most("peak memory, " + what, peak.mb, goal_mb, "MB");
+        }
+    }
+
+    // Sixteen files of 64 MiB, each one tone repeated: one file under sixteen names.
+    std::filesystem::remove(patch_file);
+    in_child([] { repeats_file("repeats.syx"); });
+    std::vector<std::string> import{"import"};
+    for (int i = 0; i < 16; ++i) {
+        const std::string name = "repeats-" + std::to_string(i) + ".syx";
+        std::filesystem::create_symlink("repeats.syx", name);
+        import.push_back(name);
+    }
+    const Peak two = czlib_peak({"import", "repeats-0.syx", "repeats-1.syx"});
+    std::filesystem::remove(patch_file);
+    const Peak sixteen = czlib_peak(import);
+    std::printf("%-20s  2 x 64 MiB of one tone  exit %d  peak %6.1f MB\n", "import", two.status, two.mb);
+    std::printf("%-20s 16 x 64 MiB of one tone  exit %d  peak %6.1f MB\n", "import", sixteen.status, sixteen.mb);
+    bounds.exactly("exit status, import of 16 x 64 MiB", sixteen.status, 0);
+    bounds.at_most("peak memory, import of 16 x 64 MiB, above that of two such files", sixteen.mb - two.mb, 5, "MB");
+    bounds.at_most("peak memory, import of 16 x 64 MiB", sixteen.mb, import_most_mb, "MB");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path base = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path();
     bench::Bounds bounds;
     try {
-        testing::TempDir directory(base);
-        std::printf("peak resident memory of czlib, in %s\n", directory.path().c_str());
-        const std::vector<std::vector<std::string>> jobs = {
-            {"list"}, {"list", "bank:1"}, {"duplicates"}, {"export", "out.syx", "1"}, {"export", "out.syx", "all"}};
-
-        // Each job's base: a bank of one record, so that the exports have something to write.
-        std::vector<double> base_mb;
-        const Tone one = numbered(1);
-        write_bytes(patch_file, Bytes(one.begin(), one.end()));
-        for (const auto& job : jobs) base_mb.push_back(czlib_peak(job).mb);
-
-        in_child(full_bank);
-        const double bank_mb = static_cast<double>(most_records_offered) * tone_size / megabyte;
-        for (std::size_t j = 0; j < jobs.size(); ++j) {
-            const Peak peak = czlib_peak(jobs[j]);
-            const double grown = peak.mb - base_mb[j];
-            std::printf("%-20s 32,767 records (%.1f MB)  exit %d  peak %6.1f MB, %5.1f MB above its base\n", job_name(jobs[j]).c_str(),
-                        bank_mb, peak.status, peak.mb, grown);
-            bounds.exactly("exit status, " + job_name(jobs[j]) + ", 32,767 records", peak.status, 0);
-            const bool writes_all = jobs[j].back() == "all";
-            const double written_mb = writes_all ? static_cast<double>(std::filesystem::file_size("out.syx")) / megabyte : 0;
-            bounds.at_most("memory above the base, " + job_name(jobs[j]) + ", 32,767 records", grown,
-                           writes_all ? written_mb + bank_mb : 2 * bank_mb, "MB");
-        }
-
-        for (std::uintmax_t size : {std::uintmax_t{100'000'000}, std::uintmax_t{1'000'000'000}, std::uintmax_t{4} << 30}) {
-            sparse_bank(size);
-            for (const auto& job : jobs) {
-                const Peak peak = czlib_peak(job);
-                const std::string what = job_name(job) + ", a bank of " + std::to_string(size / 1'000'000) + " MB";
-                std::printf("%-20s %6ju MB bank (refused)  exit %d  peak %6.1f MB\n", job_name(job).c_str(),
-                            static_cast<std::uintmax_t>(size / 1'000'000), peak.status, peak.mb);
-                bounds.exactly("exit status, " + what, peak.status, 1);
-                bounds.at_most("peak memory, " + what, peak.mb, goal_mb, "MB");
-            }
-        }
-
-        // Sixteen files of 64 MiB, each one tone repeated: one file under sixteen names.
-        std::filesystem::remove(patch_file);
-        in_child([] { repeats_file("repeats.syx"); });
-        std::vector<std::string> import{"import"};
-        for (int i = 0; i < 16; ++i) {
-            const std::string name = "repeats-" + std::to_string(i) + ".syx";
-            std::filesystem::create_symlink("repeats.syx", name);
-            import.push_back(name);
-        }
-        const Peak two = czlib_peak({"import", "repeats-0.syx", "repeats-1.syx"});
-        std::filesystem::remove(patch_file);
-        const Peak sixteen = czlib_peak(import);
-        std::printf("%-20s  2 x 64 MiB of one tone  exit %d  peak %6.1f MB\n", "import", two.status, two.mb);
-        std::printf("%-20s 16 x 64 MiB of one tone  exit %d  peak %6.1f MB\n", "import", sixteen.status, sixteen.mb);
-        bounds.exactly("exit status, import of 16 x 64 MiB", sixteen.status, 0);
-        bounds.at_most("peak memory, import of 16 x 64 MiB, above that of two such files", sixteen.mb - two.mb, 5, "MB");
-        bounds.at_most("peak memory, import of 16 x 64 MiB", sixteen.mb, import_most_mb, "MB");
+        testing::TempDir directory(argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path());
+        measure(bounds, directory.path());
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "bench_bank_memory: %s\n", failure.what());
         return 1;
