@@ -14,6 +14,7 @@
 #include "params/cz101_tone.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
+#include "support/line_width.h"
 #include "support/temp_dir.h"
 
 namespace czlib {
@@ -79,6 +80,17 @@ TEST_F(Import, RepeatsPastTheFirst64OfAFileAreSaidInOneLine) {
     for (std::size_t at = out().find("    =  "); at != std::string::npos; at = out().find("    =  ", at + 1)) ++said;
     EXPECT_EQ(said, 64u + 1 + 64 + 1) << out();
     EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; 169 were already there, as record 1"));
+}
+
+// Tones past what the bank could take are refused as the files are read,
+// before the collection is locked: what is held never grows past that.
+TEST_F(Import, FilesOfMoreTonesThanTheBankCouldTakeAreRefusedAsTheyAreRead) {
+    put_file("many.syx", testing::syx_of(std::vector<Tone>(32768, numbered_tone(1))));
+    EXPECT_EQ(run({"import", "--keep-duplicates", "many.syx"}), exit_status::failed);
+    EXPECT_EQ(testing::joined_lines(err()), "czlib import: many.syx: the files up to it hold 32768 tones to add, more than "
+                                            "CZPATCH.DAT has room for (record numbers stop at 32767); nothing was changed");
+    EXPECT_FALSE(std::filesystem::exists(patch_file));
+    EXPECT_FALSE(std::filesystem::exists(lock_file)) << "refused before the lock was taken";
 }
 
 TEST_F(Import, ANamedToneThatSoundsLikeARecordIsKeptAndSaidToBe) {
