@@ -110,6 +110,9 @@ std::vector<FileTones> read_files(const Arguments& files, bool raw, bool keep_du
     std::vector<FileTones> found;
     FileNames names;
     ReadBefore read_before;
+    // The loose tones kept that were not matched against those read before
+    // (all of them with --keep-duplicates); the others are read_before's.
+    std::size_t unmatched = 0;
     for (const std::string& argument : files) {
         // "-" is standard input; pipes and FIFOs are read as they come.
         std::vector<std::uint8_t> bytes = read_input(argument);
@@ -157,6 +160,14 @@ std::vector<FileTones> read_files(const Arguments& files, bool raw, bool keep_du
             kept.tones.push_back(tone);
         }
         if (image_shaped) kept.image = memory_image(kept.tones);
+        if (!kept.image && (keep_duplicates || image_shaped)) unmatched += kept.tones.size();
+        const std::size_t to_add = unmatched + read_before.named.size() + read_before.unnamed.size();
+        // Without --keep-duplicates as many as the bank holds may be in it already.
+        const std::size_t room = static_cast<std::size_t>(most_records_offered) * (keep_duplicates ? 1 : 2);
+        if (to_add > room)
+            throw Error(file + ": the files up to it hold " + std::to_string(to_add) + (keep_duplicates ? " tones" : " different tones") +
+                        " to add, more than " + patch_file + " has room for (record numbers stop at " +
+                        std::to_string(most_records_offered) + "); nothing was changed");
         found.push_back(std::move(kept));
     }
     return found;
