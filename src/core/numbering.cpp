@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/shown_name.h"
+
 namespace czlib {
 
 std::optional<Channel> Channel::of_text(std::string_view text) {
@@ -16,7 +18,7 @@ std::optional<Channel> Channel::of_text(std::string_view text) {
 std::string on_channel_text(Channel channel) { return "on MIDI channel " + std::to_string(channel.number()); }
 
 std::string channel_refusal(std::string_view typed) {
-    return "the MIDI channel must be a whole number from 1 to 16, not '" + std::string(typed) + "'";
+    return "the MIDI channel must be a whole number from 1 to 16, not '" + shown_name(typed) + "'";
 }
 
 }  // namespace czlib

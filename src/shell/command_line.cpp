@@ -200,7 +200,7 @@ CommandLine parse(const std::vector<std::string>& args, bool own_options) {
                 verb_given.push_back(text);
                 if (!unknown_option) unknown_option = verb_refusal(verb, text, code == ':');
             } else if (short_form && std::isdigit(optopt)) {
-                throw UsageError(channel_refusal(shown_name(negative_number(storage))));  // "-1": meant as a channel
+                throw UsageError(channel_refusal(negative_number(storage)));  // "-1": meant as a channel
             } else if (code == ':') {
                 throw UsageError("option '" + shown_name(text) + "' needs a value");
             } else {
@@ -268,7 +268,7 @@ StartupRequest interpret_startup_arguments(const std::vector<std::string>& argum
     if (!arguments[0].empty() && std::isalpha(static_cast<unsigned char>(arguments[0].front())))
         throw UsageError("'" + shown_name(arguments[0]) + "' is not a verb; did you mean '" + nearest_verb(arguments[0]) + "'?");
     request.channel = Channel::of_text(arguments[0]);
-    if (!request.channel) throw UsageError(channel_refusal(shown_name(arguments[0])));
+    if (!request.channel) throw UsageError(channel_refusal(arguments[0]));
     request.scan_names = arguments.size() > 1 && is_load_option(arguments[1]);
     return request;
 }
