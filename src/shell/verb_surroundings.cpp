@@ -8,9 +8,9 @@
 #include "core/mpu_port.h"
 #include "core/shown_name.h"
 #include "commands/transfer_report.h"
-#include "platform/terminal/interrupt_note.h"
 #include "platform/terminal/stdin_keyboard.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/terminal/interrupt_note.h"
 #include "shell/ports.h"
 
 namespace czlib {

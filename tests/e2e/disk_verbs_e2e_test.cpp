@@ -5,17 +5,16 @@
 // take ends with the short forms and exit status 2.
 
 #include <gtest/gtest.h>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <csignal>
 
 #include "core/cz_models.h"
 #include "params/cz101_tone.h"

@@ -504,12 +504,12 @@ std::vector<std::uint8_t> read_input(const std::string& path) {
 
 namespace {
 
-// Refuses a new file's place that is not there, before anything is
-// written: a directory that does not exist, or a symbolic link to a file that
-// does not exist (as cp does, neither replaced nor written through).
+// Refuses a file's place that is not there, before anything is written: a
+// directory that does not exist, or a symbolic link to a file that does not
+// exist (as cp does, neither replaced nor written through).
 void refuse_missing_place(const std::string& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
         std::string target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
         target.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
@@ -532,10 +532,10 @@ void write_output(const std::string& path, std::span<const std::uint8_t> bytes) 
         out.release();
         return;
     }
+    refuse_missing_place(path);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT) throw FileError(path, "examine", errno);
-        refuse_missing_place(path);
         write_beside_and_rename(path, bytes, std::nullopt);
         return;
     }
