@@ -16,6 +16,7 @@
 // Works in a fresh directory made inside DIRECTORY (default: the system's
 // temporary directory) and removes it afterwards.
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -54,7 +55,9 @@ Tone numbered(int number) {
     if (number % 10 == 9) --number;
     Tone tone{};
     for (std::size_t i = 0; i < name_offset; ++i) tone[i] = static_cast<std::uint8_t>((number * 131 + i * 7 + number / 256) & 0x0F);
-    std::snprintf(reinterpret_cast<char*>(tone.data() + name_offset), name_length + 1, "BANK %011d", number);
+    char name[name_length + 1];
+    std::snprintf(name, sizeof name, "BANK %011d", number);
+    std::copy_n(name, name_length, tone.begin() + name_offset);
     return tone;
 }
 
