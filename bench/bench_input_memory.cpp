@@ -10,11 +10,6 @@
 // Works in a fresh directory made inside DIRECTORY (default: the system's
 // temporary directory) and removes it afterwards.
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +25,7 @@
 #include "support/temp_dir.h"
 
 #include "bench_bounds.h"
-
-extern char** environ;
+#include "bench_processes.h"
 
 namespace {
 
@@ -115,52 +109,14 @@ void largest_valid(const std::string& name, std::size_t) {
     });
 }
 
-// Runs `job` in a child process, so that the memory it takes is never this
-// process's: the system counts this process's peak into that of the czlib
-// it starts.
-void in_child(const std::function<void()>& job) {
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("cannot fork");
-    if (pid == 0) {
-        try {
-            job();
-        } catch (const std::exception& failure) {
-            std::fprintf(stderr, "bench_input_memory: %s\n", failure.what());
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("cannot make the input file");
-}
-
-struct Peak {
-    int status;
-    double mb;
-};
+using bench::in_child;
+using bench::Peak;
 
 // Runs `czlib import FILE` in the current directory; its exit status and peak resident set.
 Peak import_peak(const std::string& file) {
     std::filesystem::remove("CZPATCH.DAT");
     std::filesystem::remove("CZPBAK.DAT");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args{CZLIB_BINARY, "import", file};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int failed = ::posix_spawn(&pid, CZLIB_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error("cannot start czlib");
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) throw std::runtime_error("cannot wait for czlib");
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), static_cast<double>(usage.ru_maxrss) / 1024.0};
+    return bench::czlib_peak(CZLIB_BINARY, {"import", file});
 }
 
 }  // namespace

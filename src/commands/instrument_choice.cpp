@@ -89,12 +89,19 @@ std::optional<cz::Model> collection_instrument(std::optional<cz::Model> given, c
     if (clears && (!asked || now.value_or(cz::Model::cz1) != question.from))
         throw Error(std::string(names_file) + " or " + model_file +
                     " was changed by another czlib meanwhile; nothing was changed: run czlib again");
-    if (clears) {
-        NameTable blank;
-        blank.fill(' ');
-        save_names(writer, blank);
+    if (!clears) {
+        write_model(writer, *given);
+        return given;
     }
-    write_model(writer, *given);
+    NameTable blank;
+    blank.fill(' ');
+    save_names(writer, blank);
+    try {
+        write_model(writer, *given);
+    } catch (const Error& failure) {
+        throw Error(std::string(names_file) + " was cleared for the " + std::string(cz::model_info(*given).name) + ", but " + failure.what() +
+                    "; the collection's model is still the " + std::string(cz::model_info(question.from).name));
+    }
     return given;
 }
 

@@ -6,6 +6,7 @@
 #include "commands/change_lock.h"
 #include "commands/pickers.h"
 #include "core/console.h"
+#include "core/errors.h"
 #include "link/name_scan.h"
 #include "link/transfer.h"
 #include "store/names_file.h"
@@ -105,6 +106,14 @@ std::string update_names_command(Machine& machine, std::int16_t channel, NameTab
     show_origins(machine.console, names, model, origins);
     return "The " + count + " memories of the " + std::string(model.name) + " were read and named; " + names_file +
            " holds the names.";
+}
+
+void name_after_send(const std::string& sent, const std::function<void()>& save, const std::string& what) {
+    try {
+        save();
+    } catch (const Error& failure) {
+        throw Error(sent + "; " + names_file + " does not name " + what + ": " + failure.what());
+    }
 }
 
 }  // namespace czlib

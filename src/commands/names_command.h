@@ -3,6 +3,7 @@
 // rebuilt from the instrument's memories (the CZ-1's 64).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,11 @@ void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& name
 // model without names it then shows the names with where each came from.
 // Returns what it stored.
 std::string update_names_command(Machine& machine, std::int16_t channel, NameTable& names);
+
+// Runs `save`, which names in the names file what a send put into the
+// instrument. When it fails the send has still happened: the Error says
+// both, `sent` (what reached the instrument, a clause) first, then that the
+// names file does not name `what` ("it", "them") and why.
+void name_after_send(const std::string& sent, const std::function<void()>& save, const std::string& what = "it");
 
 }  // namespace czlib

@@ -3,6 +3,7 @@
 #include "commands/change_lock.h"
 #include "commands/downloaded_name.h"
 #include "commands/library_commands.h"
+#include "commands/names_command.h"
 #include "commands/pickers.h"
 #include "core/console.h"
 #include "core/errors.h"
@@ -87,9 +88,10 @@ std::string send_patch_command(Machine& machine, std::int16_t channel, NameTable
     if (!location) return {};
     cz_send_tone(machine, channel, *location, tone, names);
     const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(model, *location).value_or(0))};
-    save_name_entries(lock_for_change(console, names_file), names, changed);
-    return record_text(record, tone) + " sent to the " + std::string(model.name) + "'s " + cz::location_text(model, *location) +
-           "; " + names_file + " names it.";
+    const std::string sent =
+        record_text(record, tone) + " sent to the " + std::string(model.name) + "'s " + cz::location_text(model, *location);
+    name_after_send(sent, [&] { save_name_entries(lock_for_change(console, names_file), names, changed); });
+    return sent + "; " + names_file + " names it.";
 }
 
 std::string delete_patch(Console& console) {

@@ -33,23 +33,30 @@ std::string seconds_text(std::chrono::milliseconds time) {
 std::string cause_text(const TransferCut& cut) {
     const bool upload = cut.way == TransferCut::Way::upload;
     const std::string model = std::string(cz::model_info(cut.model).name);
+    const bool before = !cut.sent_before.empty();
+    const std::string unchanged = before ? "nothing after " + cut.sent_before + " was changed" : "nothing was changed";
+    const std::string names_unchanged = before ? unchanged : "the name list was not changed";
     switch (cut.cause) {
     case TransferCut::Cause::key_press:
         // An upload's whole tone went out, but a key came before the instrument's answer.
+        if (before)
+            return (upload ? "Key pressed before the " + model + " confirmed the tone; " : std::string("Transfer cancelled by a key press; ")) +
+                   unchanged + ".";
         return upload ? "Key pressed before the " + model + " confirmed the tone. The name list was not changed."
                       : "Transfer cancelled by a key press. Nothing was changed.";
     case TransferCut::Cause::bad_answer:
         return "The " + model + "'s answer was garbled at byte " + std::to_string(cut.at) +
-               (cut.byte ? " (" + cz::hex_byte(*cut.byte) + ")" : "") + "; " +
-               (upload ? "the name list was not changed." : "nothing was changed.");
-    case TransferCut::Cause::port_failure: return "Transfer failed, nothing was changed: " + cut.port_reason;
+               (cut.byte ? " (" + cz::hex_byte(*cut.byte) + ")" : "") + "; " + (upload ? names_unchanged : unchanged) + ".";
+    case TransferCut::Cause::port_failure: return "Transfer failed, " + unchanged + ": " + cut.port_reason;
     case TransferCut::Cause::stepwise_through_usb:
-        return "Transfer failed, nothing was changed: MIDI port " + cut.port_name +
+        return "Transfer failed, " + unchanged + ": MIDI port " + cut.port_name +
                " carries USB MIDI, which holds back the last byte of a stepwise request, so that exchange never "
                "completes there; use --handshake=combined or auto";
     case TransferCut::Cause::no_answer: break;
     }
-    std::string text = "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";
+    std::string text = cut.at > 0 ? "The " + model + "'s answer stopped part-way, after " + std::to_string(cut.at) +
+                                        " bytes, before its end (F7): nothing more came within " + seconds_text(cut.waited) + "."
+                                  : "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";
     const SilenceWatch::Exchange exchange{.channel = cut.channel,
                                           .model = cut.model,
                                           .upload = upload,

@@ -151,7 +151,10 @@ public:
             cut.at = stop.at;
             cut.byte = stop.byte;
             break;
-        default: cut.waited = *machine_.answer_wait.limit; break;
+        default:
+            cut.waited = *machine_.answer_wait.limit;
+            cut.at = stop.at;
+            break;
         }
         throw cut;
     }
@@ -184,7 +187,11 @@ private:
             }
             if (got.kind == Reception::Kind::key) throw Stop{TransferCut::Cause::key_press};
             auto now = machine_.port.now();
-            if (give_up && now >= *give_up) throw Stop{TransferCut::Cause::no_answer};
+            // An answer whose data had begun says how far it got, its F0
+            // counted; one that stopped at its header is a silence like any other.
+            if (give_up && now >= *give_up)
+                throw Stop{TransferCut::Cause::no_answer,
+                           reader_.in_message() && reader_.length() > cz::header_length(cz::ready) ? reader_.length() + 1 : 0};
             if (hint_at && now >= *hint_at) show_hint();
         }
     }

@@ -67,12 +67,17 @@ struct TransferCut : Error {
     // when the exchange saw it (none: the decoder found the fault).
     std::size_t at = 0;
     std::optional<std::uint8_t> byte;
-    std::chrono::milliseconds waited{};  // no_answer: the silence that cut it
+    // no_answer: the silence that cut it; `at` then is how many bytes of an
+    // answer had come, its F0 counted, when its data had begun (else 0).
+    std::chrono::milliseconds waited{};
     std::string port_reason;             // port_failure: the port's own report
     // Added by the caller that knows more: a question at the end of the first
     // line, and what it did with what had arrived, after the whole text.
     std::string question;
     std::string afterword;
+    // What earlier exchanges of the same run had changed ("tones A1-B1"):
+    // the cut changed nothing after it, not nothing at all.
+    std::string sent_before;
 };
 
 // The form an exchange takes with `model` through a port that carries USB

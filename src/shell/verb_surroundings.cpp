@@ -6,20 +6,47 @@
 
 #include "core/errors.h"
 #include "core/mpu_port.h"
+#include "core/shown_name.h"
 #include "commands/transfer_report.h"
 #include "platform/sound/alsa_pcm.h"
 #include "platform/terminal/stdin_keyboard.h"
 #include "platform/terminal/terminal_console.h"
+#include "platform/terminal/interrupt_note.h"
 #include "shell/ports.h"
 
 namespace czlib {
 
 namespace {
 
+// What a verb ended by a signal says it changed: nothing, until a change
+// of the collection begins to show (its first rename); from then on the
+// files renamed, each whole, as it was or as the change made it.
+class NotedSteps : public FileSteps {
+public:
+    explicit NotedSteps(const std::string& verb)
+        : said_("czlib " + verb + ": interrupted; "),
+          // A file the user names is replaced whole or not at all, and is no file of the collection.
+          note_(said_ + (verb == "export" || verb == "backup" ? "nothing in the collection was changed\n" : "nothing was changed\n")) {}
+    int before(FileStep step, const std::string& path) override {
+        if (step == FileStep::rename) {
+            const std::string file = shown_name(path.substr(path.rfind(' ') + 1));
+            if (renamed_.find(file) == std::string::npos) renamed_ += (renamed_.empty() ? "" : ", ") + file;
+            note_.say(said_ + renamed_ + " may have been changed, each whole: as it was or as the change made it\n");
+        }
+        return plain_file_steps().before(step, path);
+    }
+
+private:
+    std::string said_;
+    std::string renamed_;
+    InterruptNote note_;
+};
+
 class ProcessSurroundings : public VerbSurroundings {
 public:
     explicit ProcessSurroundings(const CommandLine& line)
-        : midi_port_(line.midi_port),
+        : steps_(line.verb ? line.verb->word : "czlib"),
+          midi_port_(line.midi_port),
           pacing_{line.pace, line.message_pause},
           answer_wait_{.limit = line.timeout.value_or(default_verb_timeout)} {
         chosen_instrument = line.instrument;
@@ -52,6 +79,7 @@ public:
     }
 
     void leave_full_screen() override { screen_.reset(); }
+    FileSteps& file_steps() override { return steps_; }
     bool has_midi_port() const override { return port_ && !is_no_midi_port(*port_); }
     std::unique_ptr<SoundOutput> open_sound(const std::string& device, int rate) override { return open_alsa_pcm(device, rate); }
 
@@ -66,6 +94,7 @@ private:
         reset_interface(*port_);
     }
 
+    NotedSteps steps_;
     std::optional<std::string> midi_port_;
     Pacing pacing_;
     AnswerWait answer_wait_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/shown_name.h"
 
 namespace czlib {
 
@@ -14,13 +15,13 @@ namespace {
 std::string holder_text(const std::string& note) {
     std::size_t space = note.find(' ');
     if (note.empty() || space == std::string::npos) return "another czlib";
-    return "another czlib (pid " + note.substr(0, space) + ")";
+    return "another czlib (pid " + shown_name(note.substr(0, space)) + ")";
 }
 
 std::string changed_file(const std::string& note, const std::string& fallback) {
     std::size_t space = note.find(' ');
     std::string file = space == std::string::npos ? "" : note.substr(space + 1);
-    return file.empty() ? fallback : file;
+    return file.empty() ? fallback : shown_name(file);
 }
 
 // Rethrows the failure of a change of `file` saying after its reason what

@@ -23,7 +23,16 @@ std::vector<std::uint8_t> record_bytes(const std::vector<Tone>& tones) {
 
 std::uint64_t patch_file_length() { return file_length(patch_file).value_or(0); }
 
-std::uint64_t record_count() { return patch_file_length() / tone_size; }
+std::uint64_t record_count() {
+    const std::uint64_t count = patch_file_length() / tone_size;
+    // Past what record numbers reach, no job could name the records it read; none reads them.
+    constexpr auto most = static_cast<std::uint64_t>(most_records_offered);
+    if (count > most)
+        throw FileError(patch_file, "refused: it holds " + std::to_string(count) + " records, more than the " + std::to_string(most) +
+                                        " record numbers reach; nothing was read (its first " + std::to_string(most * tone_size) +
+                                        " bytes hold the records that have numbers)");
+    return count;
+}
 
 std::optional<Tone> read_patch(RecordIndex index) {
     if (index.index() < 0) return std::nullopt;

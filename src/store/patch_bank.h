@@ -29,7 +29,9 @@ inline constexpr std::int16_t most_records_offered = 32767;
 // The length of CZPATCH.DAT in bytes (0 when it is missing).
 std::uint64_t patch_file_length();
 
-// The number of whole records in CZPATCH.DAT (0 when it is missing).
+// The number of whole records in CZPATCH.DAT (0 when it is missing). A file
+// of more than most_records_offered records is refused (FileError) before
+// any of it is read, so that no job holds more than that many in memory.
 std::uint64_t record_count();
 
 // The record at `index`, or nothing when the file holds no whole record

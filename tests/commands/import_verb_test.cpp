@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <span>
 
@@ -15,6 +16,7 @@
 #include "store/midi_files.h"
 #include "params/tones.h"
 #include "store/patch_files.h"
+#include "support/line_width.h"
 #include "support/temp_dir.h"
 
 namespace czlib {
@@ -63,6 +65,34 @@ TEST_F(Import, AToneWithoutANameIsOneRecordWhateverFileItCameIn) {
     ASSERT_EQ(run({"import", "b.syx"}), exit_status::done) << err();
     EXPECT_EQ(record_count(), 6u);
     EXPECT_THAT(out(), HasSubstr("from b.syx, already record 5\n"));
+}
+
+// What an import holds grows with what it adds: the tones that repeat one
+// already read are not kept past the first 64 of a file, and are said in one line.
+TEST_F(Import, RepeatsPastTheFirst64OfAFileAreSaidInOneLine) {
+    put_file("many.syx", testing::syx_of(std::vector<Tone>(100, numbered_tone(1))));
+    put_file("more.syx", testing::syx_of(std::vector<Tone>(70, numbered_tone(1))));
+    ASSERT_EQ(run({"import", "many.syx", "more.syx"}), exit_status::done) << err();
+    EXPECT_EQ(record_count(), 1u);
+    const std::string repeat = "    =  TONE 1            from many.syx, already record 1\n";
+    EXPECT_THAT(out(), HasSubstr(repeat));
+    EXPECT_THAT(out(), HasSubstr("    =  35 more tones from many.syx, already record 1\n"));
+    EXPECT_THAT(out(), HasSubstr("    =  6 more tones from more.syx, already record 1\n"));
+    std::size_t said = 0;
+    for (std::size_t at = out().find("    =  "); at != std::string::npos; at = out().find("    =  ", at + 1)) ++said;
+    EXPECT_EQ(said, 64u + 1 + 64 + 1) << out();
+    EXPECT_THAT(out(), HasSubstr("1 tone added to CZPATCH.DAT as record 1; 169 were already there, as record 1"));
+}
+
+// Tones past what the bank could take are refused as the files are read,
+// before the collection is locked: what is held never grows past that.
+TEST_F(Import, FilesOfMoreTonesThanTheBankCouldTakeAreRefusedAsTheyAreRead) {
+    put_file("many.syx", testing::syx_of(std::vector<Tone>(32768, numbered_tone(1))));
+    EXPECT_EQ(run({"import", "--keep-duplicates", "many.syx"}), exit_status::failed);
+    EXPECT_EQ(testing::joined_lines(err()), "czlib import: many.syx: the files up to it hold 32768 tones to add, more than "
+                                            "CZPATCH.DAT has room for (record numbers stop at 32767); nothing was changed");
+    EXPECT_FALSE(std::filesystem::exists(patch_file));
+    EXPECT_FALSE(std::filesystem::exists(lock_file)) << "refused before the lock was taken";
 }
 
 TEST_F(Import, ANamedToneThatSoundsLikeARecordIsKeptAndSaidToBe) {

@@ -10,6 +10,8 @@
 #include "core/exit_status.h"
 #include "store/model_file.h"
 #include "store/names_file.h"
+#include "support/failing_steps.h"
+#include "support/line_width.h"
 #include "support/other_czlib.h"
 #include "support/screen_console.h"
 #include "support/temp_dir.h"
@@ -169,6 +171,22 @@ TEST_F(InstrumentChoice, ChangingTheModelOfANamedCollectionAsksFirst) {
         }
         EXPECT_EQ(after, before);
     }
+}
+
+// The names were cleared before the model could not be written: the failure says so.
+TEST_F(InstrumentChoice, AModelFileThatCannotBeWrittenAfterTheNamesWereClearedSaysTheyWere) {
+    fill_collection(named_table());
+    testing::FailingSteps unwritable(FileStep::write, model_file, ENOSPC);
+    surroundings = std::make_unique<AskingSurroundings>();
+    surroundings->chosen_instrument = cz::Model::cz101;
+    surroundings->clear_names = true;
+    surroundings->steps = &unwritable;
+    EXPECT_EQ(run_verb(std::vector<std::string>{"list"}, *surroundings), exit_status::failed);
+    EXPECT_EQ(file_bytes(names_file), Bytes(1024, ' '));
+    EXPECT_FALSE(std::filesystem::exists(model_file));
+    EXPECT_THAT(testing::joined_lines(err()),
+                HasSubstr("czlib list: CZPATCH.NAM was cleared for the CZ-101, but CZMODEL.DAT: cannot write: No space left on device"));
+    EXPECT_EQ(out(), "");
 }
 
 TEST_F(InstrumentChoice, OnlyAChangeOfModelWithNamesInTheTableAsks) {

@@ -39,6 +39,7 @@ struct InstrumentSurroundings : VerbSurroundings {
         return machine_on(signal_keyboard ? *signal_console : keyboard, sim, AnswerWait{std::chrono::milliseconds(300), std::nullopt});
     }
     Machine connect_full_screen(PortUse) override { return connect(); }
+    FileSteps& file_steps() override { return steps ? *steps : plain_file_steps(); }
     // The simulated instrument becomes `model` as it is at power-on, and the
     // verbs are told that is the model at the other end.
     void play(cz::Model model) {
@@ -53,6 +54,7 @@ struct InstrumentSurroundings : VerbSurroundings {
     std::optional<Console> signal_console;  // `keyboard`'s screen with `signal_keyboard`
     std::ostringstream out_text, err_text;
     bool input_terminal = false;
+    FileSteps* steps = nullptr;  // what the verbs' changes pass through, when not the plain steps
 };
 
 struct InstrumentVerbs : ::testing::Test {

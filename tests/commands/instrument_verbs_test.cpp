@@ -11,6 +11,8 @@
 #include <filesystem>
 
 #include "commands/instrument_fixture.h"
+#include "support/failing_steps.h"
+#include "support/line_width.h"
 #include "core/exit_status.h"
 #include "core/wire.h"
 #include "link/transfer.h"
@@ -59,6 +61,22 @@ TEST_F(InstrumentVerbs, SendToAMemoryStoresTheToneAndNamesIt) {
     EXPECT_EQ(std::count(names.begin(), names.end(), 'x'), 63 * 16);
     EXPECT_EQ(out(), "Record 2 (TONE 2) sent to the CZ-1's memory 12 (B4) on MIDI channel 1;\nCZPATCH.NAM names it.\n");
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file)) << "the bank is only read";
+}
+
+// The memory changed even though the name table could not: one report says both.
+TEST_F(InstrumentVerbs, ASendWhoseNameCannotBeWrittenSaysTheMemoryChangedAndTheNameDidNot) {
+    put_file(patch_file, bank_file_bytes(3));
+    put_file(names_file, Bytes(1024, 'x'));
+    testing::FailingSteps unwritable(FileStep::write, names_file, EACCES);
+    surroundings.steps = &unwritable;
+    EXPECT_EQ(run({"send", "3", "5"}), exit_status::failed);
+    EXPECT_EQ(cz1().memory(4), numbered_tone(3));
+    EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'x'));
+    EXPECT_EQ(out(), "");
+    const std::string said = testing::joined_lines(err());
+    EXPECT_THAT(said, HasSubstr("czlib send: Record 3 (TONE 3) sent to the CZ-1's memory 5 (A5) on MIDI channel 1; CZPATCH.NAM "
+                                "does not name it: CZPATCH.NAM: "));
+    EXPECT_THAT(said, HasSubstr("Permission denied"));
 }
 
 TEST_F(InstrumentVerbs, SendWithoutAMemoryPlaysTheToneInTheEditBuffer) {
@@ -329,6 +347,34 @@ TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
     EXPECT_THAT(err(), HasSubstr("czlib restore: tone B3: No answer from the CZ-1"));
     EXPECT_EQ(cz1().memory(9), SimCz1::generated_tone(9));
     EXPECT_EQ(cz1().memory(10), numbered_tone(210));
+}
+
+// What went before the cut is said where the cut is, never "nothing was changed".
+TEST_F(InstrumentVerbs, ARestoreWhosePortFailsSaysWhatHadBeenSent) {
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    fill(surroundings, 200);
+    surroundings.sim.on_status_read = [this] {
+        if (cz1().counts().uploads >= 64 + 10) throw PortError("MIDI port sim: Input/output error");
+    };
+    surroundings.out_into_a_pipe();
+    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+    const std::string said = testing::joined_lines(err());
+    EXPECT_THAT(said, HasSubstr("czlib restore: tone "));
+    EXPECT_THAT(said, HasSubstr(": Transfer failed, nothing after tones A1-B1 was changed: "));
+    EXPECT_THAT(said, Not(HasSubstr("nothing was changed")));
+    EXPECT_THAT(out(), HasSubstr("Sent: tones A1-B1."));
+}
+
+TEST_F(InstrumentVerbs, ARestoreWhoseNamesCannotBeWrittenSaysWhatWasRestored) {
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    testing::FailingSteps unwritable(FileStep::write, names_file, EACCES);
+    surroundings.steps = &unwritable;
+    surroundings.out_into_a_pipe();
+    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+    EXPECT_THAT(testing::joined_lines(err()),
+                HasSubstr("czlib restore: Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from whole.syx; "
+                          "CZPATCH.NAM does not name them: CZPATCH.NAM: "));
+    EXPECT_EQ(out(), "");
 }
 
 TEST_F(InstrumentVerbs, ARestoreInterruptedSaysWhatWentAndWhatDidNot) {

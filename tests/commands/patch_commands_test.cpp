@@ -203,6 +203,21 @@ TEST_F(PatchCommandTest, AKeyGivesUpWaitingForAnotherCzlib) {
     EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3));
 }
 
+TEST_F(PatchCommandTest, ChoiceTwoWhoseNameCannotBeSavedSaysTheMemoryChanged) {
+    testing::OtherCzlib other([](const CollectionWriter&) {}, 5000, "CZPATCH.NAM");
+    type_lines({"2", "7"});
+    console.press_when_idle("x");
+    try {
+        send_patch_command(machine, channel, names);
+        ADD_FAILURE() << "named the tone while another czlib changes the names";
+    } catch (const Error& failure) {
+        EXPECT_EQ(std::string(failure.what()), "Record 2 (TONE 2) sent to the CZ-1's memory 7 (A7); CZPATCH.NAM does not name it: "
+                                               "CZPATCH.NAM: not changed: another czlib (pid " + std::to_string(other.pid()) +
+                                                   ") is still changing CZPATCH.NAM; try again once it is done");
+    }
+    EXPECT_EQ(sim.record().sent.empty(), false);
+}
+
 TEST_F(PatchCommandTest, ChoiceTwoRefusesAnEmptiedSlotAndSendsNothing) {
     Bytes bank = bank_file_bytes(3);
     std::fill_n(bank.begin() + tone_size, tone_size, 0);

@@ -50,6 +50,7 @@ struct TestSurroundings : VerbSurroundings {
         return machine_on(keyboard ? *other_console : screen_keyboard, sim);
     }
     Machine connect_full_screen(PortUse) override { return connect(); }
+    FileSteps& file_steps() override { return steps ? *steps : plain_file_steps(); }
     bool has_midi_port() const override { return port_found; }
 
     SimCz1 cz1;
@@ -60,6 +61,7 @@ struct TestSurroundings : VerbSurroundings {
     KeySource* keyboard = nullptr;  // another keyboard instead of screen_keyboard's
     std::optional<Console> other_console;  // screen_keyboard's screen with `keyboard`
     std::chrono::milliseconds lock_wait_time{2000};
+    FileSteps* steps = nullptr;  // what the verbs' changes pass through, when not the plain steps
     std::ostringstream out_text, err_text;
 };
 

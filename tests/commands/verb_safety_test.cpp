@@ -246,6 +246,27 @@ TEST_F(Verbs, InputPastSixtyFourMebibytesIsRefusedAsNoToneFile) {
     EXPECT_EQ(record(3), numbered_tone(9));
 }
 
+// A bank longer than record numbers reach (sparse: no disk is used) is
+// refused by name before it is read, by every job that reads it whole.
+TEST_F(Verbs, ABankPastTheLastRecordNumberIsRefusedByNameBeforeItIsRead) {
+    const std::uintmax_t sizes[] = {static_cast<std::uintmax_t>(32768) * tone_size, std::uintmax_t{4} << 30};
+    put_file("one.syx", syx_of({numbered_tone(1)}));
+    for (std::uintmax_t size : sizes) {
+        put_file(patch_file, bank_file_bytes(2));
+        std::filesystem::resize_file(patch_file, size);
+        for (const std::vector<std::string>& line : std::vector<std::vector<std::string>>{
+                 {"list"}, {"list", "bank:1"}, {"duplicates"}, {"export", "-", "1"}, {"import", "one.syx"}}) {
+            SCOPED_TRACE(line.front() + " of " + std::to_string(size) + " bytes");
+            EXPECT_EQ(run(line), exit_status::failed);
+            EXPECT_THAT(testing::joined_lines(err()), HasSubstr("czlib " + line.front() + ": CZPATCH.DAT: refused: it holds " +
+                                         std::to_string(size / tone_size) + " records, more than the 32767"));
+            EXPECT_TRUE(out().empty());
+        }
+        EXPECT_EQ(std::filesystem::file_size(patch_file), size);
+        EXPECT_FALSE(std::filesystem::exists(patch_backup_file));
+    }
+}
+
 TEST_F(Verbs, ImportIntoABankWithNoRoomIsRefusedBeforeItIsRead) {
     put_file(patch_file, {});
     std::filesystem::resize_file(patch_file, static_cast<std::uintmax_t>(32767) * tone_size);

@@ -35,6 +35,7 @@
 #include "store/midi_files.h"
 #include "store/patch_files.h"
 #include "commands/verb_fixture.h"
+#include "support/line_width.h"
 #include "support/test_writer.h"
 #include "params/byte_map.h"
 #include "params/tones.h"
@@ -471,6 +472,25 @@ TEST_F(Verbs, ExportOfWhatIsNotThereWritesNoFile) {
     std::filesystem::create_directory("folder.syx");
     EXPECT_EQ(run({"export", "folder.syx", "1"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("folder.syx: cannot open"));
+}
+
+// A place the file cannot be is said as it is, before anything is written:
+// a folder that does not exist, a link to a file that does not exist (which
+// is refused, as cp refuses it, rather than replaced or written through).
+TEST_F(Verbs, ExportToAPlaceThatDoesNotExistSaysSoAndWritesNothing) {
+    put_file(patch_file, bank_file_bytes(2));
+    EXPECT_EQ(run({"export", "nowhere/out.syx", "1"}), exit_status::failed);
+    EXPECT_EQ(testing::joined_lines(err()),
+              "czlib export: nowhere/out.syx: cannot write: the directory nowhere does not exist; nothing was written");
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+
+    std::filesystem::create_symlink("gone/target.syx", "link.syx");
+    EXPECT_EQ(run({"export", "link.syx", "1"}), exit_status::failed);
+    EXPECT_EQ(testing::joined_lines(err()),
+              "czlib export: link.syx: refused: it is a symbolic link to gone/target.syx, which does not exist; "
+              "nothing was written: name the file itself, or remove the link");
+    EXPECT_TRUE(std::filesystem::is_symlink("link.syx"));
+    EXPECT_EQ(std::filesystem::read_symlink("link.syx"), "gone/target.syx");
 }
 
 // A tone as a CZ-101 stores it: no level or velocity nibbles.

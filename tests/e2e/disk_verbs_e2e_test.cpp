@@ -5,6 +5,9 @@
 // take ends with the short forms and exit status 2.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <csignal>
 
 #include "core/cz_models.h"
 #include "params/cz101_tone.h"
@@ -41,6 +45,24 @@ std::string contents_of(const char* file) {
 
 // Output that cannot be written ends the verb as a failure, said with the
 // reason; standard input is named as such.
+// A verb with no terminal to watch for signals, ended by one, says so on
+// standard error with what it changed, and ends as the signal ends it.
+TEST(DiskVerbsEndToEnd, AVerbEndedByASignalSaysSoAndWhatItChanged) {
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(number);
+        testing::TempDir directory;
+        ASSERT_EQ(::mkfifo("in.syx", 0600), 0);
+        ShellRun run({"import", "in.syx"});
+        // Open once czlib has opened it: czlib is then reading what never comes.
+        const int writer = ::open("in.syx", O_WRONLY);
+        ASSERT_GE(writer, 0);
+        run.signal(number);
+        EXPECT_EQ(run.wait(std::chrono::seconds(10)), 128 + number);
+        ::close(writer);
+        EXPECT_EQ(shell_run_errors(), "czlib import: interrupted; nothing was changed\n");
+    }
+}
+
 TEST(DiskVerbsEndToEnd, AWriteToAFullDiskFailsAndStandardInputIsNamed) {
     czlib::testing::TempDir dir;
     {

@@ -276,6 +276,57 @@ TEST_F(PacedLink, KeyBeforeTheUploadIsConfirmedLeavesTheNameAsItWas) {
 
 using testing::FailingPort;
 
+// An instrument whose answers stop for good after the first `keep` bytes.
+class AnswerStopping : public MidiDevice {
+public:
+    AnswerStopping(MidiDevice& device, std::size_t keep) : device_(device), keep_(keep) {}
+    void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) override {
+        std::vector<std::uint8_t> all;
+        device_.receive(byte, all);
+        pass(all, reply);
+    }
+    std::string description() const override { return device_.description(); }
+    void act(Clock::time_point now, std::vector<std::uint8_t>& sent_unasked) override {
+        std::vector<std::uint8_t> all;
+        device_.act(now, all);
+        pass(all, sent_unasked);
+    }
+    std::optional<Clock::time_point> next_act() const override { return device_.next_act(); }
+
+private:
+    void pass(const std::vector<std::uint8_t>& all, std::vector<std::uint8_t>& out) {
+        for (std::uint8_t byte : all)
+            if (given_ < keep_) {
+                out.push_back(byte);
+                ++given_;
+            }
+    }
+    MidiDevice& device_;
+    std::size_t keep_;
+    std::size_t given_ = 0;
+};
+
+// An answer that stops before its F7 is said to have stopped part-way, with
+// how far it got, not as an instrument that never answered.
+TEST(AnswerStopped, AnAnswerThatStopsBeforeItsEndSaysHowFarItGot) {
+    SimCz1 cz1{1};
+    AnswerStopping stopping(cz1, 6 + 100);
+    ProbedSimMpu sim{&stopping, on_own_clock()};
+    mpu_reset(sim);
+    ScreenConsole console{20};
+    Machine machine{console, sim, AnswerWait{std::chrono::milliseconds(2000), std::nullopt}};
+    Tone tone = filled(0x77);
+    try {
+        cz_request_tone(machine, 0, 5, tone);
+        ADD_FAILURE() << "a cut answer was taken";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::no_answer);
+        EXPECT_EQ(transfer_cut_text(cut).substr(0, transfer_cut_text(cut).find('\n')),
+                  "The CZ-1's answer stopped part-way, after 106 bytes, before its end (F7): nothing more came within 2 seconds.");
+    }
+    EXPECT_EQ(tone, filled(0x77));
+}
+
 TEST_F(LinkTest, PortFailureEndsTheExchangeWithTheReason) {
     struct Case {
         const char* what;

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/printable.h"
+
 #include <iostream>
 #include <sstream>
 #include <variant>
@@ -250,6 +254,27 @@ TEST(CommandLine, AWordThatIsNoVerbNamesTheNearestVerb) {
         EXPECT_EQ(result.status, exit_status::usage_error) << word;
         EXPECT_EQ(result.err, "czlib: '" + word + "' is not a verb; did you mean '" + nearest + "'?\n" + usage_hint());
         EXPECT_EQ(result.out, "");
+    }
+}
+
+// A word of the command line echoed back is shown as shown_name shows it: none of its bytes acts on the terminal.
+TEST(CommandLine, WordsEchoedBackHaveTheirControlBytesEscaped) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"\x1b[31mlsit"}, "'\\033[31mlsit'"},
+        {{"ls\ait"}, "'ls\\ait' is not a verb"},
+        {{"help", "ls\nit"}, "'ls\\nit' is not a verb"},
+        {{"import", "--bogus\x1b]0;x\a", "a.syx"}, "unknown option '--bogus\\033]0;x\\a'"},
+        {{"--bogus\r"}, "unknown option '--bogus\\r'"},
+        {{"-\x1b"}, "'-\\033'"},
+    };
+    for (const auto& [args, shown] : cases) {
+        const Printed result = printed_by(args);
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(result.status, exit_status::usage_error);
+        EXPECT_THAT(result.err, ::testing::HasSubstr(shown));
+        const std::string first_line = result.err.substr(0, result.err.find('\n'));
+        EXPECT_TRUE(std::none_of(first_line.begin(), first_line.end(), [](char c) { return is_control(static_cast<unsigned char>(c)); }))
+            << first_line;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <ostream>
 
+#include "commands/names_command.h"
 #include "commands/verbs/transfer_each.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
@@ -225,18 +226,23 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     load_names(names);
     const std::optional<TransferStop> stop =
         transfer_each(surroundings, "Restoring", static_cast<int>(items.size()), [&](int index) {
-            const ImageItem& item = items[static_cast<std::size_t>(index)];
-            if (const auto* cz1_image = std::get_if<MemoryImage>(&image)) {
-                if (item.operation)
-                    cz_send_operation_memory(machine, channel.index(), item.location, *cz1_image->operation_memories[item.location]);
-                else
-                    cz_send_tone(machine, channel.index(), item.location, *cz1_image->tones[item.location], names);
-                return;
+            try {
+                const ImageItem& item = items[static_cast<std::size_t>(index)];
+                if (const auto* cz1_image = std::get_if<MemoryImage>(&image)) {
+                    if (item.operation)
+                        cz_send_operation_memory(machine, channel.index(), item.location, *cz1_image->operation_memories[item.location]);
+                    else
+                        cz_send_tone(machine, channel.index(), item.location, *cz1_image->tones[item.location], names);
+                    return;
+                }
+                // The bytes as they were backed up; the memory's name is no longer known.
+                cz_send_data(machine, channel.index(), cz::take_request_101, item.location, std::get<UnnamedImage>(image).tones.at(item.location));
+                auto entry = name_entry(names, *cz::memory_position(model, item.location));
+                std::fill(entry.begin(), entry.end(), ' ');
+            } catch (TransferCut& cut) {
+                if (index > 0) cut.sent_before = joined(runs_of(model, std::span(items).first(static_cast<std::size_t>(index))), ", ");
+                throw;
             }
-            // The bytes as they were backed up; the memory's name is no longer known.
-            cz_send_data(machine, channel.index(), cz::take_request_101, item.location, std::get<UnnamedImage>(image).tones.at(item.location));
-            auto entry = name_entry(names, *cz::memory_position(model, item.location));
-            std::fill(entry.begin(), entry.end(), ' ');
         });
     const std::size_t sent = stop ? static_cast<std::size_t>(stop->item) : items.size();
     const int status = stop ? stop->status : exit_status::done;
@@ -244,20 +250,25 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     std::vector<MemoryIndex> named;  // the memories whose tones went
     for (std::size_t i = 0; i < sent && !items[i].operation; ++i) named.push_back(MemoryIndex(*cz::memory_position(model, items[i].location)));
     const bool tones_sent = !named.empty();
-    if (tones_sent) {
-        CollectionWriter writer = lock_for_verb(surroundings, "restore", names_file, &machine.console);
-        save_name_entries(writer, names, named);
-    }
-
     const std::span<const ImageItem> all(items);
+    const std::string went =
+        sent == items.size()
+            ? "Restored " + joined(runs_of(model, all), ", ") + " of the " + std::string(model.name) + " " + on_channel_text(channel) +
+                  " from " + file
+            : "Sent: " + (sent == 0 ? std::string("nothing") : joined(runs_of(model, all.first(sent)), ", ")) +
+                  ". Not sent, or not confirmed: " + joined(runs_of(model, all.subspan(sent)), ", ");
+    if (tones_sent)
+        name_after_send(went, [&] {
+            CollectionWriter writer = lock_for_verb(surroundings, "restore", names_file, &machine.console);
+            save_name_entries(writer, names, named);
+        }, "them");
+
     if (sent == items.size()) {
         const std::string naming = model.names ? std::string("; ") + names_file + " names the tones"
                                                : std::string("; ") + names_file + " no longer names them: the image holds no names";
-        out << wrapped("Restored " + joined(runs_of(model, all), ", ") + " of the " + std::string(model.name) + " " +
-                       on_channel_text(channel) + " from " + file + (tones_sent ? naming : std::string()) + ".");
+        out << wrapped(went + (tones_sent ? naming : std::string()) + ".");
     } else {
-        out << wrapped("Sent: " + (sent == 0 ? std::string("nothing") : joined(runs_of(model, all.first(sent)), ", ")) +
-                       ". Not sent, or not confirmed: " + joined(runs_of(model, all.subspan(sent)), ", ") + ".");
+        out << wrapped(went + ".");
     }
     return status;
 }

@@ -51,7 +51,7 @@ CollectionWriter lock_for_verb(VerbSurroundings& surroundings, const char* verb,
     using namespace std::chrono;
     const auto deadline = Clock::now() + surroundings.lock_wait();
     bool told = false;
-    return lock_collection(file, [&](const std::string& message) {
+    return CollectionWriter::take(".", file, [&](const std::string& message) {
         auto left = duration_cast<milliseconds>(deadline - Clock::now());
         if (left.count() <= 0) return false;
         if (!told) {
@@ -69,7 +69,7 @@ CollectionWriter lock_for_verb(VerbSurroundings& surroundings, const char* verb,
         if (!keys->key_waiting()) return true;
         (void)keys->read_key();  // a signal throws Interrupted from here
         return false;
-    });
+    }, surroundings.file_steps());
 }
 
 }  // namespace czlib::verbs

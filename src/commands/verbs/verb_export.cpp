@@ -194,11 +194,21 @@ int export_verb(const ExportOptions& options, const Arguments& arguments, VerbSu
     std::uint64_t emptied = 0, written = 0;
     Cz1NibbleRecords unplayable, converted;
     unplayable.verbose = converted.verbose = options.verbose;
-    // One read of the bank for any number of records; the selection names only records it holds.
-    const std::vector<Tone> records = read_all_records();
+    // The records are read a bank at a time, as the selection comes to them:
+    // what is held is the file written and one bank, whatever the bank file holds.
+    std::vector<Tone> piece;
+    int piece_bank = -1;
+    const auto record_at = [&](RecordIndex record) -> const Tone& {
+        const int bank = static_cast<int>(record.index() / records_per_bank);
+        if (bank != piece_bank) {
+            piece = read_bank(bank);
+            piece_bank = bank;
+        }
+        return piece.at(static_cast<std::size_t>(record.index() % records_per_bank));
+    };
     file.reserve(selection.entries.size() * (model == Model::cz101 ? cz::cz101_message.total() : cz::tone_message.total()));
     for (const Entry& entry : selection.entries) {
-        const Tone& tone = records.at(static_cast<std::size_t>(entry.record.index()));
+        const Tone& tone = record_at(entry.record);
         if (is_emptied_slot(tone)) {
             ++emptied;
             continue;

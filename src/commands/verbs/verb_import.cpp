@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <cctype>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +34,20 @@ struct FileTones {
     std::string file;  // as input_name shows it
     std::vector<SyxTone> tones;
     std::optional<std::vector<Tone>> image;  // when the file is a whole memory image
+    // The tones left out as repeats of one read before (past the first
+    // repeats_listed of the file): how many, and where the tones they repeat are.
+    std::size_t repeats_left_out = 0;
+    std::set<std::pair<std::size_t, std::size_t>> repeated;  // (file, tone) in the files read
+};
+
+// The repeats of a tone read before that a file lists one a line; the rest
+// are not kept, so that what an import holds grows with what it adds.
+constexpr std::size_t repeats_listed = 64;
+
+// The tones read so far, by what makes a repeat of them a duplicate (all 144
+// bytes of a named tone, the 128 of one without a name), to where they are.
+struct ReadBefore {
+    std::unordered_map<Tone, std::pair<std::size_t, std::size_t>, ToneHash> named, unnamed;
 };
 
 // The kinds of messages skipped, as the summary names them.
@@ -163,9 +178,13 @@ std::vector<SyxTone> raw_tones(std::span<const std::uint8_t> bytes, const std::s
 // err, at most syx_reports_kept lines a file, and a file that holds no tone
 // is named and skipped. A file read with `raw` is a raw dump; without it, a
 // file that looks like one is left out.
-FilesRead read_files(const Arguments& files, bool raw, std::ostream& err) {
+FilesRead read_files(const Arguments& files, bool raw, bool keep_duplicates, std::ostream& err) {
     FilesRead read;
     FileNames names;
+    ReadBefore read_before;
+    // The loose tones kept that were not matched against those read before
+    // (all of them with --keep-duplicates); the others are read_before's.
+    std::size_t unmatched = 0;
     for (const std::string& argument : files) {
         const std::string file = input_name(argument);
         auto skip = [&](const std::string& why) { err << wrapped("czlib import: " + file + ": " + why + "; skipped"); };
@@ -213,14 +232,38 @@ FilesRead read_files(const Arguments& files, bool raw, std::ostream& err) {
             }
             continue;
         }
+        std::vector<std::uint8_t>().swap(bytes);  // the file's bytes are not held past its tones
+        // A memory image keeps all its tones; so does an import that keeps duplicates.
+        const bool image_shaped = contents.tones.size() == static_cast<std::size_t>(records_per_bank);
+        FileTones kept;
+        kept.file = file;
+        std::size_t repeats = 0;
         for (std::size_t i = 0; i < contents.tones.size(); ++i) {
             SyxTone& tone = contents.tones[i];
+            if (!keep_duplicates && !image_shaped) {
+                auto& before = tone.named ? read_before.named : read_before.unnamed;
+                auto [first, fresh] = before.emplace(tone.tone, std::pair(read.found.size(), kept.tones.size()));
+                if (!fresh && ++repeats > repeats_listed) {
+                    ++kept.repeats_left_out;
+                    kept.repeated.insert(first->second);
+                    continue;
+                }
+            }
             if (!tone.named)
                 tone.tone = cz::tone_from_cz101(std::span<const std::uint8_t, cz::cz101_tone_size>(tone.tone.data(), cz::cz101_tone_size),
                                                 names.make(argument == "-" ? "stdin" : argument, i + 1, contents.tones.size()));
+            kept.tones.push_back(tone);
         }
-        std::optional<std::vector<Tone>> image = memory_image(contents.tones);
-        read.found.push_back({file, std::move(contents.tones), std::move(image)});
+        if (image_shaped) kept.image = memory_image(kept.tones);
+        if (!kept.image && (keep_duplicates || image_shaped)) unmatched += kept.tones.size();
+        const std::size_t to_add = unmatched + read_before.named.size() + read_before.unnamed.size();
+        // Without --keep-duplicates as many as the bank holds may be in it already.
+        const std::size_t room = static_cast<std::size_t>(most_records_offered) * (keep_duplicates ? 1 : 2);
+        if (to_add > room)
+            throw Error(file + ": the files up to it hold " + std::to_string(to_add) + (keep_duplicates ? " tones" : " different tones") +
+                        " to add, more than " + patch_file + " has room for (record numbers stop at " +
+                        std::to_string(most_records_offered) + "); nothing was changed");
+        read.found.push_back(std::move(kept));
     }
     return read;
 }
@@ -262,10 +305,10 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     const bool keep_duplicates = options.keep_duplicates;
     if (files.empty()) throw UsageError("name at least one .syx or MIDI file");
 
-    FilesRead read = read_files(files, options.raw, surroundings.err());
+    FilesRead read = read_files(files, options.raw, options.keep_duplicates, surroundings.err());
     const std::vector<FileTones>& found = read.found;
     std::size_t tones_found = 0;
-    for (const FileTones& file : found) tones_found += file.tones.size();
+    for (const FileTones& file : found) tones_found += file.tones.size() + file.repeats_left_out;
     if (tones_found == 0) {
         std::string what = skipped_text(read.broken, read.skipped);
         throw Error("no tone found in " + joined(files) + (what.empty() ? "" : " (skipped: " + what + ")") + "; nothing was changed");
@@ -301,10 +344,13 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
     auto add_line = [&lines](const std::string& line) { lines += line + "\n"; };
     std::vector<RecordIndex> merged_into;
     std::size_t added = 0;
-    for (const FileTones& file : found) {
+    std::vector<std::vector<RecordIndex>> record_of(found.size());  // each loose tone's record, by file
+    for (std::size_t at = 0; at < found.size(); ++at) {
+        const FileTones& file = found[at];
         if (file.image) continue;
         for (const SyxTone& tone : file.tones) {
             const RecordIndex record = next();
+            record_of[at].push_back(record);
             auto [exact, fresh] = in_bank.emplace(tone.tone, record);
             auto [same_sound, new_sound] = by_sound.emplace(sound_of(tone.tone), record);
             const std::optional<RecordIndex> already =
@@ -315,6 +361,7 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
                 add_line("    =  " + padded_name(tone.tone) + "  from " + file.file + ", already record " +
                                 std::to_string(already->number()));
                 merged_into.push_back(*already);
+                record_of[at].back() = *already;
                 continue;
             }
             std::string line = record_column(record) + "  " + padded_name(tone.tone) + "  from " + file.file;
@@ -324,6 +371,13 @@ int import_verb(const ImportOptions& options, const Arguments& files, VerbSurrou
             }
             add_line(line);
             records.push_back(tone.tone);
+        }
+        if (file.repeats_left_out > 0) {
+            std::vector<RecordIndex> repeated;
+            for (auto [in_file, tone] : file.repeated) repeated.push_back(record_of[in_file][tone]);
+            add_line("    =  " + count_of(file.repeats_left_out, "more tone") + " from " + file.file + ", already " +
+                     numbers_text(repeated));
+            merged_into.insert(merged_into.end(), repeated.begin(), repeated.end());
         }
     }
     const std::size_t loose = records.size();

@@ -5,6 +5,7 @@
 
 #include "commands/audition.h"
 #include "commands/downloaded_name.h"
+#include "commands/names_command.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
@@ -70,12 +71,6 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
     NameTable names{};
     load_names(names);
     cz_send_tone(machine, channel.index(), location->location, tone, names);
-    {
-        // The one name changes in the names file as it is now, under the lock.
-        CollectionWriter writer = lock_for_verb(surroundings, "send", names_file, &machine.console);
-        const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(model, location->location).value_or(0))};
-        save_name_entries(writer, names, changed);
-    }
     std::string form;
     if (model.tone_form == cz::ToneForm::unnamed) {
         // What the CZ-1 alone plays is cleared on the way: the target is known.
@@ -83,8 +78,14 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
         form = " in its own form (128 bytes, no name" +
                (cleared ? ", " + count_of(cleared, "CZ-1 line-level or velocity nibble") + " cleared" : std::string()) + ")";
     }
-    surroundings.out() << wrapped(sent + std::string(model.name) + "'s " + cz::location_text(model, location->location) +
-                                  on_channel(channel) + form + "; " + names_file + " names it.");
+    sent += std::string(model.name) + "'s " + cz::location_text(model, location->location) + on_channel(channel) + form;
+    name_after_send(sent, [&] {
+        // The one name changes in the names file as it is now, under the lock.
+        CollectionWriter writer = lock_for_verb(surroundings, "send", names_file, &machine.console);
+        const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(model, location->location).value_or(0))};
+        save_name_entries(writer, names, changed);
+    });
+    surroundings.out() << wrapped(sent + "; " + names_file + " names it.");
     return exit_status::done;
 }
 

@@ -21,6 +21,7 @@
 #include "core/machine.h"
 #include "core/sound_output.h"
 #include "core/numbering.h"
+#include "platform/files/files.h"
 
 namespace czlib {
 
@@ -154,6 +155,9 @@ public:
     // How long a change waits for another czlib to finish its own before it
     // gives up (exit status 1): --timeout, 10 s without it.
     virtual std::chrono::milliseconds lock_wait() { return std::chrono::seconds(10); }
+    // What every step of the verb's changes passes through (platform/files:
+    // FileSteps); a test makes one fail.
+    virtual FileSteps& file_steps() { return plain_file_steps(); }
 
     // Where the machines of connect() note that the instrument answered on
     // another channel than czlib's; run_verb says so once, after the verb.

@@ -625,6 +625,29 @@ std::vector<std::uint8_t> read_input(const std::string& path) {
     return std::move(*bytes);
 }
 
+namespace {
+
+// Refuses a file's place that is not there, before anything is written: a
+// directory that does not exist, or a symbolic link to a file that does not
+// exist (as cp does, neither replaced nor written through).
+void refuse_missing_place(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::stat(path.c_str(), &info) != 0 && errno == ENOENT) {
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        target.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
+        throw FileError(path, "refused: it is a symbolic link to " + shown_name(target) +
+                                  ", which does not exist; nothing was written: name the file itself, or remove the link");
+    }
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return;
+    const std::string directory = slash == 0 ? "/" : path.substr(0, slash);
+    if (::stat(directory.c_str(), &info) != 0 && errno == ENOENT)
+        throw FileError(path, "cannot write: the directory " + shown_name(directory) + " does not exist; nothing was written");
+}
+
+}  // namespace
+
 void write_output(const std::string& path, std::span<const std::uint8_t> bytes) {
     if (path == "-") {
         OpenFile out("standard output", STDOUT_FILENO);
@@ -632,6 +655,7 @@ void write_output(const std::string& path, std::span<const std::uint8_t> bytes) 
         out.release();
         return;
     }
+    refuse_missing_place(path);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT) throw FileError(path, "examine", errno);
