@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "analysis/tone_records.h"
 #include "e2e/terminal.h"
+#include "store/library.h"
 #include "support/temp_dir.h"
 
 namespace czlib::e2e {
@@ -96,6 +98,60 @@ TEST(SmallTerminal, InTwentyFourRowsEveryMenuScreenKeepsAllItsLines) {
         EXPECT_EQ(written_rows(one_short, 24), written_rows(full, 25)) << full.screen() << one_short.screen();
         EXPECT_EQ(one_short.cursor().column, full.cursor().column);
         EXPECT_FALSE(one_short.wait_for_exit(0ms).has_value()) << "ended";
+    }
+}
+
+// Every line a dialogue writes in the prompt area (questions, refusals,
+// notices, the silence checklist) is on the screen in a window of 24 rows
+// as in one of 25, over the lists of 64 names too, which fill rows 1-23.
+TEST(SmallTerminal, InTwentyFourRowsEveryLineADialogueWritesShows) {
+    struct Dialogue {
+        const char* what;
+        std::vector<std::string> args;  // after --midi=sim
+        int records;                    // in the bank, the second a tone named past column 80
+        bool library;                   // library 1 holds record 1 in memory 1
+        const char* keys;
+        std::vector<std::string> lines;  // the last one comes last
+    };
+    const Dialogue dialogues[] = {
+        {"a record out of range", {}, 1, false, "2" "99\r", {"Choose a CZ patch to use (1-1)", "Type a number from 0 to 1 ('99' is not one)."}},
+        {"a memory out of range", {}, 0, false, "1" "99\r", {"or (0) to quit :", "Type a number from 0 to 64 ('99' is not one)."}},
+        {"the delete question", {}, 2, true, "4" "1\r", {"Record 1 is in library 1", "Delete it (Y/N)?"}},
+        {"a preset to write", {"--instrument=cz101", "--midi=sim:model=cz101"}, 1, false, "2" "1\r" "P3\r",
+         {"or (0) to quit :", "Preset P3 of the CZ-101 is only read from"}},
+        {"the silence checklist", {"--midi=sim:disabled"}, 0, false, "1" "5\r",
+         {"No answer from the CZ-1 yet.", "SYSTEM EXCLUSIVE TONE DATA = ENA", "A key stops the wait."}},
+        {"a transfer cut", {"--midi=sim:disabled"}, 0, false, "1" "5\r" "x",
+         {"Transfer cancelled by a key press.", "Press any key to go on."}},
+        {"a channel out of range", {}, 0, false, "9" "99\r", {"(1-16) :", "Type a number from 1 to 16 ('99' is not one)."}},
+        {"a library out of range", {}, 0, false, "6" "99\r", {"Choose a library to use (1-64)", "Type a number from 0 to 64 ('99' is not one)."}},
+        {"a bank out of range", {}, 2, false, "4" "0\r" "99\r",
+         {"Choose which disk bank to look at (1-32)", "Type a number from 0 to 32 ('99' is not one)."}},
+    };
+    for (const Dialogue& dialogue : dialogues) {
+        for (const int rows : {25, 24}) {
+            SCOPED_TRACE(std::string(dialogue.what) + " at 80 x " + std::to_string(rows));
+            czlib::testing::TempDir dir;
+            if (dialogue.records > 0) {
+                store_two_records(dir);
+                if (dialogue.records == 1) std::filesystem::resize_file(dir.path() / "CZPATCH.DAT", tone_size);
+            }
+            if (dialogue.library) {
+                std::ofstream library(dir.path() / "CZPATCH.LIB", std::ios::binary);
+                const char first_entry[2] = {1, 0};
+                library.write(first_entry, 2);
+                library << std::string(library_size - 2, '\0');
+            }
+            TerminalRun run = menu_in(dir, 80, rows, false);
+            run.args.insert(run.args.end(), dialogue.args.begin(), dialogue.args.end());
+            Terminal terminal(run);
+            ASSERT_TRUE(terminal.wait_for_row(18, "Choice:")) << terminal.screen();
+            terminal.send(dialogue.keys);
+            terminal.wait_for_text(dialogue.lines.back(), 6s);
+            settle_fully(terminal);
+            for (const std::string& line : dialogue.lines)
+                EXPECT_NE(terminal.screen().find(line), std::string::npos) << line << "\n" << terminal.screen();
+        }
     }
 }
 
