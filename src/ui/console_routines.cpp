@@ -99,15 +99,17 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int
     return taken ? n : 0;  // Esc: back, as 0 is
 }
 
-Channel read_channel_number(Console& console) {
+std::optional<Channel> read_channel_number(Console& console) {
     constexpr std::int16_t first = 1, last = Channel::count;
     std::optional<Channel> channel;
-    read_until_taken(console, free_row_below(console), false, [&](const std::string& line) -> std::optional<std::string> {
-        channel = Channel::of_text(line);
-        if (!channel) return range_note(first, last, line);
-        return std::nullopt;
-    });
-    return *channel;
+    const std::optional<std::string> taken =
+        read_until_taken(console, free_row_below(console), true, [&](const std::string& line) -> std::optional<std::string> {
+            channel = Channel::of_text(line);
+            const bool back = !line.empty() && line.find_first_not_of('0') == std::string::npos;
+            if (!channel && !back) return range_note(first, last, line);
+            return std::nullopt;
+        });
+    return taken ? channel : std::nullopt;
 }
 
 std::optional<std::string> read_checked(Console& console,

@@ -34,9 +34,9 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi);
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row);
 
 // A MIDI channel typed at the cursor, as it is typed everywhere
-// (Channel::of_text); a refused answer is said as read_number says one, and
-// Esc is refused as an empty line is.
-Channel read_channel_number(Console& console);
+// (Channel::of_text); a refused answer is said as read_number says one.
+// Esc, or 0 (zeros only), returns nothing: back, as at every number prompt.
+std::optional<Channel> read_channel_number(Console& console);
 
 // A line typed at the cursor, taken once `refusal` finds nothing wrong with
 // it; otherwise the reason `refusal` gives is said on the row below the
