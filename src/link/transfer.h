@@ -70,9 +70,9 @@ struct TransferCut : Error {
     std::chrono::milliseconds waited{};  // no_answer: the silence that cut it
     std::string port_reason;             // port_failure: the port's own report
     // Added by the caller that knows more: a question at the end of the first
-    // line, and what it did with what had arrived, after the whole text.
+    // line; for a name scan, the names it had read and stored before the cut.
     std::string question;
-    std::string afterword;
+    std::optional<int> names_stored;
 };
 
 // The form an exchange takes with `model` through a port that carries USB

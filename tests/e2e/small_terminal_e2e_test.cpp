@@ -155,6 +155,30 @@ TEST(SmallTerminal, InTwentyFourRowsEveryLineADialogueWritesShows) {
     }
 }
 
+// `/load` on a channel the instrument does not listen on, the wait cut by a
+// key: the notice says in whole sentences where the scan stopped and that no
+// name changed, every line of it at 80 x 24.
+TEST(SmallTerminal, ANameScanCutAtStartUpSaysWhatItDidInWholeSentences) {
+    czlib::testing::TempDir dir;
+    TerminalRun run = menu_in(dir, 80, 24, false);
+    run.args = {"--midi=sim:channel=2", "/load"};
+    Terminal terminal(run);
+    ASSERT_TRUE(terminal.wait_for_text("A key stops the wait.", 6s)) << terminal.screen();
+    terminal.send("x");
+    ASSERT_TRUE(terminal.wait_for_text("Press any key to go on.")) << terminal.screen();
+    std::string notice;
+    for (const std::string& row : written_rows(terminal, 24)) notice += row + " ";
+    EXPECT_NE(notice.find("The name scan stopped at memory 1: a key was pressed. No name was read: the names and "
+                          "CZPATCH.NAM are as they were."),
+              std::string::npos)
+        << terminal.screen();
+    EXPECT_EQ(notice.find("changed. at"), std::string::npos) << terminal.screen();
+    terminal.send(" ");
+    ASSERT_TRUE(terminal.wait_for_text("Choice:")) << terminal.screen();
+    terminal.send("q");
+    EXPECT_TRUE(terminal.wait_for_exit());
+}
+
 // Below 80 x 24 the run ends with a notice broken between words for the
 // window, saying how to make it larger.
 TEST(SmallTerminal, AWindowBelowEightyByTwentyFourIsToldHowToResizeInLinesThatFit) {
