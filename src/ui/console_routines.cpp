@@ -177,6 +177,10 @@ void show_message(Console& console, std::string_view message) { print_in_prompt_
 
 void show_notice(Console& console, std::string_view message) {
     print_in_prompt_area(console, message, 1);
+    press_any_key(console);
+}
+
+void press_any_key(Console& console) {
     console.move_to(1, 25);
     console.print("Press any key to go on.");
     (void)console.read_key();

@@ -74,6 +74,10 @@ void show_message(Console& console, std::string_view message);
 // key to go on." on row 25, and a wait for any key.
 void show_notice(Console& console, std::string_view message);
 
+// The hint "Press any key to go on." on row 25, and a wait for any key:
+// how a screen that only shows something is left.
+void press_any_key(Console& console);
+
 // Waits for Y or N (either case); Escape and Q count as N, other keys are
 // not taken. True for Y.
 bool read_yes(Console& console);

@@ -125,6 +125,7 @@ TEST(SmallTerminal, InTwentyFourRowsEveryLineADialogueWritesShows) {
          {"Transfer cancelled by a key press.", "Press any key to go on."}},
         {"a channel out of range", {}, 0, false, "9" "99\r", {"(1-16) :", "Type a number from 1 to 16 ('99' is not one)."}},
         {"a library out of range", {}, 0, false, "6" "99\r", {"Choose a library to use (1-64)", "Type a number from 0 to 64 ('99' is not one)."}},
+        {"the analysis screen", {}, 2, false, "3" "d" "1\r", {"Tone Name: Brass Ensemble 1", "Press any key to go on."}},
         {"a bank out of range", {}, 2, false, "4" "0\r" "99\r",
          {"Choose which disk bank to look at (1-32)", "Type a number from 0 to 32 ('99' is not one)."}},
     };
