@@ -121,6 +121,13 @@ EditorRequest EditorModel::press_editing(Key key) {
     return {};
 }
 
+bool EditorModel::ask_before_interrupt() {
+    if (!dirty() || entry_ == Entry::leave) return false;
+    entry_ = Entry::leave;
+    typed_.clear();
+    return true;
+}
+
 EditorRequest EditorModel::press_entry(Key key) {
     const Entry entry = entry_;
     auto close = [&] {

@@ -50,6 +50,10 @@ public:
 
     // Takes one key pressed at `now`.
     EditorRequest press(Key key, Clock::time_point now);
+    // Ctrl-C: with changes not written, asks what q asks and returns true;
+    // false (the run is to end) when nothing is unwritten or the question is
+    // already open, so that a second Ctrl-C ends it.
+    bool ask_before_interrupt();
 
     // The caller's answers to the requests.
     void written(RecordIndex record);          // the tone is now record `record`
