@@ -201,7 +201,9 @@ std::string edit_library_command(Console& console) {
         console.print("What patch number do you want to change it to : ");
         // Only a record the bank holds (0: none), the range said when refused.
         const auto held = static_cast<std::int16_t>(std::min<std::uint64_t>(record_count(), highest_record_typed));
-        std::int16_t record = read_number(console, 0, held);
+        const std::optional<std::int16_t> typed = read_value(console, 0, held);
+        if (!typed) continue;  // Esc: back to the memory, the entry as it was
+        const std::int16_t record = *typed;
         // The one entry changes in the library as it is now: another czlib
         // may have changed other entries while this prompt waited.
         CollectionWriter writer = lock_for_change(console, library_file);

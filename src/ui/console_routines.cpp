@@ -87,16 +87,30 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi) {
     return read_number(console, lo, hi, free_row_below(console));
 }
 
-std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row) {
+namespace {
+
+// A number lo..hi, or nothing for Esc where `esc_backs`.
+std::optional<std::int16_t> read_in_range(Console& console, std::int16_t lo, std::int16_t hi, int note_row, bool esc_backs) {
     std::int16_t n = 0;
     const std::optional<std::string> taken =
-        read_until_taken(console, note_row, lo <= 0 && hi >= 0, [&](const std::string& line) -> std::optional<std::string> {
+        read_until_taken(console, note_row, esc_backs, [&](const std::string& line) -> std::optional<std::string> {
             n = line_to_number(line);
             const bool zero_typed = !line.empty() && line[0] == '0';
             if (n < lo || n > hi || (n == 0 && !zero_typed)) return range_note(lo, hi, line);
             return std::nullopt;
         });
-    return taken ? n : 0;  // Esc: back, as 0 is
+    if (!taken) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row) {
+    return read_in_range(console, lo, hi, note_row, lo <= 0 && hi >= 0).value_or(0);  // Esc: back, as 0 is
+}
+
+std::optional<std::int16_t> read_value(Console& console, std::int16_t lo, std::int16_t hi) {
+    return read_in_range(console, lo, hi, free_row_below(console), true);
 }
 
 std::optional<Channel> read_channel_number(Console& console) {

@@ -33,6 +33,10 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi);
 // The same, the refusal said on `note_row` whatever it holds (0: not said).
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row);
 
+// A number lo..hi where 0 is a value, not the way back: Esc alone goes back
+// and returns nothing. A refusal is said as read_number says one.
+std::optional<std::int16_t> read_value(Console& console, std::int16_t lo, std::int16_t hi);
+
 // A MIDI channel typed at the cursor, as it is typed everywhere
 // (Channel::of_text); a refused answer is said as read_number says one.
 // Esc, or 0 (zeros only), returns nothing: back, as at every number prompt.

@@ -106,6 +106,20 @@ TEST_F(LibraryCommandTest, EditingAnEntryToZeroKeepsTheLibraryAsItWasInTheBackup
     EXPECT_EQ(console.row(4).substr(0, 7), "#03: 0 ") << "the list shows the change";
 }
 
+// Esc at the record number goes back to the memory prompt with the entry as
+// it was: 0 clears an entry, Esc changes nothing.
+TEST_F(LibraryCommandTest, EscAtTheRecordNumberLeavesTheEntryAsItWas) {
+    put_file(patch_file, bank_file_bytes(64));
+    library_one({{3, 9}});
+    const Bytes before = file_bytes(library_file);
+    type_lines({"1", "3"});
+    console.type("\x1b");
+    type_lines({"0"});
+    EXPECT_EQ(edit_library_command(console), "");
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(file_bytes(library_file), before);
+}
+
 TEST_F(LibraryCommandTest, EveryEditIsBackedUpAndWrittenAtOnce) {
     library_one({{1, 5}});
     put_file(patch_file, bank_file_bytes(2049));
