@@ -264,6 +264,20 @@ TEST_F(EditorEndToEnd, CtrlCWithUnwrittenChangesAsksAsQDoes) {
     EXPECT_NE(status->code, std::optional<int>(0));
 }
 
+// In a CZ-101 collection, at 80 x 24, the CZ-1's own velocities show as
+// "--" and a key that would change one says why it does not.
+TEST_F(EditorEndToEnd, ACz101CollectionShowsTheCz1sOwnFieldsAsDashes) {
+    start({"--instrument=cz101", "edit", "--no-send", "2"});
+    ASSERT_TRUE(terminal->wait_for_text("Velocity Amp --  Wave --  Pitch --")) << terminal->screen();
+    type("jjjj");
+    EXPECT_TRUE(terminal->wait_for_text("has no velocity 1 amp")) << terminal->screen();
+    type("+");
+    EXPECT_TRUE(terminal->wait_for_text("kept as it is")) << terminal->screen();
+    EXPECT_EQ(terminal->screen().find("changed"), std::string::npos) << terminal->screen();
+    type("q");
+    ASSERT_TRUE(terminal->wait_for_exit());
+}
+
 enum class Ending { terminate, interrupt, hang_up };
 
 class EditorEnding : public EditorEndToEnd, public ::testing::WithParamInterface<Ending> {};
