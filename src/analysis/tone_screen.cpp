@@ -8,6 +8,7 @@
 #include "core/console.h"
 #include "core/screen_buffer.h"
 #include "params/items.h"
+#include "ui/console_routines.h"
 
 namespace czlib {
 
@@ -138,7 +139,7 @@ void show_tone(Console& console, const Tone& tone) {
     for (const auto& envelope : envelope_columns)
         show_envelope(console, tone, envelope.line, envelope.module, envelope.column);
 
-    (void)console.read_key();
+    press_any_key(console);
 }
 
 }  // namespace czlib

@@ -26,7 +26,8 @@ inline constexpr std::array<EnvelopeColumn, 6> envelope_columns{{
     {2, Module::dca, 71},
 }};
 
-// Draws the analysis screen of `tone` and waits for one key. Whatever the
+// Draws the analysis screen of `tone` and waits for one key, which row 25
+// asks for ("Press any key to go on."). Whatever the
 // bytes hold, every item stays within its place and every row within column
 // 80 (see show_envelope for the envelope cells; a vibrato line of three
 // three-digit values shortens Delay and Depth to Del and Dep). Codes the

@@ -13,7 +13,9 @@ namespace czlib {
 std::string change_channel(Console& console, Channel& channel) {
     console.printf("\nCurrent CZ MIDI channel is channel #%d.\n\n", channel.number());
     console.print("Enter the MIDI channel is the CZ using (1-16) : ");
-    channel = read_channel_number(console);
+    const std::optional<Channel> typed = read_channel_number(console);
+    if (!typed) return {};  // back: the channel stays
+    channel = *typed;
     try {
         write_channel(lock_for_change(console, channel_file), channel);
     } catch (const FileError& failure) {

@@ -126,6 +126,7 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
     Console& console = machine.console;
     std::int16_t library = choose_library(console);
     if (library == 0) return;
+    show_library(console, library - 1);  // the library being sent, whichever one was on the screen
     Library entries = read_library(library - 1);
     const cz::ModelInfo& model = machine.model();
     // Said before anything is sent: the model has no memory for them.
@@ -198,7 +199,11 @@ std::string edit_library_command(Console& console) {
         if (location == 0) return report;
         clear_prompt(console);
         console.print("What patch number do you want to change it to : ");
-        std::int16_t record = read_number(console, 0, highest_record_typed);
+        // Only a record the bank holds (0: none), the range said when refused.
+        const auto held = static_cast<std::int16_t>(std::min<std::uint64_t>(record_count(), highest_record_typed));
+        const std::optional<std::int16_t> typed = read_value(console, 0, held);
+        if (!typed) continue;  // Esc: back to the memory, the entry as it was
+        const std::int16_t record = *typed;
         // The one entry changes in the library as it is now: another czlib
         // may have changed other entries while this prompt waited.
         CollectionWriter writer = lock_for_change(console, library_file);
@@ -213,7 +218,9 @@ std::string edit_library_command(Console& console) {
 
 std::string set_library_command(Console& console) {
     console.print("\nWhat disk bank do you want to use (1-64) or (0) to quit : ");
-    std::int16_t bank = read_number(console, 0, 64);
+    // Only a bank that holds a record, the range said when refused.
+    const auto banks_held = static_cast<std::int16_t>(std::min<std::uint64_t>((record_count() + records_per_bank - 1) / records_per_bank, 64));
+    std::int16_t bank = read_number(console, 0, banks_held);
     if (bank == 0) return {};
     std::int16_t library = choose_library(console);
     if (library == 0) return {};

@@ -17,15 +17,6 @@ namespace czlib {
 
 namespace {
 
-// The first `refreshed` memories, numbered from `first`: "name of memory 1 was", "names of memories 1-5 were".
-std::string refreshed_text(int refreshed, int first) {
-    if (refreshed == 0) return "no name was read; the names and " + std::string(names_file) + " are as they were";
-    return std::string("the ") +
-           (refreshed == 1 ? "name of memory " + std::to_string(first) + " was"
-                           : "names of memories " + std::to_string(first) + "-" + std::to_string(first + refreshed - 1) + " were") +
-           " read and stored in " + names_file + "; the others are as they were";
-}
-
 // Stores the first `refreshed` entries of `scanned` into CZPATCH.NAM as it
 // is now, under the lock, so that the other entries keep what the file holds.
 void store_refreshed(Console& console, const NameTable& scanned, int refreshed) {
@@ -88,8 +79,7 @@ void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& name
             std::copy_n(scanned.begin(), static_cast<std::size_t>(refreshed) * name_length, names.begin());
         }
         TransferCut told = cut;
-        const int first = model.memories.first_number;
-        told.afterword = " at memory " + std::to_string(refreshed + first) + "; " + refreshed_text(refreshed, first) + ".";
+        told.names_stored = refreshed;
         throw told;
     }
     store_refreshed(machine.console, scanned, refreshed);

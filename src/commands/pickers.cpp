@@ -80,7 +80,16 @@ void show_library(Console& console, int index) {
     console.printf("Library #%d:", index + 1);
     for (int i = 0; i < memory_locations; ++i) {
         grid_label(console, i, 0);
-        console.printf("%d", entries[i]);
+        const std::string number = std::to_string(entries[i]);
+        console.print(number);
+        if (entries[i] <= 0) continue;
+        // The record's name beside its number, as much as the cell's 26 columns hold.
+        const std::size_t room = 26 - 1 - 5 - number.size() - 1;
+        const std::optional<Tone> tone = read_patch(RecordIndex::from_number(entries[i]));
+        const std::string_view name = !tone ? "(no record)" : is_emptied_slot(*tone) ? "(emptied)"
+                                                                                     : std::string_view(reinterpret_cast<const char*>(tone_name(*tone).data()), name_length);
+        console.print(" ");
+        console.print_glyphs(name.substr(0, room));
     }
 }
 

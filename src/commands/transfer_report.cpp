@@ -10,6 +10,7 @@
 #include "core/numbering.h"
 #include "core/wire.h"
 #include "core/wrap_text.h"
+#include "store/names_file.h"
 
 namespace czlib {
 
@@ -27,6 +28,19 @@ std::string seconds_text(std::chrono::milliseconds time) {
         std::snprintf(text, sizeof text, "%lld second%s", static_cast<long long>(time.count() / 1000), time.count() == 1000 ? "" : "s");
     else
         std::snprintf(text, sizeof text, "%.1f seconds", static_cast<double>(time.count()) / 1000.0);
+    return text;
+}
+
+// The silence checklist of a cut for want of an answer, each line after a '\n'.
+std::string checklist_lines(const TransferCut& cut) {
+    std::string text;
+    const SilenceWatch::Exchange exchange{.channel = cut.channel,
+                                          .model = cut.model,
+                                          .upload = cut.way == TransferCut::Way::upload,
+                                          .location = cut.location,
+                                          .form = cut.form,
+                                          .usb_port = cut.usb_port};
+    for (const std::string& line : silence_checklist(exchange, cut.port_name)) text += "\n" + line;
     return text;
 }
 
@@ -54,17 +68,10 @@ std::string cause_text(const TransferCut& cut) {
                "completes there; use --handshake=combined or auto";
     case TransferCut::Cause::no_answer: break;
     }
-    std::string text = cut.at > 0 ? "The " + model + "'s answer stopped part-way, after " + std::to_string(cut.at) +
-                                        " bytes, before its end (F7): nothing more came within " + seconds_text(cut.waited) + "."
-                                  : "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";
-    const SilenceWatch::Exchange exchange{.channel = cut.channel,
-                                          .model = cut.model,
-                                          .upload = upload,
-                                          .location = cut.location,
-                                          .form = cut.form,
-                                          .usb_port = cut.usb_port};
-    for (const std::string& line : silence_checklist(exchange, cut.port_name)) text += "\n" + line;
-    return text;
+    const std::string text = cut.at > 0 ? "The " + model + "'s answer stopped part-way, after " + std::to_string(cut.at) +
+                                              " bytes, before its end (F7): nothing more came within " + seconds_text(cut.waited) + "."
+                                        : "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";
+    return text + checklist_lines(cut);
 }
 
 std::string form_name(cz::ExchangeForm form) { return form == cz::ExchangeForm::combined ? "combined" : "stepwise"; }
@@ -103,12 +110,41 @@ std::optional<std::string> location_line(const SilenceWatch::Exchange& exchange)
     return std::nullopt;
 }
 
+// What cut a name scan short, as the end of "The name scan stopped at memory 5: ...".
+std::string scan_cause_text(const TransferCut& cut) {
+    const std::string model = std::string(cz::model_info(cut.model).name);
+    switch (cut.cause) {
+    case TransferCut::Cause::key_press: return "a key was pressed";
+    case TransferCut::Cause::bad_answer:
+        return "the " + model + "'s answer was garbled at byte " + std::to_string(cut.at) +
+               (cut.byte ? " (" + cz::hex_byte(*cut.byte) + ")" : "");
+    case TransferCut::Cause::port_failure: return "the port failed (" + cut.port_reason + ")";
+    case TransferCut::Cause::stepwise_through_usb:
+        return "MIDI port " + cut.port_name + " carries USB MIDI, which never completes a stepwise exchange (use --handshake=combined or auto)";
+    case TransferCut::Cause::no_answer: break;
+    }
+    return "no answer from the " + model + " within " + seconds_text(cut.waited);
+}
+
+// What a name scan cut short did and did not: the names it stored, numbered
+// from the model's first memory, and where it stopped.
+std::string scan_cut_text(const TransferCut& cut, int stored) {
+    const int first = cz::model_info(cut.model).memories.first_number;
+    std::string text = "The name scan stopped at memory " + std::to_string(first + stored) + ": " + scan_cause_text(cut) + ". ";
+    if (stored == 0) return text + "No name was read: the names and " + names_file + " are as they were.";
+    return text + (stored == 1 ? "The name of memory " + std::to_string(first) + " was"
+                               : "The names of memories " + std::to_string(first) + "-" + std::to_string(first + stored - 1) + " were") +
+           " read and stored in " + names_file + "; the others are as they were.";
+}
+
 }  // namespace
 
 std::string transfer_cut_text(const TransferCut& cut) {
-    std::string text = cause_text(cut);
+    std::string text = !cut.names_stored ? cause_text(cut)
+                       : scan_cut_text(cut, *cut.names_stored) +
+                             (cut.cause == TransferCut::Cause::no_answer ? checklist_lines(cut) : "");
     if (!cut.question.empty()) text.insert(std::min(text.find('\n'), text.size()), " " + cut.question);
-    return text + cut.afterword;
+    return text;
 }
 
 std::vector<std::string> silence_checklist(const SilenceWatch::Exchange& exchange, const std::string& port_name) {

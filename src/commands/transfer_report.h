@@ -20,7 +20,8 @@ namespace czlib {
 
 // What a person reads of a transfer cut short: its cause and what was cut
 // (lines apart by '\n': the first says what happened, those after it what to
-// check), with the question and the afterword its callers added.
+// check), with the question its callers added; a name scan's cut says where
+// it stopped, what cut it and which names it had stored, in one sentence each.
 std::string transfer_cut_text(const TransferCut& cut);
 
 // What a person reads of an interface that did not take the reset ("MIDI

@@ -87,7 +87,9 @@ std::bitset<ScreenBuffer::rows> ScreenBuffer::take_changed_rows() {
 int row_left_out(const ScreenBuffer& cells) {
     for (int row = ScreenBuffer::rows - 2; row >= 1; --row)
         if (cells.row_text(row).empty()) return row;
-    return cells.row_text(ScreenBuffer::rows - 1).empty() ? ScreenBuffer::rows - 1 : ScreenBuffer::rows;
+    for (int row = ScreenBuffer::rows - 1; row <= ScreenBuffer::rows; ++row)
+        if (cells.row_text(row).empty()) return row;
+    return 1;  // the title of a list: what the prompt area says is what the user must see
 }
 
 }  // namespace czlib

@@ -59,7 +59,9 @@ private:
 // The row (1-25) a terminal one row short of the screen (80 x 24) leaves
 // out, so that the prompt band on rows 24-25 stays whole and nothing written
 // is lost: row 23 when it is blank, which puts the band on rows 23-24; else
-// the nearest blank row above it; else row 24 when blank; else row 25.
+// the nearest blank row above it; else row 24 or 25 when blank; else (a list
+// of 64 names with a question, refusal or notice below it) row 1, the list's
+// title, so that every line the prompt area holds still shows.
 int row_left_out(const ScreenBuffer& cells);
 
 }  // namespace czlib

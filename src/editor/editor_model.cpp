@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/printable.h"
+#include "params/cz101_tone.h"
 #include "params/text.h"
 
 namespace czlib {
@@ -17,7 +18,7 @@ bool is_digit(Key key) { return key.code >= '0' && key.code <= '9'; }
 }  // namespace
 
 std::vector<std::string> editor_key_help(const cz::ModelInfo& instrument) {
-    return {
+    std::vector<std::string> lines = {
         "Up Down, k j     move to the row above or below",
         "h l              move to the item on the left or right",
         "+ -, Right Left  change the value by one",
@@ -34,6 +35,10 @@ std::vector<std::string> editor_key_help(const cz::ModelInfo& instrument) {
         "q                leave (asks when changes are not written)",
         "?                this list; any key returns",
     };
+    lines.push_back("!                after a value: more than the panel sets; + - bring it back");
+    if (instrument.tone_form != cz::ToneForm::named)
+        lines.push_back("--               a setting of the CZ-1 alone: the " + std::string(instrument.name) + " has none");
+    return lines;
 }
 
 EditorModel::EditorModel(EditorSetup setup)
@@ -112,13 +117,20 @@ EditorRequest EditorModel::press_editing(Key key) {
     default: break;
     }
     if (is_digit(key) && current().item->field != Field::name) {
-        if (refuse_while_comparing()) return {};
+        if (refuse_while_comparing() || refuse_missing_field()) return {};
         entry_ = Entry::number;
         typed_ = std::string(1, static_cast<char>(key.code));
         return {};
     }
     message_ = "? shows every key";
     return {};
+}
+
+bool EditorModel::ask_before_interrupt() {
+    if (!dirty() || entry_ == Entry::leave) return false;
+    entry_ = Entry::leave;
+    typed_.clear();
+    return true;
 }
 
 EditorRequest EditorModel::press_entry(Key key) {
@@ -235,13 +247,24 @@ void EditorModel::move_across(int direction) {
     if (direction > 0 && cursor_ + 1 < count) ++cursor_;
 }
 
+bool EditorModel::instrument_lacks(const FieldPlace& field) const {
+    return instrument_->tone_form != cz::ToneForm::named && cz::cz1_only_field(field.item->field);
+}
+
+bool EditorModel::refuse_missing_field() {
+    if (!instrument_lacks(current())) return false;
+    message_ = "The " + std::string(instrument_->name) + " has no " + running_label(*current().item) +
+               ": a setting of the CZ-1 alone, kept as it is";
+    return true;
+}
+
 bool EditorModel::refuse_while_comparing() {
     if (comparing_) message_ = "Comparing with the tone as it was: c returns to the edit";
     return comparing_;
 }
 
 void EditorModel::step_value(int amount) {
-    if (refuse_while_comparing()) return;
+    if (refuse_while_comparing() || refuse_missing_field()) return;
     const Item& item = *current().item;
     if (item.field == Field::name) {
         message_ = "Enter types a new name";

@@ -50,6 +50,10 @@ public:
 
     // Takes one key pressed at `now`.
     EditorRequest press(Key key, Clock::time_point now);
+    // Ctrl-C: with changes not written, asks what q asks and returns true;
+    // false (the run is to end) when nothing is unwritten or the question is
+    // already open, so that a second Ctrl-C ends it.
+    bool ask_before_interrupt();
 
     // The caller's answers to the requests.
     void written(RecordIndex record);          // the tone is now record `record`
@@ -76,6 +80,9 @@ public:
     const cz::ModelInfo& instrument() const { return *instrument_; }
     const std::optional<RecordIndex>& record() const { return record_; }
     const std::string& origin() const { return origin_; }
+    // Whether the model s sends to lacks the item at `field` (a CZ-101 has
+    // no velocity or line level): shown as "--" and never changed.
+    bool instrument_lacks(const FieldPlace& field) const;
 
     // The question or the typed entry on the message row, when one is open.
     std::string prompt() const;
@@ -97,6 +104,7 @@ private:
     void step_value(int amount);
     void set_value(const Value& value);
     bool refuse_while_comparing();
+    bool refuse_missing_field();
     void apply(const Tone& edited);
     void undo(int direction);
     void hear_shown();

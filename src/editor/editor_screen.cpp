@@ -5,6 +5,7 @@
 
 #include "editor/envelope_graph.h"
 #include "params/items.h"
+#include "params/text.h"
 
 namespace czlib {
 
@@ -31,7 +32,8 @@ void draw_fields(Canvas& canvas, const EditorModel& model) {
     const Tone& tone = model.shown();
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
         const FieldPlace& field = layout.fields[i];
-        std::string text = value_text(tone, field);
+        const bool lacking = model.instrument_lacks(field);
+        std::string text = lacking ? std::string(static_cast<std::size_t>(field.width), '-') : value_text(tone, field);
         // A value longer than its field (one the panel cannot set) keeps its right edge.
         const int start = field.column + std::min(0, field.width - static_cast<int>(text.size()));
         canvas.put(start, field.row, text);
@@ -39,7 +41,7 @@ void draw_fields(Canvas& canvas, const EditorModel& model) {
         if (i == model.cursor_index()) {
             canvas.put(start - 1, field.row, static_cast<unsigned char>('['));
             canvas.put(field.column + field.width, field.row, static_cast<unsigned char>(']'));
-        } else if (!reachable) {
+        } else if (!reachable && !lacking) {
             canvas.put(field.column + field.width, field.row, static_cast<unsigned char>('!'));
         }
     }
@@ -58,6 +60,16 @@ void draw_help(Canvas& canvas, const EditorModel& model, int top) {
     canvas.put(1, top, "The keys of the editor (any key returns):");
     int row = top + 2;
     for (const std::string& line : editor_key_help(model.instrument())) canvas.put(3, row++, line);
+}
+
+// What the field under the cursor is, where its mark needs saying.
+std::string field_note(const EditorModel& model) {
+    const FieldPlace& field = model.current();
+    if (model.instrument_lacks(field))
+        return "--: the " + std::string(model.instrument().name) + " has no " + running_label(*field.item) + " (a setting of the CZ-1 alone)";
+    if (!decode(model.shown(), *field.item).reachable)
+        return "!: more than the panel sets, as the bytes hold it; + or - brings it back";
+    return {};
 }
 
 std::string status_text(const EditorModel& model) {
@@ -87,7 +99,7 @@ EditorFrame draw_editor(const EditorModel& model, int columns, int rows, bool gl
     canvas.put(1, status_row, notice_over_status ? model.message() : status_text(model));
     if (const std::string sound = model.sender().status(); !sound.empty() && !notice_over_status)
         canvas.put(columns - 6 - static_cast<int>(sound.size()), status_row, "Sound: " + sound);
-    canvas.put(1, message_row, prompt.empty() ? model.message() : prompt);
+    canvas.put(1, message_row, prompt.empty() ? (model.message().empty() ? field_note(model) : model.message()) : prompt);
     canvas.put(1, help_row, editor_help_text);
     const FieldPlace& field = model.current();
     frame.cursor = prompt.empty() ? Position{field.column, field.row}

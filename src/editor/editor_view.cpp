@@ -1,5 +1,7 @@
 #include "editor/editor_view.h"
 
+#include <csignal>
+
 #include "core/errors.h"
 #include "editor/editor_screen.h"
 
@@ -47,18 +49,33 @@ bool carry_out(EditorModel& model, const EditorRequest& request, const EditorAct
     return true;
 }
 
+// The next key, once one is waiting; nothing when a send was due or the wait
+// ended without one.
+std::optional<Key> next_key(Console& console, EditorModel& model, const EditorActions& actions) {
+    if (!console.key_waiting()) {
+        if (send_due(console, model, actions)) return std::nullopt;
+        std::optional<Clock::time_point> wake = model.sender().wake_at();
+        console.wait_for_key_or({}, poll_timeout_until(wake));
+        if (!console.key_waiting()) return std::nullopt;
+    }
+    return console.read_key();
+}
+
 }  // namespace
 
 void run_editor(Console& console, EditorModel& model, const EditorActions& actions) {
     for (;;) {
         show_editor(console, model);
-        if (!console.key_waiting()) {
-            if (send_due(console, model, actions)) continue;
-            std::optional<Clock::time_point> wake = model.sender().wake_at();
-            console.wait_for_key_or({}, poll_timeout_until(wake));
-            if (!console.key_waiting()) continue;
+        std::optional<Key> key;
+        try {
+            key = next_key(console, model, actions);
+        } catch (const Interrupted& interrupted) {
+            // Ctrl-C with changes not written asks first, as q does.
+            if (interrupted.signal_number == SIGINT && model.ask_before_interrupt()) continue;
+            throw;
         }
-        const EditorRequest request = model.press(console.read_key(), Clock::now());
+        if (!key) continue;
+        const EditorRequest request = model.press(*key, Clock::now());
         if (!carry_out(model, request, actions)) return;
     }
 }

@@ -72,12 +72,12 @@ struct TransferCut : Error {
     std::chrono::milliseconds waited{};
     std::string port_reason;             // port_failure: the port's own report
     // Added by the caller that knows more: a question at the end of the first
-    // line, and what it did with what had arrived, after the whole text.
+    // line; for a name scan, the names it had read and stored before the cut.
     std::string question;
-    std::string afterword;
     // What earlier exchanges of the same run had changed ("tones A1-B1"):
     // the cut changed nothing after it, not nothing at all.
     std::string sent_before;
+    std::optional<int> names_stored;
 };
 
 // The form an exchange takes with `model` through a port that carries USB

@@ -19,6 +19,8 @@ Cz101Tone cz101_from_tone(const Tone& tone) {
     return cz101;
 }
 
+bool cz1_only_field(Field field) { return field == Field::line_level || field == Field::velocity; }
+
 std::vector<std::size_t> cz1_only_nibbles_set(std::span<const std::uint8_t> tone) {
     std::vector<std::size_t> set;
     for (std::size_t byte : byte_map::cz1_only_nibbles)

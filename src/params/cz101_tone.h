@@ -19,6 +19,7 @@
 
 #include "core/cz_models.h"
 #include "core/tone.h"
+#include "params/items.h"
 
 namespace czlib::cz {
 
@@ -27,6 +28,11 @@ Tone tone_from_cz101(std::span<const std::uint8_t, cz101_tone_size> bytes, std::
 
 // The 128 bytes of a CZ-1 tone as they are, without its name.
 Cz101Tone cz101_from_tone(const Tone& tone);
+
+// Whether `field` is a setting of the CZ-1 alone (line level, velocity), which
+// a CZ-101 family instrument does not have: the high nibbles of
+// byte_map::cz1_only_nibbles.
+bool cz1_only_field(Field field);
 
 // The bytes, in the order of byte_map::cz1_only_nibbles, whose high nibble
 // holds a CZ-1 line level or velocity that a CZ-101 family instrument does

@@ -87,27 +87,43 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi) {
     return read_number(console, lo, hi, free_row_below(console));
 }
 
-std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row) {
+namespace {
+
+// A number lo..hi, or nothing for Esc where `esc_backs`.
+std::optional<std::int16_t> read_in_range(Console& console, std::int16_t lo, std::int16_t hi, int note_row, bool esc_backs) {
     std::int16_t n = 0;
     const std::optional<std::string> taken =
-        read_until_taken(console, note_row, lo <= 0 && hi >= 0, [&](const std::string& line) -> std::optional<std::string> {
+        read_until_taken(console, note_row, esc_backs, [&](const std::string& line) -> std::optional<std::string> {
             n = line_to_number(line);
             const bool zero_typed = !line.empty() && line[0] == '0';
             if (n < lo || n > hi || (n == 0 && !zero_typed)) return range_note(lo, hi, line);
             return std::nullopt;
         });
-    return taken ? n : 0;  // Esc: back, as 0 is
+    if (!taken) return std::nullopt;
+    return n;
 }
 
-Channel read_channel_number(Console& console) {
+}  // namespace
+
+std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row) {
+    return read_in_range(console, lo, hi, note_row, lo <= 0 && hi >= 0).value_or(0);  // Esc: back, as 0 is
+}
+
+std::optional<std::int16_t> read_value(Console& console, std::int16_t lo, std::int16_t hi) {
+    return read_in_range(console, lo, hi, free_row_below(console), true);
+}
+
+std::optional<Channel> read_channel_number(Console& console) {
     constexpr std::int16_t first = 1, last = Channel::count;
     std::optional<Channel> channel;
-    read_until_taken(console, free_row_below(console), false, [&](const std::string& line) -> std::optional<std::string> {
-        channel = Channel::of_text(line);
-        if (!channel) return range_note(first, last, line);
-        return std::nullopt;
-    });
-    return *channel;
+    const std::optional<std::string> taken =
+        read_until_taken(console, free_row_below(console), true, [&](const std::string& line) -> std::optional<std::string> {
+            channel = Channel::of_text(line);
+            const bool back = !line.empty() && line.find_first_not_of('0') == std::string::npos;
+            if (!channel && !back) return range_note(first, last, line);
+            return std::nullopt;
+        });
+    return taken ? channel : std::nullopt;
 }
 
 std::optional<std::string> read_checked(Console& console,
@@ -175,6 +191,10 @@ void show_message(Console& console, std::string_view message) { print_in_prompt_
 
 void show_notice(Console& console, std::string_view message) {
     print_in_prompt_area(console, message, 1);
+    press_any_key(console);
+}
+
+void press_any_key(Console& console) {
     console.move_to(1, 25);
     console.print("Press any key to go on.");
     (void)console.read_key();

@@ -33,10 +33,14 @@ std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi);
 // The same, the refusal said on `note_row` whatever it holds (0: not said).
 std::int16_t read_number(Console& console, std::int16_t lo, std::int16_t hi, int note_row);
 
+// A number lo..hi where 0 is a value, not the way back: Esc alone goes back
+// and returns nothing. A refusal is said as read_number says one.
+std::optional<std::int16_t> read_value(Console& console, std::int16_t lo, std::int16_t hi);
+
 // A MIDI channel typed at the cursor, as it is typed everywhere
-// (Channel::of_text); a refused answer is said as read_number says one, and
-// Esc is refused as an empty line is.
-Channel read_channel_number(Console& console);
+// (Channel::of_text); a refused answer is said as read_number says one.
+// Esc, or 0 (zeros only), returns nothing: back, as at every number prompt.
+std::optional<Channel> read_channel_number(Console& console);
 
 // A line typed at the cursor, taken once `refusal` finds nothing wrong with
 // it; otherwise the reason `refusal` gives is said on the row below the
@@ -73,6 +77,10 @@ void show_message(Console& console, std::string_view message);
 // A message in the prompt area as show_message puts it, the hint "Press any
 // key to go on." on row 25, and a wait for any key.
 void show_notice(Console& console, std::string_view message);
+
+// The hint "Press any key to go on." on row 25, and a wait for any key:
+// how a screen that only shows something is left.
+void press_any_key(Console& console);
 
 // Waits for Y or N (either case); Escape and Q count as N, other keys are
 // not taken. True for Y.

@@ -52,7 +52,7 @@ DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 
 
 
-
+Press any key to go on.
 )"));
 }
 
@@ -98,7 +98,7 @@ DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 
 
 
-
+Press any key to go on.
 )"));
 }
 
@@ -131,7 +131,7 @@ DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 
 
 
-
+Press any key to go on.
 )"));
 }
 
@@ -166,7 +166,7 @@ DCO 1 Env:    DCW 1 Env:    DCA 1 Env:    DCO 2 Env:    DCW 2 Env:    DCA 2 Env:
 
 
 
-
+Press any key to go on.
 )"));
 }
 
@@ -266,7 +266,7 @@ TEST(ToneScreen, WaitsForOneKeyAfterDrawing) {
 }
 
 // Whatever the 144 bytes hold, the screen draws without fault, keeps its
-// headings on row 12, never reaches the prompt rows and keeps every item in
+// headings on row 12, leaves rows 22-24 blank (row 25 asks for a key) and keeps every item in
 // its place: no envelope cell past its columns, no row past column 80.
 TEST(ToneScreen, AnyRecordDrawsWithinTheScreen) {
     std::mt19937 random(20240517);
@@ -277,10 +277,9 @@ TEST(ToneScreen, AnyRecordDrawsWithinTheScreen) {
         ScreenConsole console;
         console.type("x");
         ASSERT_NO_THROW(show_tone(console, tone)) << n;
-        Position at = console.cursor();
-        ASSERT_TRUE(at.column >= 1 && at.column <= 80 && at.row >= 1 && at.row <= 23) << n;
         ASSERT_EQ(console.row(12).substr(0, 10), "DCO 1 Env:") << n;
-        for (int row = 23; row <= 25; ++row) ASSERT_EQ(console.row(row), "") << n;
+        for (int row = 22; row <= 24; ++row) ASSERT_EQ(console.row(row), "") << n;
+        ASSERT_EQ(console.row(25), "Press any key to go on.") << n;
         ASSERT_EQ(testing::tone_screen_overflow(tone), "") << n;
     }
 }

@@ -55,6 +55,7 @@ struct LibraryCommandTest : testing::CommandTest {
 };
 
 TEST_F(LibraryCommandTest, SettingBankTwoIntoLibraryOneWritesRecords65To128) {
+    put_file(patch_file, bank_file_bytes(128));
     type_lines({"2", "1"});
     set_library_command(console);
     Bytes bytes = file_bytes(library_file);
@@ -69,6 +70,7 @@ TEST_F(LibraryCommandTest, SettingALibraryKeepsTheOthersAndBacksUpTheFile) {
     library_one({{1, 7}});
     write_library(testing::writer(), 1, Library{});
     Bytes before = file_bytes(library_file);
+    put_file(patch_file, bank_file_bytes(64 * 64));
     type_lines({"64", "0", "3", "2"});  // bank 64, browse library 3, choose 2
     set_library_command(console);
     EXPECT_EQ(console.row(1), "Library #3:");
@@ -79,6 +81,7 @@ TEST_F(LibraryCommandTest, SettingALibraryKeepsTheOthersAndBacksUpTheFile) {
 }
 
 TEST_F(LibraryCommandTest, QuittingTheSetDialogueChangesNothing) {
+    put_file(patch_file, bank_file_bytes(3 * 64));  // bank 65 refused, bank 3 taken
     for (std::vector<std::string> lines : {std::vector<std::string>{"0"}, {"65", "3", "0", "0"}}) {
         type_lines(lines);
         set_library_command(console);
@@ -89,6 +92,7 @@ TEST_F(LibraryCommandTest, QuittingTheSetDialogueChangesNothing) {
 }
 
 TEST_F(LibraryCommandTest, EditingAnEntryToZeroKeepsTheLibraryAsItWasInTheBackup) {
+    put_file(patch_file, bank_file_bytes(64));
     type_lines({"1", "1"});
     set_library_command(console);  // entries 1-64
     Bytes before = file_bytes(library_file);
@@ -102,8 +106,23 @@ TEST_F(LibraryCommandTest, EditingAnEntryToZeroKeepsTheLibraryAsItWasInTheBackup
     EXPECT_EQ(console.row(4).substr(0, 7), "#03: 0 ") << "the list shows the change";
 }
 
+// Esc at the record number goes back to the memory prompt with the entry as
+// it was: 0 clears an entry, Esc changes nothing.
+TEST_F(LibraryCommandTest, EscAtTheRecordNumberLeavesTheEntryAsItWas) {
+    put_file(patch_file, bank_file_bytes(64));
+    library_one({{3, 9}});
+    const Bytes before = file_bytes(library_file);
+    type_lines({"1", "3"});
+    console.type("\x1b");
+    type_lines({"0"});
+    EXPECT_EQ(edit_library_command(console), "");
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(file_bytes(library_file), before);
+}
+
 TEST_F(LibraryCommandTest, EveryEditIsBackedUpAndWrittenAtOnce) {
     library_one({{1, 5}});
+    put_file(patch_file, bank_file_bytes(2049));
     type_lines({"1", "2", "2049", "2048", "64", "-1", "9"});
     EXPECT_THROW(edit_library_command(console), InputEnded);  // still at the location prompt
     EXPECT_EQ(console.row(24), "What library patch do you want to change (1-64) or (0) to quit :");
@@ -116,6 +135,50 @@ TEST_F(LibraryCommandTest, EveryEditIsBackedUpAndWrittenAtOnce) {
     backed_up[1] = 2048;
     std::filesystem::rename(library_backup_file, library_file);
     EXPECT_EQ(read_library(0), backed_up) << "the backup holds the library before the last change";
+}
+
+// Choices 6 and 7 take only a record or a bank that CZPATCH.DAT holds and
+// say the range of those it holds; the library screen names each record.
+TEST_F(LibraryCommandTest, ARecordOrBankTheBankDoesNotHoldIsRefusedWithTheRange) {
+    put_file(patch_file, bank_file_bytes(193));
+    type_lines({"20", "4", "1"});
+    set_library_command(console);
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(read_library(0)[0], 3 * 64 + 1) << "bank 4 holds record 193";
+    type_lines({"1", "2", "500"});
+    EXPECT_THROW(edit_library_command(console), InputEnded);  // still asking for the record
+    EXPECT_EQ(console.row(25), "Type a number from 0 to 193 ('500' is not one).");
+    EXPECT_EQ(read_library(0)[1], 3 * 64 + 2) << "500 was refused";
+    type_lines({"20"});
+    console.clear_screen();  // as the menu leaves it: the row below the question is free
+    EXPECT_THROW(set_library_command(console), InputEnded);
+    EXPECT_NE(console.text().find("Type a number from 0 to 4 ('20' is not one)."), std::string::npos) << console.text();
+}
+
+TEST_F(LibraryCommandTest, TheLibraryScreenNamesTheRecordOfEachEntry) {
+    put_file(patch_file, bank_file_bytes(3));
+    write_patch(testing::writer(), RecordIndex(2), Tone{});  // an emptied slot
+    library_one({{1, 2}, {2, 3}, {3, 99}, {24, 1}});
+    show_library(console, 0);
+    EXPECT_EQ(console.row(2).substr(0, 14), "#01: 2 TONE 2 ");
+    EXPECT_EQ(console.row(3).substr(0, 26).find("#02: 3 (emptied)"), 0u) << console.row(3);
+    EXPECT_EQ(console.row(4).substr(0, 26).find("#03: 99 (no record)"), 0u) << console.row(4);
+    EXPECT_EQ(console.row(3).substr(26).find("#24: 1 "), 0u) << console.row(3);
+}
+
+// Library 1 is on the screen when the choice starts; the one chosen is shown while it is sent.
+TEST_F(LibraryCommandTest, TheScreenShowsTheLibraryBeingSent) {
+    put_file(patch_file, bank_file_bytes(3));
+    Library second{};
+    second[0] = 3;
+    write_library(testing::writer(), 1, second);
+    type_lines({"2"});
+    console.let_short_waits_pass();
+    console.press_when_idle("k");
+    send_library_command(machine, channel, names);
+    EXPECT_EQ(console.row(1), "Library #2:");
+    EXPECT_EQ(console.row(2).substr(0, 13), "#01: 3 TONE 3");
+    EXPECT_EQ(upload_locations(), (std::vector<int>{0}));
 }
 
 TEST_F(LibraryCommandTest, ALibraryWithTwoEntriesSendsExactlyTwoTones) {
@@ -263,6 +326,7 @@ TEST_F(LibraryCommandTest, AnInstrumentThatKeepsSilentIsNamedAsTheCauseInTheAcco
 }
 
 TEST_F(LibraryCommandTest, AFailedBackupLeavesTheLibraryFileUntouched) {
+    put_file(patch_file, bank_file_bytes(3 * 64));
     type_lines({"1", "1"});
     set_library_command(console);
     Bytes before = file_bytes(library_file);

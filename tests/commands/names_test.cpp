@@ -132,8 +132,8 @@ TEST_F(Scan, CutShortStoresOnlyTheNamesItRead) {
         scan_and_save_names(machine, 0, names);
         ADD_FAILURE() << "no cut";
     } catch (const TransferCut& cut) {
-        EXPECT_THAT(transfer_cut_text(cut), ::testing::EndsWith(" at memory 11; the names of memories 1-10 were read and stored in "
-                                                    "CZPATCH.NAM; the others are as they were."));
+        EXPECT_EQ(transfer_cut_text(cut), "The name scan stopped at memory 11: a key was pressed. The names of memories 1-10 "
+                                          "were read and stored in CZPATCH.NAM; the others are as they were.");
     }
     Bytes expected(1024, 'f');
     for (int location = 0; location < memory_locations; ++location) {
@@ -157,7 +157,8 @@ TEST_F(Scan, OnAnotherChannelAKeyEndsItWithTheTableAndTheFileUnchanged) {
         scan_and_save_names(machine2, 0, names);
         ADD_FAILURE() << "no cut";
     } catch (const TransferCut& cut) {
-        EXPECT_THAT(transfer_cut_text(cut), ::testing::EndsWith(" at memory 1; no name was read; the names and CZPATCH.NAM are as they were."));
+        EXPECT_EQ(transfer_cut_text(cut),
+                  "The name scan stopped at memory 1: a key was pressed. No name was read: the names and CZPATCH.NAM are as they were.");
     }
     EXPECT_EQ(names, table_of('o'));
     EXPECT_EQ(file_bytes(names_file), Bytes(1024, 'f')) << "not 1024 bytes of what no scan read";

@@ -174,6 +174,45 @@ TEST(SilenceChecklist, TheOtherCausesNameTheModel) {
     EXPECT_EQ(unsaid_answer_channel(note, cz::model_info(cz::Model::cz3000)), std::nullopt) << "said once";
 }
 
+// A name scan cut short, whatever cut it, says in sentences that read as one
+// where it stopped, why, and what it stored; a silence adds its checklist.
+TEST(SilenceChecklist, ANameScanCutShortSaysWhatItStoredAndWhatNot) {
+    struct Case {
+        TransferCut::Cause cause;
+        int stored;
+        const char* text;
+    };
+    const Case cases[] = {
+        {TransferCut::Cause::key_press, 21,
+         "The name scan stopped at memory 22: a key was pressed. The names of memories 1-21 were read and stored in "
+         "CZPATCH.NAM; the others are as they were."},
+        {TransferCut::Cause::key_press, 1,
+         "The name scan stopped at memory 2: a key was pressed. The name of memory 1 was read and stored in "
+         "CZPATCH.NAM; the others are as they were."},
+        {TransferCut::Cause::bad_answer, 0,
+         "The name scan stopped at memory 1: the CZ-1's answer was garbled at byte 270 (0xF7). No name was read: the "
+         "names and CZPATCH.NAM are as they were."},
+        {TransferCut::Cause::port_failure, 0,
+         "The name scan stopped at memory 1: the port failed (MIDI port sim: Input/output error). No name was read: "
+         "the names and CZPATCH.NAM are as they were."},
+        {TransferCut::Cause::no_answer, 3,
+         "The name scan stopped at memory 4: no answer from the CZ-1 within 1 second. The names of memories 1-3 were "
+         "read and stored in CZPATCH.NAM; the others are as they were.\nCheck czlib: MIDI channel 1, port sim."},
+    };
+    for (const Case& c : cases) {
+        TransferCut cut(c.cause, TransferCut::Way::download, 0x40, static_cast<std::uint8_t>(c.stored));
+        cut.port_name = "sim";
+        cut.port_reason = "MIDI port sim: Input/output error";
+        cut.at = 270;
+        cut.byte = 0xF7;
+        cut.waited = std::chrono::seconds(1);
+        cut.names_stored = c.stored;
+        const std::string text = transfer_cut_text(cut);
+        EXPECT_EQ(text.substr(0, std::string_view(c.text).size()), c.text);
+        EXPECT_EQ(text.find(" at memory", text.find(". ")), std::string::npos) << "nothing spliced after a sentence: " << text;
+    }
+}
+
 // A CZ-1000 that hangs on the combined form, told so while the wait goes on.
 struct HangingCz1000 : LinkTest {
     HangingCz1000() : LinkTest(SimCz1::Settings{.model = cz::Model::cz1000, .hang_on_combined = true}) {}

@@ -50,8 +50,8 @@ TEST_F(AnalysisEndToEnd, ChoiceThreeShowsAStoredRecord) {
     ASSERT_TRUE(terminal->wait_for_text("Choose a CZ patch to use (1-2)")) << terminal->screen();
     EXPECT_NE(terminal->screen().find("#02: Synth-Bass 02"), std::string::npos) << terminal->screen();
     terminal->send("2\r");
-    ASSERT_TRUE(terminal->wait_for_row(21, "00 00 END     00 00         00 00         00 00         00 00         105 -27 S"))
-        << terminal->screen();
+    ASSERT_TRUE(terminal->wait_for_row(25, "Press any key to go on.")) << terminal->screen();
+    EXPECT_EQ(terminal->row(21), "00 00 END     00 00         00 00         00 00         00 00         105 -27 S");
 
     EXPECT_EQ(terminal->row(1), "Tone Name: Synth-Bass 02");
     EXPECT_EQ(terminal->row(3), "Line Select: 2        Octave: +1      Modulation: Noise Modulation");

@@ -236,6 +236,48 @@ TEST_F(EditorEndToEnd, PlainAsciiWithoutAUtf8Locale) {
     ASSERT_TRUE(terminal->wait_for_exit());
 }
 
+// Ctrl-C with changes not written asks what q asks: n goes on editing, y
+// leaves with the bank as it was; without changes Ctrl-C ends the run at once.
+TEST_F(EditorEndToEnd, CtrlCWithUnwrittenChangesAsksAsQDoes) {
+    start();
+    type("l++");
+    ASSERT_TRUE(terminal->wait_for_text("changed")) << terminal->screen();
+    type("\x03");
+    ASSERT_TRUE(terminal->wait_for_text("The changes are not written to any record: leave without them? (y/n)"))
+        << terminal->screen();
+    type("n");
+    ASSERT_TRUE(terminal->wait_for_text("Still editing")) << terminal->screen();
+    EXPECT_FALSE(terminal->wait_for_exit(0ms).has_value()) << "ended";
+    type("\x03");
+    ASSERT_TRUE(terminal->wait_for_text("leave without them? (y/n)")) << terminal->screen();
+    type("y");
+    auto status = terminal->wait_for_exit();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->code, std::optional<int>(0));
+    EXPECT_EQ(file_bytes("CZPATCH.DAT"), bank);
+
+    start();
+    ASSERT_TRUE(terminal->wait_for_text("Sound:")) << terminal->screen();
+    type("\x03");
+    status = terminal->wait_for_exit();
+    ASSERT_TRUE(status) << "nothing to lose: Ctrl-C ends the run";
+    EXPECT_NE(status->code, std::optional<int>(0));
+}
+
+// In a CZ-101 collection, at 80 x 24, the CZ-1's own velocities show as
+// "--" and a key that would change one says why it does not.
+TEST_F(EditorEndToEnd, ACz101CollectionShowsTheCz1sOwnFieldsAsDashes) {
+    start({"--instrument=cz101", "edit", "--no-send", "2"});
+    ASSERT_TRUE(terminal->wait_for_text("Velocity Amp --  Wave --  Pitch --")) << terminal->screen();
+    type("jjjj");
+    EXPECT_TRUE(terminal->wait_for_text("has no velocity 1 amp")) << terminal->screen();
+    type("+");
+    EXPECT_TRUE(terminal->wait_for_text("kept as it is")) << terminal->screen();
+    EXPECT_EQ(terminal->screen().find("changed"), std::string::npos) << terminal->screen();
+    type("q");
+    ASSERT_TRUE(terminal->wait_for_exit());
+}
+
 enum class Ending { terminate, interrupt, hang_up };
 
 class EditorEnding : public EditorEndToEnd, public ::testing::WithParamInterface<Ending> {};
@@ -248,7 +290,12 @@ TEST_P(EditorEnding, LeavesEveryFileAsItWas) {
     ASSERT_TRUE(terminal->wait_for_text("changed")) << terminal->screen();
     switch (GetParam()) {
     case Ending::terminate: ::kill(terminal->pid(), SIGTERM); break;
-    case Ending::interrupt: ::kill(terminal->pid(), SIGINT); break;
+    case Ending::interrupt:
+        // The first Ctrl-C asks, as q does, about the changes; a second one ends the run.
+        ::kill(terminal->pid(), SIGINT);
+        ASSERT_TRUE(terminal->wait_for_text("leave without them? (y/n)")) << terminal->screen();
+        ::kill(terminal->pid(), SIGINT);
+        break;
     case Ending::hang_up: terminal->hang_up(); break;
     }
     auto status = terminal->wait_for_exit();

@@ -127,6 +127,27 @@ TEST_F(MenuEndToEnd, EscAtTheAnalysisSourceQuestionGoesBackToTheMenu) {
     EXPECT_TRUE(terminal.wait_for_text("Current CZ MIDI channel is channel #1.")) << terminal.screen();
 }
 
+// Esc or 0 at choice 9, after a refused answer too, goes back to the menu
+// with the channel and CZMIDICH.DAT as they were.
+TEST_F(MenuEndToEnd, EscOrZeroLeavesTheChannelDialogue) {
+    for (const char* back : {"\x1b", "0\r", "x\r\x1b"}) {
+        SCOPED_TRACE(back);
+        TerminalRun in_24_rows = run();
+        in_24_rows.rows = 24;
+        Terminal terminal(in_24_rows);
+        ASSERT_TRUE(terminal.wait_for_row(18, "Choice:")) << terminal.screen();
+        terminal.send("9");
+        ASSERT_TRUE(terminal.wait_for_text("(1-16) :")) << terminal.screen();
+        terminal.send(back);
+        EXPECT_TRUE(terminal.wait_for_row(18, "Choice:")) << terminal.screen();
+        EXPECT_EQ(terminal.screen().find("(1-16) :"), std::string::npos) << terminal.screen();
+        EXPECT_NE(terminal.row(1).find("CZ Midi Channel = 1"), std::string::npos) << terminal.screen();
+        EXPECT_FALSE(fs::exists(directory_ / "CZMIDICH.DAT"));
+        terminal.send("q");
+        EXPECT_TRUE(terminal.wait_for_exit());
+    }
+}
+
 // Tone names are data: every byte shows as its code page 437 glyph (as '?'
 // where the terminal's character set has none), and none reaches the
 // terminal as a control code.

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "editor/editor_view.h"
 #include "editor/model_keys.h"
+#include "params/byte_map.h"
 #include "params/tones.h"
 #include "support/screen_console.h"
 
@@ -98,6 +99,48 @@ TEST(EditorScreen, HelpListsEveryKey) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), "s                send to a memory of the CZ-1"), keys.end());
     const std::vector<std::string> cz101_keys = editor_key_help(cz::model_info(cz::Model::cz101));
     EXPECT_NE(std::find(cz101_keys.begin(), cz101_keys.end(), "s                send to a memory of the CZ-101"), cz101_keys.end());
+}
+
+// In a CZ-101 collection the CZ-1's own line level and velocities show as
+// "--", are never changed, and the message row says why; the help says what
+// "--" and a value's "!" mean.
+TEST(EditorScreen, FieldsTheModelLacksShowAsDashesAndStayAsTheyAre) {
+    const Tone tone = edited({"velocity1.amp=5", "dca1.level=12"});
+    EditorModel cz1 = model_of(tone);
+    EditorModel cz101(EditorSetup{tone, RecordIndex::from_number(3), "record 3", {}, true, cz::Model::cz101});
+    const Canvas on_cz1 = draw_editor(cz1, 80, 24, false).canvas;
+    const Canvas on_cz101 = draw_editor(cz101, 80, 24, false).canvas;
+    EXPECT_NE(on_cz1.row_text(6).find("Velocity Amp  5"), std::string::npos) << on_cz1.row_text(6);
+    EXPECT_NE(on_cz101.row_text(6).find("Velocity Amp --  Wave --  Pitch --"), std::string::npos) << on_cz101.row_text(6);
+    EXPECT_NE(on_cz1.row_text(5).find("Level 12"), std::string::npos) << on_cz1.row_text(5);
+    EXPECT_NE(on_cz101.row_text(5).find("Level --"), std::string::npos) << on_cz101.row_text(5);
+    Clock::time_point now{};
+    while (cz101.current().item->field != Field::velocity) cz101.press(Key{'j'}, now);
+    EXPECT_EQ(draw_editor(cz101, 80, 24, false).canvas.row_text(23),
+              "--: the CZ-101 has no velocity 1 amp (a setting of the CZ-1 alone)");
+    for (int code : {'+', '7'}) cz101.press(Key{code}, now);
+    EXPECT_EQ(cz101.tone(), tone) << "nothing changed";
+    EXPECT_FALSE(cz101.dirty());
+    EXPECT_EQ(draw_editor(cz101, 80, 24, false).canvas.row_text(23),
+              "The CZ-101 has no velocity 1 amp: a setting of the CZ-1 alone, kept as it is");
+    const std::vector<std::string> help = editor_key_help(cz::model_info(cz::Model::cz101));
+    EXPECT_EQ(help.back(), "--               a setting of the CZ-1 alone: the CZ-101 has none");
+    const std::vector<std::string> cz1_help = editor_key_help(cz::model_info(cz::Model::cz1));
+    EXPECT_EQ(cz1_help.back(), "!                after a value: more than the panel sets; + - bring it back");
+    for (const std::string& line : help) EXPECT_LE(line.size() + 2, 80u) << line;
+}
+
+// A value beyond what the panel sets is marked "!"; under the cursor the message row says what that means.
+TEST(EditorScreen, AValueBeyondThePanelIsExplainedUnderTheCursor) {
+    Tone tone = initial_tone();
+    tone[byte_map::vibrato_depth_byte] = 0xFF;
+    EditorModel model = model_of(tone);
+    Clock::time_point now{};
+    const Canvas before = draw_editor(model, 80, 24, false).canvas;
+    EXPECT_NE(before.row_text(3).find("!"), std::string::npos) << before.row_text(3);
+    while (model.current().item->field != Field::vibrato_depth) model.press(Key{'l'}, now);
+    EXPECT_EQ(draw_editor(model, 80, 24, false).canvas.row_text(23),
+              "!: more than the panel sets, as the bytes hold it; + or - brings it back");
 }
 
 // The view on the in-memory console, with actions that record what they were asked.

@@ -106,11 +106,11 @@ TEST(Dispatch, EveryChangeIsReported) {
              return "Record 3 (" + printable_name(third) +
                     ") was cut off the end of CZPATCH.DAT; CZPBAK.DAT holds the bank as it was.";
          }},
-        {'6', "2\n5\n7\n0\n", "", [](const SimCz1&) {
-             return std::string("Library 2, memory 5 (A5): record 7; CZPBAK.LIB holds it as it was.");
+        {'6', "2\n5\n3\n0\n", "", [](const SimCz1&) {
+             return std::string("Library 2, memory 5 (A5): record 3; CZPBAK.LIB holds it as it was.");
          }},
-        {'7', "2\n1\n", "", [](const SimCz1&) {
-             return std::string("Library 1 now holds disk bank 2 (records 65-128); CZPBAK.LIB holds the libraries as they were.");
+        {'7', "1\n1\n", "", [](const SimCz1&) {
+             return std::string("Library 1 now holds disk bank 1 (records 1-64); CZPBAK.LIB holds the libraries as they were.");
          }},
         {'8', "", "", [](const SimCz1&) {
              return std::string("The names of the 64 memories were read and stored in CZPATCH.NAM.");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "commands/channel_command.h"
@@ -81,7 +82,9 @@ TEST_F(TypedChannel, EveryPlaceTakesTheSameTexts) {
         SCOPED_TRACE(std::string("'") + t.text + "'");
         EXPECT_EQ(at_start_up(t.text), t.channel) << "the start-up argument";
         EXPECT_EQ(in_pull(t.text, t.channel), t.channel) << "pull's argument";
-        EXPECT_EQ(in_menu(t.text), t.channel) << "the menu's choice 9";
+        // Zeros only go back at choice 9, as 0 does at every number prompt: the channel stays 6.
+        const bool back = std::string_view(t.text).find_first_not_of('0') == std::string_view::npos && *t.text != '\0';
+        EXPECT_EQ(in_menu(t.text), back ? std::optional<int>(6) : t.channel) << "the menu's choice 9";
     }
 }
 

@@ -107,7 +107,7 @@ TEST(ChannelFile, AnythingButAPlainFileInItsPlaceIsRefused) {
 TEST(ChangeChannel, StoresTheTypedChannel) {
     TempDir dir;
     ScreenConsole console;
-    console.type_line("0");  // refused: below the range
+    console.type_line("17");  // refused: above the range
     console.type_line("11");
     Channel channel(2);
     change_channel(console, channel);
@@ -115,6 +115,22 @@ TEST(ChangeChannel, StoresTheTypedChannel) {
     EXPECT_EQ(file_bytes(channel_file), (std::vector<std::uint8_t>{0x0D, 0x0A}));
     EXPECT_EQ(console.row(2), "Current CZ MIDI channel is channel #3.");
     EXPECT_EQ(console.row(4), "Enter the MIDI channel is the CZ using (1-16) : 11");
+}
+
+// Esc and 0 leave the dialogue, after a refused answer too, with the
+// channel and the file as they were and nothing to report.
+TEST(ChangeChannel, EscOrZeroGoesBackWithTheChannelAsItWas) {
+    for (const char* back : {"\x1b", "0\r", "00\r", "x\r\x1b"}) {
+        SCOPED_TRACE(back);
+        TempDir dir;
+        ScreenConsole console;
+        console.type(back);
+        Channel channel(4);  // channel 5
+        EXPECT_EQ(change_channel(console, channel), "");
+        EXPECT_EQ(channel.number(), 5);
+        EXPECT_FALSE(std::filesystem::exists(channel_file));
+        EXPECT_EQ(console.keys_left(), 0u);
+    }
 }
 
 TEST(ChangeChannel, AFileThatCannotBeWrittenIsReportedAndTheChannelStays) {

@@ -98,9 +98,9 @@ TEST_F(LibraryTest, TheListShowsEntriesAsSignedNumbersByMemoryLocation) {
     write_library(testing::writer(), 1, sample_library(2));
     show_library(console, 1);
     EXPECT_EQ(console.row(1), "Library #2:");
-    EXPECT_EQ(console.row(2).substr(0, 26), "#01: 200                  ");
+    EXPECT_EQ(console.row(2).substr(0, 26), "#01: 200 (no record)      ");  // the bank holds none
     EXPECT_EQ(console.row(3).substr(0, 26), "#02: -2                   ");
-    EXPECT_EQ(console.row(21).substr(52), "#64: 263");
+    EXPECT_EQ(console.row(21).substr(52), "#64: 263 (no record)");
     show_library(console, 40);
     EXPECT_EQ(console.row(1), "Library #41:");
     EXPECT_EQ(console.row(2).substr(0, 8), "#01: 0  ");

@@ -14,7 +14,8 @@ namespace czlib::testing {
 // What of the analysis screen of `tone` leaves its place, or "" when
 // nothing does: each envelope column drawn alone must stay on rows 14-21 and
 // within its columns (up to the next heading, or column 80), and the whole
-// screen must keep its blank rows blank, so that no row ran onto the next.
+// screen must keep its blank rows blank, so that no row ran onto the next,
+// and row 25 only asks for a key.
 inline std::string tone_screen_overflow(const Tone& tone) {
     for (const EnvelopeColumn& envelope : envelope_columns) {
         ScreenConsole console;
@@ -33,8 +34,9 @@ inline std::string tone_screen_overflow(const Tone& tone) {
     ScreenConsole console;
     console.type("x");
     show_tone(console, tone);
-    for (int row : {2, 5, 11, 13, 22, 23, 24, 25})
+    for (int row : {2, 5, 11, 13, 22, 23, 24})
         if (!console.row(row).empty()) return "row " + std::to_string(row) + " holds \"" + console.row(row) + "\"";
+    if (console.row(25) != "Press any key to go on.") return "row 25 holds \"" + console.row(25) + "\"";
     return "";
 }
 
