@@ -2,6 +2,7 @@
 
 #include "commands/change_lock.h"
 #include "commands/downloaded_name.h"
+#include "commands/keep_replaced.h"
 #include "commands/library_commands.h"
 #include "commands/pickers.h"
 #include "core/console.h"
@@ -85,11 +86,13 @@ std::string send_patch_command(Machine& machine, std::int16_t channel, NameTable
     const std::optional<std::uint8_t> location =
         choose_memory(console, model, MemoryUse::write, "What CZ memory location do you want to send to");
     if (!location) return {};
+    ReplacedTones replaced(machine, channel, [&] { return lock_for_change(console, patch_file); });
+    replaced.keep(*location, names);
     cz_send_tone(machine, channel, *location, tone, names);
     const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(model, *location).value_or(0))};
     save_name_entries(lock_for_change(console, names_file), names, changed);
     return record_text(record, tone) + " sent to the " + std::string(model.name) + "'s " + cz::location_text(model, *location) +
-           "; " + names_file + " names it.";
+           "; " + names_file + " names it." + replaced.kept_sentence();
 }
 
 std::string delete_patch(Console& console) {

@@ -50,7 +50,7 @@ TEST_F(InstrumentVerbs, UsageErrorsOpenNoPortAndTouchNothing) {
 TEST_F(InstrumentVerbs, SendToAMemoryStoresTheToneAndNamesIt) {
     put_file(patch_file, bank_file_bytes(3));
     put_file(names_file, Bytes(1024, 'x'));
-    ASSERT_EQ(run({"send", "2", "12"}), exit_status::done) << err();
+    ASSERT_EQ(run({"send", "--no-keep", "2", "12"}), exit_status::done) << err();
     EXPECT_EQ(cz1().memory(11), numbered_tone(2));
     EXPECT_EQ(cz1().memory(10), SimCz1::generated_tone(10));
     Bytes names = file_bytes(names_file);
@@ -246,7 +246,7 @@ TEST_F(InstrumentVerbs, BackupThenRestoreLeavesTheInstrumentAsItWasBackedUp) {
     fill(surroundings, 200);
     ASSERT_NE(contents_of(cz1()), backed_up);
     surroundings.out_into_a_pipe();  // the closing line read by a script
-    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    ASSERT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::done) << err();
     EXPECT_EQ(contents_of(cz1()), backed_up);
     EXPECT_EQ(out(), "Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from whole.syx; "
                      "CZPATCH.NAM names the tones.\n");
@@ -285,7 +285,7 @@ TEST_F(InstrumentVerbs, WhatTheVerbsSayInNormalUseFitsEightyColumns) {
         {"import", "--keep-duplicates", "cz1-favourites.syx"},
         {"import", "the-tones-of-last-summer.syx"},
         {"backup", "whole-cz1-2026-12-31.syx"},
-        {"restore", "--yes", "whole-cz1-2026-12-31.syx"},
+        {"restore", "--yes", "--no-keep", "whole-cz1-2026-12-31.syx"},
     };
     for (const std::vector<std::string>& arguments : runs) {
         std::string line = "czlib";
@@ -311,9 +311,11 @@ TEST_F(InstrumentVerbs, RestoreAsksOnATerminalAndRefusesWithoutOne) {
     EXPECT_EQ(out(), "Nothing was sent.\n");
     EXPECT_EQ(contents_of(cz1()), before);
 
-    surroundings.keyboard.type("y");
+    surroundings.keyboard.type("yn");  // overwrite, without keeping the tones replaced
     EXPECT_EQ(run({"restore", "whole.syx"}), exit_status::done) << err();
+    EXPECT_THAT(err(), HasSubstr("Keep the 64 tones the CZ-1 holds now in the bank first? (Y/N) n\n"));
     EXPECT_EQ(cz1().memory(0), numbered_tone(1));
+    EXPECT_EQ(record_count(), 0u) << "nothing kept when the answer is no";
 }
 
 TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
@@ -324,7 +326,7 @@ TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
         if (cz1().counts().uploads >= 64 + 10) cz1().settings().memory_protect = true;
     };
     surroundings.out_into_a_pipe();  // the closing line read by a script
-    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+    EXPECT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::failed);
     EXPECT_EQ(out(), "Sent: tones A1-B2. Not sent, or not confirmed: tones B3-H8, operation memories 1-64.\n");
     EXPECT_THAT(err(), HasSubstr("czlib restore: tone B3: No answer from the CZ-1"));
     EXPECT_EQ(cz1().memory(9), SimCz1::generated_tone(9));
@@ -340,7 +342,7 @@ TEST_F(InstrumentVerbs, ARestoreInterruptedSaysWhatWentAndWhatDidNot) {
         if (cz1().counts().uploads == 64 + 6 && !raised) raised = ::raise(SIGINT) == 0;
     };
     surroundings.out_into_a_pipe();  // the closing line read by a script
-    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), 128 + SIGINT);
+    EXPECT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), 128 + SIGINT);
     EXPECT_THAT(err(), HasSubstr("czlib restore: interrupted at operation memory 6\n"));
     EXPECT_EQ(out(), "Sent: tones A1-H8, operation memories 1-5. Not sent, or not confirmed: operation memories 6-64.\n");
 }
@@ -354,7 +356,7 @@ TEST_F(InstrumentVerbs, BackupWritesNoFileUnlessItHasEverything) {
     EXPECT_EQ(file_bytes("old.syx"), (Bytes{1, 2, 3}));
     for (const char* own : {"CZPATCH.DAT", "czpatch.nam", "sub/CZMIDICH.DAT"}) {
         EXPECT_EQ(run({"backup", own}), exit_status::usage_error);
-        EXPECT_EQ(run({"restore", "--yes", own}), exit_status::usage_error);
+        EXPECT_EQ(run({"restore", "--yes", "--no-keep", own}), exit_status::usage_error);
     }
 }
 
@@ -375,7 +377,7 @@ TEST_F(InstrumentVerbs, BackupWritesStandardOutputAndRestoreReadsStandardInput) 
     {
         Redirected in(STDIN_FILENO, "piped.syx", O_RDONLY);
         surroundings.out_into_a_pipe();  // the closing line read by a script
-        ASSERT_EQ(run({"restore", "--yes", "-"}), exit_status::done) << err();
+        ASSERT_EQ(run({"restore", "--yes", "--no-keep", "-"}), exit_status::done) << err();
     }
     EXPECT_EQ(contents_of(cz1()), backed_up);
     EXPECT_EQ(out(), "Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from standard input; "
@@ -386,7 +388,7 @@ TEST_F(InstrumentVerbs, RestoreTakesOnlyAMemoryImage) {
     Bytes other;
     cz::append_tone_message(other, numbered_tone(1), 0, cz::edit_buffer);
     put_file("edit.syx", other);
-    EXPECT_EQ(run({"restore", "--yes", "edit.syx"}), exit_status::failed);
+    EXPECT_EQ(run({"restore", "--yes", "--no-keep", "edit.syx"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("edit.syx: offset 0: a message for no memory of the CZ-1; not a\nCZ-1 memory image"));
     EXPECT_EQ(cz1().counts().uploads, 0);
 }

@@ -36,8 +36,9 @@ struct LibraryCommandTest : testing::CommandTest {
     }
     // Sends library 1 and checks the account shown after it, wrapped onto as
     // many rows as it needs above the hint on row 25.
-    void send_library_one(const std::string& account) {
+    void send_library_one(const std::string& account, bool asked_to_keep = true) {
         type_lines({"1"});
+        if (asked_to_keep) console.type("n");  // the tones replaced are not kept: see keep_replaced_test
         console.let_short_waits_pass();  // the silence runs out before anyone presses a key
     console.press_when_idle("k");    // dismisses the account
         send_library_command(machine, channel, names);
@@ -152,7 +153,7 @@ TEST_P(SendLibraryTest, SendsWhatIsThereAndAccountsForTheRest) {
     put_file(patch_file, bank);
     library_one(c.entries);
     SCOPED_TRACE(c.what);
-    send_library_one(c.account);
+    send_library_one(c.account, !c.entries.empty());
     EXPECT_EQ(upload_locations(), c.sent_to);
 }
 
@@ -220,6 +221,7 @@ TEST_F(LibraryCommandTest, ASendCutShortStopsThereAndSaysWhatWasNotSent) {
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}, {2, 2}, {3, 3}, {4, -1}, {5, 1}, {64, 2}});
     type_lines({"1"});
+    console.type("n");
     // The first key cuts the send; the keys typed after it were meant for the
     // send, so they are dropped rather than answering the notice and the menu.
     console.press_when_idle("x43\n");
@@ -239,6 +241,7 @@ TEST_F(LibraryCommandTest, APortFailureStopsTheSendAndIsShownWithItsReason) {
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}, {2, 2}, {3, 3}});
     type_lines({"1"});
+    console.type("n");
     console.press_when_idle("k");
     try {
         send_library_command(breaking, channel, names);
@@ -256,6 +259,7 @@ TEST_F(LibraryCommandTest, AnInstrumentThatKeepsSilentIsNamedAsTheCauseInTheAcco
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}, {2, 2}});
     type_lines({"1"});
+    console.type("n");
     console.let_short_waits_pass();  // the silence runs out before anyone presses a key
     console.press_when_idle("k");    // dismisses the account
     EXPECT_THROW(send_library_command(limited, deaf_channel, names), TransferCut);

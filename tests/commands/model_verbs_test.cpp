@@ -285,7 +285,7 @@ TEST_F(ModelVerbs, SendWritesTheModelsFormToItsMemoryAndNamesTheEntry) {
         put_file(names_file, Bytes(1024, 'x'));
         play(c.model);
         const SimCz1 before = cz1();
-        ASSERT_EQ(run({"send", "2", c.memory}), exit_status::done) << err();
+        ASSERT_EQ(run({"send", "--no-keep", "2", c.memory}), exit_status::done) << err();
         EXPECT_THAT(joined_lines(out()), HasSubstr(joined_lines(c.says)));
         EXPECT_EQ(cz1().counts().uploads, 1);
         const cz::Cz101Tone sent = cz::cz101_converted(tone);

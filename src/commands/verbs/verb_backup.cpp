@@ -7,6 +7,7 @@
 #include <span>
 #include <ostream>
 
+#include "commands/keep_replaced.h"
 #include "commands/verbs/transfer_each.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
@@ -221,11 +222,23 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
         }
     }
 
+    ReplacedTones replaced(machine, channel.index(), [&] { return lock_for_verb(surroundings, "restore", patch_file, &machine.console); },
+                           !options.no_keep);
+    // Asked with the overwrite, once; --yes keeps them unasked, --no-keep does not.
+    bool keep = replaced.keeps();
+    if (keep && !asked_already) {
+        err << wrapped(replaced.keeping_time_text(static_cast<int>(tone_count)))
+            << replaced.whole_instrument_question(static_cast<int>(tone_count)) << std::flush;
+        const int answer = machine.console.read_key().code;
+        err << (is_printable(answer) ? std::string(1, static_cast<char>(answer)) : std::string()) << "\n";
+        keep = answer == 'y' || answer == 'Y';
+    }
     NameTable names{};
     load_names(names);
     const std::optional<TransferStop> stop =
         transfer_each(surroundings, "Restoring", static_cast<int>(items.size()), [&](int index) {
             const ImageItem& item = items[static_cast<std::size_t>(index)];
+            if (keep && !item.operation) replaced.keep(item.location, names);
             if (const auto* cz1_image = std::get_if<MemoryImage>(&image)) {
                 if (item.operation)
                     cz_send_operation_memory(machine, channel.index(), item.location, *cz1_image->operation_memories[item.location]);
@@ -249,6 +262,7 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
         save_name_entries(writer, names, named);
     }
 
+    if (const std::string kept = replaced.kept_sentence(); !kept.empty()) out << wrapped(kept.substr(1));
     const std::span<const ImageItem> all(items);
     if (sent == items.size()) {
         const std::string naming = model.names ? std::string("; ") + names_file + " names the tones"

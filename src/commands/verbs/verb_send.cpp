@@ -5,6 +5,7 @@
 
 #include "commands/audition.h"
 #include "commands/downloaded_name.h"
+#include "commands/keep_replaced.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
@@ -69,6 +70,9 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
     }
     NameTable names{};
     load_names(names);
+    ReplacedTones replaced(machine, channel.index(), [&] { return lock_for_verb(surroundings, "send", patch_file, &machine.console); },
+                           !options.no_keep);
+    replaced.keep(location->location, names);
     cz_send_tone(machine, channel.index(), location->location, tone, names);
     {
         // The one name changes in the names file as it is now, under the lock.
@@ -84,7 +88,7 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
                (cleared ? ", " + count_of(cleared, "CZ-1 line-level or velocity nibble") + " cleared" : std::string()) + ")";
     }
     surroundings.out() << wrapped(sent + std::string(model.name) + "'s " + cz::location_text(model, location->location) +
-                                  on_channel(channel) + form + "; " + names_file + " names it.");
+                                  on_channel(channel) + form + "; " + names_file + " names it." + replaced.kept_sentence());
     return exit_status::done;
 }
 

@@ -39,6 +39,7 @@ struct ExportOptions {
 };
 struct RestoreOptions {
     bool yes = false;  // --yes: asked already
+    bool no_keep = false;  // --no-keep: the tones replaced are not kept in the bank
 };
 struct EditOptions {
     // --memory=M: that memory instead of a record, as typed; read with the
@@ -50,6 +51,7 @@ struct EditOptions {
 struct SendOptions {
     bool audition = false;                       // --audition: to be heard, as without MEMORY
     std::optional<std::string> audition_memory;  // --audition-memory=N, as for edit
+    bool no_keep = false;  // --no-keep: the tone replaced is not kept in the bank
 };
 struct BrowseOptions {
     std::optional<std::string> audition_memory;  // --audition-memory=N, as for edit
