@@ -15,13 +15,13 @@ namespace czlib {
 
 namespace {
 
-// The bytes of a tone after `model` has taken it: a model without names
-// holds the 128 bytes as a send converts them, so a record is the memory's
-// tone when those match; the CZ-1 holds all 144.
+// Whether `record` is the tone a memory holds: a model without names holds
+// the 128 bytes as a send converts them (a tone known from a send is
+// converted alike), the CZ-1 all 144.
 bool holds_same(const cz::ModelInfo& model, const Tone& record, const Tone& memory) {
     if (is_emptied_slot(record)) return false;
     if (model.tone_form == cz::ToneForm::named) return record == memory;
-    return cz::cz101_converted(record) == cz::cz101_from_tone(memory);
+    return cz::cz101_converted(record) == cz::cz101_converted(memory);
 }
 
 std::uint8_t tone_request(const cz::ModelInfo& model) {
@@ -43,13 +43,20 @@ std::string grouped_number(std::uint64_t number) {
 std::string ReplacedTones::kept_sentence() const {
     if (kept_.empty()) return {};
     if (kept_.size() == 1) {
-        std::string sentence = " " + kept_.front().what + ", not in the bank: kept as record " +
+        std::string sentence = " " + kept_.front().location + " held " + kept_.front().name + ", not in the bank: kept as record " +
                                grouped_number(kept_.front().record.number()) + ".";
         sentence[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[1])));
         return sentence;
     }
     return " " + std::to_string(kept_.size()) + " tones the memories held, not in the bank: kept as records " +
            grouped_number(kept_.front().record.number()) + "-" + grouped_number(kept_.back().record.number()) + ".";
+}
+
+std::string ReplacedTones::take_kept_clause() {
+    if (kept_.empty()) return {};
+    const std::string clause = "; its tone " + kept_.back().name + " is kept as record " + grouped_number(kept_.back().record.number());
+    kept_.clear();
+    return clause;
 }
 
 ReplacedTones::ReplacedTones(InstrumentLink& link, std::int16_t channel, std::function<CollectionWriter()> lock, bool keep)
@@ -77,7 +84,7 @@ void ReplacedTones::keep(std::uint8_t location, const NameTable& names) {
                     std::string(patch_file) + " holds 32767 records, the last record number a library can hold; nothing was sent");
     const RecordIndex record(bank.size());
     write_patch(writer, record, held);
-    kept_.push_back({cz::location_text(model, location) + " held " + printable_name(held), record});
+    kept_.push_back({cz::location_text(model, location), printable_name(held), record});
 }
 
 std::string ReplacedTones::whole_instrument_question(int tones) const {

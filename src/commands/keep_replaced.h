@@ -46,6 +46,10 @@ public:
     // 1,234.", " 64 tones the memories held, not in the bank: kept as records
     // 1-64."; empty when none was kept.
     std::string kept_sentence() const;
+    // For a view that says each store on one row of 80 columns: "; its tone
+    // LASER PAD is kept as record 1,234" for the last store's kept tone, empty
+    // for none; the tones kept so far are then said.
+    std::string take_kept_clause();
 
     // The question asked once before a whole-instrument write of `tones`
     // memories: "Keep the 64 tones the CZ-1 holds now in the bank first?
@@ -60,7 +64,8 @@ private:
     bool keep_;
     std::map<std::uint8_t, Tone> known_;
     struct Kept {
-        std::string what;  // "memory 12 (B4) held LASER PAD"
+        std::string location;  // "memory 12 (B4)"
+        std::string name;      // "LASER PAD"
         RecordIndex record;
     };
     std::vector<Kept> kept_;

@@ -352,7 +352,7 @@ TEST_F(ModelVerbs, TheEditorSendsToTheMemoryTheModelsPanelNumbers) {
     play(Model::cz101);
     put_file(names_file, Bytes(1024, 'x'));
     const SimCz1 before = cz1();
-    surroundings.keyboard.press_when_idle("s5\ny");
+    surroundings.keyboard.press_when_idle("s5\n");  // what memory 5 held is kept, unasked
     // Once memory 5 holds the tone, a send to 17, then q, when the editor waits again.
     surroundings.sim.on_status_read = [&, queued = false]() mutable {
         if (queued || cz1().memory(0x24) == before.memory(0x24)) return;

@@ -62,6 +62,7 @@ constexpr VerbOption edit_options[] = {
     {"memory", true,
      [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).memory = verbs::memory_option(memory); }},
     {"no-send", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_send = true; }},
+    {"no-keep", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_keep = true; }},
     {"audition-memory", true,
      [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).audition_memory = std::string(memory); }}};
 constexpr VerbOption send_options[] = {
@@ -71,7 +72,8 @@ constexpr VerbOption send_options[] = {
     {"no-keep", false, [](VerbOptions& o, std::string_view) { given<SendOptions>(o).no_keep = true; }}};
 constexpr VerbOption browse_options[] = {
     {"audition-memory", true,
-     [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }}};
+     [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }},
+    {"no-keep", false, [](VerbOptions& o, std::string_view) { given<BrowseOptions>(o).no_keep = true; }}};
 constexpr VerbOption show_options[] = {
     {"memory", true, [](VerbOptions& o, std::string_view memory) { given<ShowOptions>(o).memory = verbs::memory_option(memory); }}};
 constexpr VerbOption pull_options[] = {{"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }}};

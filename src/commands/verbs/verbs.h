@@ -46,6 +46,7 @@ struct EditOptions {
     // instrument's own panel numbers when the verb runs.
     std::optional<std::string> memory;
     bool no_send = false;  // --no-send
+    bool no_keep = false;  // --no-keep: s keeps no tone it replaces, and asks first
     std::optional<std::string> audition_memory;  // --audition-memory=N: heard there, on a model without an edit buffer
 };
 struct SendOptions {
@@ -55,6 +56,7 @@ struct SendOptions {
 };
 struct BrowseOptions {
     std::optional<std::string> audition_memory;  // --audition-memory=N, as for edit
+    bool no_keep = false;  // --no-keep: a store keeps no tone it replaces, and asks first
 };
 struct ShowOptions {
     std::optional<std::string> memory;  // --memory=M: a fresh download of that memory instead of a record
