@@ -217,6 +217,11 @@ TEST_P(SendToAModel, SendsOnlyToAMemoryItWritesAndTheNamesFileFollows) {
     NameTable stored{};
     load_names(stored);
     EXPECT_EQ(entry_text(stored, c.entry), "TONE 2          ");
+
+    // The memory holds record 2 in the model's form: sent again, nothing is kept.
+    type_lines({"2", c.typed});
+    EXPECT_EQ(send_patch_command(*machine, 0, names), c.report.substr(0, c.report.find(" Memory ")));
+    EXPECT_EQ(record_count(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,6 +61,26 @@ TEST_F(InstrumentVerbs, SendToAMemoryStoresTheToneAndNamesIt) {
     EXPECT_FALSE(std::filesystem::exists(patch_backup_file)) << "the bank is only read";
 }
 
+// The tone a memory held goes into the bank before the send replaces it;
+// sent again, the memory holds a tone of the bank and nothing is added.
+TEST_F(InstrumentVerbs, SendKeepsTheToneItReplacesOnceAndNothingTheBankHolds) {
+    put_file(patch_file, bank_file_bytes(3));
+    ASSERT_EQ(run({"send", "2", "12"}), exit_status::done) << err();
+    EXPECT_EQ(cz1().memory(11), numbered_tone(2));
+    EXPECT_EQ(out(), "Record 2 (TONE 2) sent to the CZ-1's memory 12 (B4) on MIDI channel 1;\nCZPATCH.NAM names it. Memory 12 "
+                     "(B4) held HARD   STRING 12, not in the bank:\nkept as record 4.\n");
+    ASSERT_EQ(record_count(), 4u);
+    EXPECT_EQ(read_patch(RecordIndex(3)), SimCz1::generated_tone(11));
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3)) << "kept in a change with its backup";
+
+    for (const char* record : {"2", "3"}) {
+        SCOPED_TRACE(record);
+        ASSERT_EQ(run({"send", record, "12"}), exit_status::done) << err();
+        EXPECT_EQ(record_count(), 4u) << "memory 12 held a tone of the bank";
+        EXPECT_THAT(out(), Not(HasSubstr("kept")));
+    }
+}
+
 TEST_F(InstrumentVerbs, SendWithoutAMemoryPlaysTheToneInTheEditBuffer) {
     put_file(patch_file, bank_file_bytes(3));
     ASSERT_EQ(run({"send", "3"}), exit_status::done) << err();
@@ -294,6 +314,32 @@ TEST_F(InstrumentVerbs, WhatTheVerbsSayInNormalUseFitsEightyColumns) {
         EXPECT_THAT(testing::lines_wider_than(out()), IsEmpty()) << line;
         EXPECT_THAT(testing::lines_wider_than(err()), IsEmpty()) << line;
     }
+}
+
+// A restore with --yes keeps the memories' tones the bank lacks, unasked;
+// once the bank holds them a restore keeps nothing, nor does one with --no-keep.
+TEST_F(InstrumentVerbs, RestoreKeepsTheTonesItReplacesThatTheBankLacks) {
+    fill(surroundings, 1);
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    fill(surroundings, 200);
+    put_file(patch_file, bank_file_bytes(3));
+    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("64 tones the memories held, not in the bank: kept as records 4-67.\n"));
+    ASSERT_EQ(record_count(), 67u);
+    EXPECT_EQ(read_patch(RecordIndex(3)), numbered_tone(200));
+    EXPECT_EQ(read_patch(RecordIndex(66)), numbered_tone(263));
+    EXPECT_EQ(cz1().memory(0), numbered_tone(1));
+
+    // Memories 1-3 hold records 1-3; the other 61 are kept this time, none the next.
+    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("61 tones the memories held, not in the bank: kept as records 68-128.\n"));
+    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    EXPECT_THAT(out(), Not(HasSubstr("kept")));
+    EXPECT_EQ(record_count(), 128u);
+
+    fill(surroundings, 300);
+    ASSERT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::done) << err();
+    EXPECT_EQ(record_count(), 128u) << "--no-keep keeps nothing";
 }
 
 TEST_F(InstrumentVerbs, RestoreAsksOnATerminalAndRefusesWithoutOne) {

@@ -195,6 +195,34 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"no bank file", 0, 0, {}, {{1, 1}, {2, 1}}, {}, "Sent 0 tones. Memories 1-2: no record 1."},
         SendCase{"a long account wraps onto the rows it needs", 3, 0, {}, all_skipped(), {}, all_skipped_account()}));
 
+// Asked once before the library goes; kept, the memories' tones become
+// records, and a second send of the library finds them in the bank.
+TEST_F(LibraryCommandTest, ChoiceFiveKeepsTheTonesItReplacesWhenAskedTo) {
+    put_file(patch_file, bank_file_bytes(3));
+    library_one({{1, 2}, {64, 3}});
+    for (const char* account : {"Sent 2 tones. 2 tones the memories held, not in the bank: kept as records 4-5.", "Sent 2 tones."}) {
+        SCOPED_TRACE(account);
+        type_lines({"1"});
+        console.type("y");
+        console.press_when_idle("k");
+        send_library_command(machine, channel, names);
+        EXPECT_EQ(notice(account), account);
+    }
+    ASSERT_EQ(record_count(), 5u);
+    EXPECT_EQ(read_patch(RecordIndex(3)), SimCz1::generated_tone(0));
+    EXPECT_EQ(read_patch(RecordIndex(4)), SimCz1::generated_tone(63));
+}
+
+TEST_F(LibraryCommandTest, ChoiceFiveAsksOnceWithTheTimeKeepingAdds) {
+    put_file(patch_file, bank_file_bytes(3));
+    library_one({{1, 2}, {64, 3}});
+    type_lines({"1"});
+    EXPECT_THROW(send_library_command(machine, channel, names), InputEnded);
+    EXPECT_EQ(console.row(24), "Reading them first adds about 1 second. Keep the 2 tones the CZ-1 holds now in");
+    EXPECT_EQ(console.row(25), "the bank first? (Y/N)");
+    EXPECT_EQ(cz1.counts().uploads, 0);
+}
+
 TEST_F(LibraryCommandTest, ALibraryPastTheEndOfTheFileSendsNothing) {
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}});

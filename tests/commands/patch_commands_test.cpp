@@ -136,6 +136,24 @@ TEST_F(PatchCommandTest, ASentToneShowsItsNameInTheListOfChoiceOne) {
     EXPECT_EQ(console.row(8).substr(0, 21), "#07: " + tone_name_text(numbered_tone(2)));
 }
 
+// What the memory held goes into the bank first, unasked; sending into it
+// again replaces a tone the bank holds, and nothing is added.
+TEST_F(PatchCommandTest, ChoiceTwoKeepsTheToneItReplacesOnce) {
+    type_lines({"2", "7"});
+    EXPECT_EQ(send_patch_command(machine, channel, names),
+              "Record 2 (TONE 2) sent to the CZ-1's memory 7 (A7); CZPATCH.NAM names it. Memory 7 (A7) held " +
+                  printable_name(SimCz1::generated_tone(6)) + ", not in the bank: kept as record 4.");
+    ASSERT_EQ(record_count(), 4u);
+    EXPECT_EQ(read_patch(RecordIndex(3)), SimCz1::generated_tone(6));
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
+    for (const char* record : {"2", "3"}) {
+        type_lines({record, "7"});
+        EXPECT_EQ(send_patch_command(machine, channel, names).find("held"), std::string::npos) << record;
+        EXPECT_EQ(record_count(), 4u) << record;
+    }
+    EXPECT_EQ(cz1.memory(6), numbered_tone(3));
+}
+
 // The instrument keeps silent; the user gives up with a key.
 TEST_F(PatchCommandTest, ADownloadCutShortStoresNothing) {
     type_lines({"5"});
