@@ -134,6 +134,7 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
     account.first_number = model.memories.first_number;
     std::exception_ptr failure;
     const std::vector<std::uint8_t> locations = cz::memory_locations_of(model);
+    refuse_unwritable_directory();
     // Asked once for the whole library: the tones it replaces are read first.
     int replacing = 0;
     for (int position = 0; position < static_cast<int>(locations.size()) && position < memory_locations; ++position)

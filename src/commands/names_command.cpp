@@ -97,6 +97,7 @@ void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& name
 
 std::string update_names_command(Machine& machine, std::int16_t channel, NameTable& names) {
     const cz::ModelInfo& model = machine.model();
+    refuse_unwritable_directory(names_file, "nothing was read");
     machine.console.print("\nLoading data from CZ");
     std::vector<DownloadedName> origins;
     scan_and_save_names(machine, channel, names, &origins);

@@ -40,6 +40,7 @@ std::string get_patch_command(Machine& machine, std::int16_t channel, NameTable&
     const std::optional<std::uint8_t> location =
         choose_memory(console, model, MemoryUse::read, "What CZ patch do you want to store to disk");
     if (!location) return {};
+    refuse_unwritable_directory(patch_file, "nothing was downloaded");
     Tone tone{};
     // A download cut short throws before anything is chosen or stored.
     cz_request_tone(machine, channel, *location, tone);
@@ -86,6 +87,7 @@ std::string send_patch_command(Machine& machine, std::int16_t channel, NameTable
     const std::optional<std::uint8_t> location =
         choose_memory(console, model, MemoryUse::write, "What CZ memory location do you want to send to");
     if (!location) return {};
+    refuse_unwritable_directory();
     ReplacedTones replaced(machine, channel, [&] { return lock_for_change(console, patch_file); });
     replaced.keep(*location, names);
     cz_send_tone(machine, channel, *location, tone, names);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -340,6 +341,43 @@ TEST_F(InstrumentVerbs, RestoreKeepsTheTonesItReplacesThatTheBankLacks) {
     fill(surroundings, 300);
     ASSERT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::done) << err();
     EXPECT_EQ(record_count(), 128u) << "--no-keep keeps nothing";
+}
+
+// A directory czlib cannot write is said before any transfer, not after it:
+// backup names a target in a directory that does not exist; the others run in
+// a directory removed under them (root writes anywhere, so no permission bits).
+TEST_F(InstrumentVerbs, ADirectoryThatCannotBeWrittenIsRefusedBeforeAnyTransfer) {
+    fill(surroundings, 1);
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    const std::string image = (directory.path() / "whole.syx").string();
+    const int downloads = cz1().counts().downloads;
+    EXPECT_EQ(run({"backup", "missing/whole.syx"}), exit_status::failed);
+    EXPECT_EQ(err(), "czlib backup: this directory cannot be written: missing (No such file or\ndirectory); nothing was "
+                     "downloaded\n");
+    EXPECT_EQ(cz1().counts().downloads, downloads) << "refused before the first download";
+
+    struct Case {
+        std::vector<std::string> verb;
+        std::string undone;
+    };
+    const Case cases[] = {{{"get", "1"}, "nothing was downloaded"}, {{"pull"}, "nothing was downloaded"},
+                          {{"restore", "--yes", image}, "nothing was sent"}};
+    const std::filesystem::path gone = directory.path() / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    const std::size_t sent = surroundings.sim.record().sent.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verb.front());
+        EXPECT_EQ(run(c.verb), exit_status::failed);
+        // The reason is the system's: the directory is gone.
+        std::string said = err();
+        std::replace(said.begin(), said.end() - 1, '\n', ' ');  // as one line, whatever the wrapping
+        EXPECT_EQ(said.rfind("czlib " + c.verb.front() + ": this directory cannot be written: the current directory (", 0), 0u) << said;
+        EXPECT_THAT(said, HasSubstr("); " + c.undone + "\n"));
+    }
+    EXPECT_EQ(surroundings.sim.record().sent.size(), sent) << "nothing went to the instrument";
+    std::filesystem::current_path(directory.path());
 }
 
 TEST_F(InstrumentVerbs, RestoreAsksOnATerminalAndRefusesWithoutOne) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "commands/change_lock.h"
 #include "commands/command_fixture.h"
 #include "link/transfer.h"
 #include "core/errors.h"
@@ -152,6 +153,27 @@ TEST_F(PatchCommandTest, ChoiceTwoKeepsTheToneItReplacesOnce) {
         EXPECT_EQ(record_count(), 4u) << record;
     }
     EXPECT_EQ(cz1.memory(6), numbered_tone(3));
+}
+
+// A directory that refuses a new file is said before choice 1 or 2 reaches the instrument.
+TEST_F(PatchCommandTest, ADirectoryThatCannotBeWrittenIsSaidBeforeAnyTransfer) {
+    struct ReadOnly : FileSteps {
+        int before(FileStep, const std::string&) override { return EACCES; }
+    } read_only;
+    try {
+        refuse_unwritable_directory(patch_file, "nothing was sent", read_only);
+        ADD_FAILURE() << "not refused";
+    } catch (const Error& refused) {
+        EXPECT_STREQ(refused.what(), "this directory cannot be written: the current directory (Permission denied); nothing was sent");
+    }
+    const std::filesystem::path gone = std::filesystem::current_path() / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    type_lines({"5"});
+    EXPECT_THROW(get_patch_command(machine, channel, names), Error);
+    EXPECT_TRUE(sim.record().sent.empty()) << "no MIDI traffic";
+    std::filesystem::current_path(gone.parent_path());
 }
 
 // The instrument keeps silent; the user gives up with a key.

@@ -7,6 +7,7 @@
 #include <span>
 #include <ostream>
 
+#include "commands/change_lock.h"
 #include "commands/keep_replaced.h"
 #include "commands/verbs/transfer_each.h"
 #include "commands/verbs/verb_call.h"
@@ -134,6 +135,8 @@ std::vector<cz::Model> made_from_or_refused(const std::string& file, const Instr
 
 int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     const std::string& file = image_file_operand(operands);
+    // Checked before the items are downloaded, not after.
+    if (file != "-") refuse_unwritable_directory(file, "nothing was downloaded");
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
@@ -200,6 +203,7 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     const std::vector<cz::Model> made_from = made_from_or_refused(file, image, model);
     const std::uint64_t tone_count = tones_among(items);
 
+    refuse_unwritable_directory();
     const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     std::ostream& err = surroundings.err();

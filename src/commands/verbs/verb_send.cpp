@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "commands/change_lock.h"
 #include "commands/audition.h"
 #include "commands/downloaded_name.h"
 #include "commands/keep_replaced.h"
@@ -49,6 +50,8 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
 
     const Tone tone = stored_tone(record);
     const Channel channel = stored_channel_or_default();
+    // A send to a memory changes CZPATCH.NAM, and keeps what the memory held in the bank.
+    if (location || place.memory) refuse_unwritable_directory();
     Machine machine = surroundings.connect();
     std::string sent = "Record " + std::to_string(record.number()) + " (" + printable_name(tone) + ") sent to the ";
     if (place.memory) {
@@ -97,6 +100,7 @@ int get_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() != 1) throw UsageError(arguments.empty() ? "name the memory to get" : "too many arguments");
     const cz::NamedLocation location = memory_operand(model, arguments[0]);
     check_room_for(record_count() + 1);
+    refuse_unwritable_directory(patch_file, "nothing was downloaded");
     const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     Tone tone{};
