@@ -417,6 +417,23 @@ TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
     EXPECT_EQ(cz1().memory(10), numbered_tone(210));
 }
 
+// The tones are kept before the first is sent: a keeping cut short has
+// overwritten nothing, and what it kept stays kept.
+TEST_F(InstrumentVerbs, ARestoreWhoseKeepingIsCutShortSendsNothing) {
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    fill(surroundings, 200);
+    // Tone data switched off after ten reads: the instrument keeps silent.
+    surroundings.sim.on_status_read = [this] {
+        if (cz1().counts().downloads >= 128 + 10) cz1().settings().tone_data = false;
+    };
+    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+    EXPECT_THAT(err(), HasSubstr("czlib restore: tone B3: No answer from the CZ-1"));
+    EXPECT_THAT(err(), HasSubstr("nothing was sent."));
+    EXPECT_EQ(out(), "10 tones the memories held, not in the bank: kept as records 1-10.\n");
+    EXPECT_EQ(cz1().counts().uploads, 64) << "only fill's operation memories";
+    EXPECT_EQ(cz1().memory(0), numbered_tone(200));
+}
+
 TEST_F(InstrumentVerbs, ARestoreInterruptedSaysWhatWentAndWhatDidNot) {
     ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
     StdinKeyboard keyboard;

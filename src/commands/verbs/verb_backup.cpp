@@ -239,10 +239,20 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     }
     NameTable names{};
     load_names(names);
+    // Kept before the first is sent: a keeping that fails has overwritten nothing.
+    if (keep) {
+        if (auto stop = transfer_each(surroundings, "Keeping", static_cast<int>(tone_count), [&](int index) {
+                replaced.keep(items[static_cast<std::size_t>(index)].location, names);
+            })) {
+            err << wrapped("czlib restore: " + stop->text(item_text(model, items[static_cast<std::size_t>(stop->item)])) +
+                           (stop->cut ? "\nczlib restore: " : "; ") + "nothing was sent.");
+            if (const std::string kept = replaced.kept_sentence(); !kept.empty()) out << wrapped(kept.substr(1));
+            return stop->status;
+        }
+    }
     const std::optional<TransferStop> stop =
         transfer_each(surroundings, "Restoring", static_cast<int>(items.size()), [&](int index) {
             const ImageItem& item = items[static_cast<std::size_t>(index)];
-            if (keep && !item.operation) replaced.keep(item.location, names);
             if (const auto* cz1_image = std::get_if<MemoryImage>(&image)) {
                 if (item.operation)
                     cz_send_operation_memory(machine, channel.index(), item.location, *cz1_image->operation_memories[item.location]);
