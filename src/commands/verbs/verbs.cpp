@@ -109,7 +109,7 @@ constexpr Verb verb_table[] = {
      with_options<SendOptions, verbs::send_verb>, send_options, exit_status::failed, true, true},
     {"get", "get MEMORY", "download MEMORY of the instrument into the next record", with_operands<verbs::get_verb>, {},
      exit_status::failed, true},
-    {"browse", "browse [bank:B]",
+    {"browse", "browse [--no-keep] [bank:B]",
      "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
      "                   on plays on the CZ-1, Enter stores it into a memory",
      with_options<BrowseOptions, verbs::browse_verb>, browse_options, exit_status::failed, false, true},
@@ -124,7 +124,7 @@ constexpr Verb verb_table[] = {
                                             "                   an image made from another model is refused; the tones\n"
                                             "                   it replaces go into the bank first unless --no-keep",
      with_options<RestoreOptions, verbs::restore_verb>, restore_options},
-    {"edit", "edit [--no-send] N | --memory=MEMORY", "edit record N, or MEMORY of the instrument, full screen;\n"
+    {"edit", "edit [--no-send] [--no-keep] N | --memory=MEMORY", "edit record N, or MEMORY of the instrument, full screen;\n"
                                                 "                   each change plays on it unless --no-send", with_options<EditOptions, verbs::edit_verb>,
      edit_options, exit_status::failed, true, true},
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
