@@ -9,6 +9,7 @@
 
 #include "commands/browse_model.h"
 #include "commands/change_lock.h"
+#include "commands/keep_replaced.h"
 #include "commands/pickers.h"
 #include "commands/transfer_report.h"
 #include "core/canvas.h"
@@ -60,9 +61,10 @@ private:
 class BrowseView {
 public:
     BrowseView(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first, const Audition& audition,
-               BrowseTiming timing, std::string heard_in)
+               BrowseTiming timing, std::string heard_in, bool keep_replaced)
         : machine_(machine), console_(machine.console), channel_(channel), names_(names), audition_(audition),
           heard_in_(std::move(heard_in)),
+          replaced_(machine, channel, [this] { return lock_for_change(question_, patch_file); }, keep_replaced),
           model_(records_to_browse(), first, timing, Clock::now(), list_rows()) {}
 
     void say(std::string_view text) {
@@ -143,22 +145,34 @@ private:
         if (!location) return answered();
         const int entry = cz::memory_position(instrument, *location).value_or(0);
         const std::string memory_name = cz::location_text(instrument, *location);
-        const std::string held = printable_name(name_entry(names_, entry));
-        ask();
-        bool known = std::any_of(name_entry(names_, entry).begin(), name_entry(names_, entry).end(),
-                                 [](std::uint8_t byte) { return byte != 0 && byte != ' '; });
-        question.print(known ? "In " + memory_name + " now: " + held + "."
-                             : "The name table does not know the tone in " + memory_name + ".");
-        question.move_to(1, band_help_row);
-        question.print("Overwrite it with " + model_.record_text(record) + "? (Y/N) ");
-        const bool overwrite = read_yes(question);
-        answered();
-        if (!overwrite) return show_status("Nothing stored.");
+        if (replaced_.write_asks_first()) {
+            // The tone it replaces cannot be kept: asked first, by the one rule.
+            const std::string held = printable_name(name_entry(names_, entry));
+            ask();
+            bool known = std::any_of(name_entry(names_, entry).begin(), name_entry(names_, entry).end(),
+                                     [](std::uint8_t byte) { return byte != 0 && byte != ' '; });
+            question.print(known ? "In " + memory_name + " now: " + held + "."
+                                 : "The name table does not know the tone in " + memory_name + ".");
+            question.move_to(1, band_help_row);
+            question.print("Overwrite it with " + model_.record_text(record) + "? (Y/N) ");
+            const bool overwrite = read_yes(question);
+            answered();
+            if (!overwrite) return show_status("Nothing stored.");
+        }
         show_status("Storing " + model_.record_text(record) + " into " + memory_name + "...");
         try {
+            // A wait for the lock is said on the help row, below the status.
+            ask().print(model_.status());
+            replaced_.keep(*location, names_);
+            answered();
             cz_send_tone(machine_, channel_, *location, tone, names_);
+            replaced_.known(*location, tone);
         } catch (const TransferCut& cut) {
+            answered();
             return show_status("Not stored: " + first_line(transfer_cut_text(cut)));
+        } catch (const FileError& failure) {
+            answered();
+            return show_status(std::string("Not stored: ") + failure.what());
         }
         try {
             // A wait for the lock is said on the help row, below the status.
@@ -171,8 +185,9 @@ private:
             answered();
             return show_status("Stored into " + memory_name + ", but " + failure.what());
         }
-        show_status("Stored into " + memory_name + "; " + names_file + " now names it " +
-                    printable_name(tone) + ".");
+        const std::string kept = replaced_.take_kept_clause();
+        show_status("Stored into " + memory_name +
+                    (kept.empty() ? "; " + std::string(names_file) + " now names it " + printable_name(tone) : kept) + ".");
     }
 
     void show_status(std::string_view text) {
@@ -232,6 +247,7 @@ private:
     NameTable& names_;
     const Audition& audition_;
     const std::string heard_in_;  // where a tone heard plays
+    ReplacedTones replaced_;     // what the memories held before a store
     BrowseModel model_;
     QuestionScreen question_screen_{[this] { draw(); }};
     Console question_{question_screen_, console_.keys()};
@@ -242,9 +258,10 @@ private:
 
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
                        const Audition& audition, BrowseTiming timing, std::string_view first_status,
-                       std::string_view heard_in) {
+                       std::string_view heard_in, bool keep_replaced) {
     BrowseView view(machine, channel, names, first, audition, timing,
-                    heard_in.empty() ? "the " + std::string(machine.model().name) + "'s edit buffer" : std::string(heard_in));
+                    heard_in.empty() ? "the " + std::string(machine.model().name) + "'s edit buffer" : std::string(heard_in),
+                    keep_replaced);
     view.say(first_status);
     view.run();
 }

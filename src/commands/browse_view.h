@@ -24,8 +24,10 @@ using Audition = std::function<void(const Tone&)>;
 // Throws Error when the file holds no record. `first_status`, when given, is
 // on the status line until something else is said there; `heard_in` says
 // where `audition` plays a tone (none: the edit buffer of the machine's model).
+// A store keeps the tone the memory held (commands/keep_replaced.h) unless
+// `keep_replaced` is false, and then asks first.
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
                        const Audition& audition, BrowseTiming timing = {}, std::string_view first_status = {},
-                       std::string_view heard_in = {});
+                       std::string_view heard_in = {}, bool keep_replaced = true);
 
 }  // namespace czlib

@@ -1,6 +1,10 @@
 #include "commands/change_lock.h"
 
+#include <filesystem>
+
 #include "core/console.h"
+#include "core/errors.h"
+#include "core/shown_name.h"
 #include "ui/console_routines.h"
 
 namespace czlib {
@@ -22,6 +26,14 @@ CollectionWriter lock_for_change(Console& console, const std::string& file) {
         (void)console.read_key();
         return false;
     });
+}
+
+void refuse_unwritable_directory(const std::string& path, std::string_view undone, FileSteps& steps) {
+    const int refused = directory_write_refusal(path, steps);
+    if (refused == 0) return;
+    const std::string directory = std::filesystem::path(path).parent_path().string();
+    throw Error("this directory cannot be written: " + (directory.empty() ? std::string("the current directory") : shown_name(directory)) +
+                " (" + system_reason(refused) + "); " + std::string(undone));
 }
 
 }  // namespace czlib

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/change_lock.h"
+#include "commands/keep_replaced.h"
 #include "commands/pickers.h"
 #include "link/transfer.h"
 #include "core/console.h"
@@ -129,14 +130,25 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
     show_library(console, library - 1);  // the library being sent, whichever one was on the screen
     Library entries = read_library(library - 1);
     const cz::ModelInfo& model = machine.model();
-    // Said before anything is sent: the model has no memory for them.
-    const std::string beyond = beyond_memories_text(entries, model);
-    if (!beyond.empty()) show_message(console, beyond);
 
     SendAccount account;
     account.first_number = model.memories.first_number;
     std::exception_ptr failure;
     const std::vector<std::uint8_t> locations = cz::memory_locations_of(model);
+    refuse_unwritable_directory();
+    // Asked once for the whole library: the tones it replaces are read first.
+    int replacing = 0;
+    for (int position = 0; position < static_cast<int>(locations.size()) && position < memory_locations; ++position)
+        if (entries[static_cast<std::size_t>(position)] != 0) ++replacing;
+    ReplacedTones replaced(machine, channel, [&] { return lock_for_change(console, patch_file); });
+    bool keep = false;
+    if (replaced.keeps() && replacing > 0) {
+        show_message(console, replaced.keeping_time_text(replacing) + " " + replaced.whole_instrument_question(replacing));
+        keep = read_yes(console);
+    }
+    // Said before anything is sent: the model has no memory for them.
+    const std::string beyond = beyond_memories_text(entries, model);
+    if (!beyond.empty()) show_message(console, beyond);
     for (int position = 0; position < static_cast<int>(locations.size()) && position < memory_locations; ++position) {
         const MemoryIndex memory(position);
         std::int16_t entry = entries[static_cast<std::size_t>(position)];
@@ -156,7 +168,9 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
                 account.leave_out(memory, "record " + std::to_string(entry) + " is an emptied slot");
                 continue;
             }
-            cz_send_tone(machine, channel, locations[static_cast<std::size_t>(position)], *tone, names);
+            const std::uint8_t location = locations[static_cast<std::size_t>(position)];
+            if (keep) replaced.keep(location, names);
+            cz_send_tone(machine, channel, location, *tone, names);
             ++account.sent;
             account.named.push_back(memory);
         } catch (const TransferCut& cut) {
@@ -182,7 +196,7 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
             if (!failure) failure = std::current_exception();
         }
     }
-    show_notice(console, (beyond.empty() ? "" : beyond + " ") + account.text());
+    show_notice(console, (beyond.empty() ? "" : beyond + " ") + account.text() + replaced.kept_sentence());
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -88,6 +88,7 @@ void scan_and_save_names(Machine& machine, std::int16_t channel, NameTable& name
 
 std::string update_names_command(Machine& machine, std::int16_t channel, NameTable& names) {
     const cz::ModelInfo& model = machine.model();
+    refuse_unwritable_directory(names_file, "nothing was read");
     machine.console.print("\nLoading data from CZ");
     std::vector<DownloadedName> origins;
     scan_and_save_names(machine, channel, names, &origins);
@@ -98,11 +99,11 @@ std::string update_names_command(Machine& machine, std::int16_t channel, NameTab
            " holds the names.";
 }
 
-void name_after_send(const std::string& sent, const std::function<void()>& save, const std::string& what) {
+void name_after_send(const std::string& sent, const std::function<void()>& save, const std::string& what, const std::string& kept) {
     try {
         save();
     } catch (const Error& failure) {
-        throw Error(sent + "; " + names_file + " does not name " + what + ": " + failure.what());
+        throw Error(sent + "; " + names_file + " does not name " + what + ": " + failure.what() + (kept.empty() ? "" : "." + kept));
     }
 }
 

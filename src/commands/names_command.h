@@ -30,7 +30,9 @@ std::string update_names_command(Machine& machine, std::int16_t channel, NameTab
 // Runs `save`, which names in the names file what a send put into the
 // instrument. When it fails the send has still happened: the Error says
 // both, `sent` (what reached the instrument, a clause) first, then that the
-// names file does not name `what` ("it", "them") and why.
-void name_after_send(const std::string& sent, const std::function<void()>& save, const std::string& what = "it");
+// names file does not name `what` ("it", "them") and why, then `kept`, the
+// sentences of what else was changed (ReplacedTones::kept_sentence).
+void name_after_send(const std::string& sent, const std::function<void()>& save, const std::string& what = "it",
+                     const std::string& kept = "");
 
 }  // namespace czlib

@@ -2,6 +2,7 @@
 
 #include "commands/change_lock.h"
 #include "commands/downloaded_name.h"
+#include "commands/keep_replaced.h"
 #include "commands/library_commands.h"
 #include "commands/names_command.h"
 #include "commands/pickers.h"
@@ -40,6 +41,7 @@ std::string get_patch_command(Machine& machine, std::int16_t channel, NameTable&
     const std::optional<std::uint8_t> location =
         choose_memory(console, model, MemoryUse::read, "What CZ patch do you want to store to disk");
     if (!location) return {};
+    refuse_unwritable_directory(patch_file, "nothing was downloaded");
     Tone tone{};
     // A download cut short throws before anything is chosen or stored.
     cz_request_tone(machine, channel, *location, tone);
@@ -86,12 +88,16 @@ std::string send_patch_command(Machine& machine, std::int16_t channel, NameTable
     const std::optional<std::uint8_t> location =
         choose_memory(console, model, MemoryUse::write, "What CZ memory location do you want to send to");
     if (!location) return {};
+    refuse_unwritable_directory();
+    ReplacedTones replaced(machine, channel, [&] { return lock_for_change(console, patch_file); });
+    replaced.keep(*location, names);
     cz_send_tone(machine, channel, *location, tone, names);
     const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(model, *location).value_or(0))};
     const std::string sent =
         record_text(record, tone) + " sent to the " + std::string(model.name) + "'s " + cz::location_text(model, *location);
-    name_after_send(sent, [&] { save_name_entries(lock_for_change(console, names_file), names, changed); });
-    return sent + "; " + names_file + " names it.";
+    name_after_send(
+        sent, [&] { save_name_entries(lock_for_change(console, names_file), names, changed); }, "it", replaced.kept_sentence());
+    return sent + "; " + names_file + " names it." + replaced.kept_sentence();
 }
 
 std::string delete_patch(Console& console) {

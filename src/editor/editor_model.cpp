@@ -47,6 +47,7 @@ EditorModel::EditorModel(EditorSetup setup)
       record_(setup.record),
       origin_(std::move(setup.origin)),
       names_(setup.names),
+      overwrite_asks_(setup.overwrite_asks),
       instrument_(&cz::model_info(setup.instrument)),
       history_{setup.tone},
       history_cursor_{0},
@@ -173,6 +174,7 @@ EditorRequest EditorModel::press_entry(Key key) {
                 return {};
             }
             memory_ = location->location;
+            if (!overwrite_asks_) return {EditorRequest::Kind::send_to_memory, memory_};
             entry_ = Entry::overwrite;
             return {};
         }
@@ -346,11 +348,12 @@ int EditorModel::name_entry_of(int location) const {
     return cz::memory_position(*instrument_, static_cast<std::uint8_t>(location)).value_or(0);
 }
 
-void EditorModel::sent_to_memory(int location) {
+void EditorModel::sent_to_memory(int location, const std::string& kept) {
     auto name = tone_name(tone());
     std::copy(name.begin(), name.end(), name_entry(names_, name_entry_of(location)).begin());
-    message_ = "Sent to " + cz::location_text(*instrument_, static_cast<std::uint8_t>(location)) + " of the " +
-               std::string(instrument_->name) + " as \"" + printable_name(name) + "\"";
+    // Within one row: what was kept says more than the name sent.
+    message_ = "Sent to " + cz::location_text(*instrument_, static_cast<std::uint8_t>(location)) +
+               (kept.empty() ? " of the " + std::string(instrument_->name) + " as \"" + printable_name(name) + "\"" : kept);
 }
 
 void EditorModel::failed(const std::string& message) { message_ = message; }

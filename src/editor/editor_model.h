@@ -28,6 +28,9 @@ struct EditorSetup {
     NameTable names{};                  // the instrument's memory names, for s
     bool send = true;                   // changes go to the edit buffer
     cz::Model instrument = cz::Model::cz1;  // the model s sends to: its memories and their numbers
+    // s asks before it overwrites a memory: the tone there is not kept (the
+    // one rule, commands/keep_replaced.h).
+    bool overwrite_asks = true;
 };
 
 // What the caller is to do after a key.
@@ -57,7 +60,9 @@ public:
 
     // The caller's answers to the requests.
     void written(RecordIndex record);          // the tone is now record `record`
-    void sent_to_memory(int location);         // the tone is in the memory at `location`, named
+    // The tone is in the memory at `location`, named; `kept` what the send
+    // added to say ("; its tone ... is kept as record 71").
+    void sent_to_memory(int location, const std::string& kept = {});
     void failed(const std::string& message);   // a request did not succeed; nothing changed
 
     // The tone as edited, the tone as it was, and the one on screen (the
@@ -116,6 +121,7 @@ private:
     std::optional<RecordIndex> record_;
     std::string origin_;
     NameTable names_;
+    bool overwrite_asks_ = true;
     const cz::ModelInfo* instrument_;
     std::vector<Tone> history_;
     std::vector<std::size_t> history_cursor_;  // the field each state was made at

@@ -39,8 +39,7 @@ bool carry_out(EditorModel& model, const EditorRequest& request, const EditorAct
         case Kind::write_record: model.written(actions.write(model.tone(), model.record(), model.stored())); return true;
         case Kind::write_new_record: model.written(actions.write(model.tone(), std::nullopt, model.stored())); return true;
         case Kind::send_to_memory:
-            actions.send_to_memory(model.tone(), request.memory);
-            model.sent_to_memory(request.memory);
+            model.sent_to_memory(request.memory, actions.send_to_memory(model.tone(), request.memory));
             return true;
         }
     } catch (const Error& failure) {

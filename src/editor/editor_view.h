@@ -21,8 +21,9 @@ struct EditorActions {
     // editor knows, or into a new record when none, after the bank's backup;
     // returns the record written.
     std::function<RecordIndex(const Tone& tone, std::optional<RecordIndex> record, const Tone& stored)> write;
-    // Stores `tone` into memory `location` (0-63) and names it there.
-    std::function<void(const Tone& tone, int location)> send_to_memory;
+    // Stores `tone` into memory `location` (0-63) and names it there; returns
+    // what the editor adds to say of it (a tone kept), or nothing.
+    std::function<std::string(const Tone& tone, int location)> send_to_memory;
 };
 
 // Runs the editor until the user leaves. Throws what the console throws on

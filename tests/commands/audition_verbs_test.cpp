@@ -84,7 +84,7 @@ TEST_F(AuditionVerbs, AnAuditionMemoryTheModelDoesNotWriteIsRefusedBeforeAnythin
 
 TEST_F(AuditionVerbs, BrowseStoresIntoAMemoryAsTheModelsPanelNumbersIt) {
     model = cz::Model::cz101;
-    EXPECT_EQ(run_pressing({"browse"}, "\nP3\n16\ny", "q"), exit_status::done) << err();
+    EXPECT_EQ(run_pressing({"browse", "--no-keep"}, "\nP3\n16\ny", "q"), exit_status::done) << err();
     const cz::Cz101Tone tone = cz::cz101_converted(numbered_tone(1));
     EXPECT_TRUE(std::equal(tone.begin(), tone.end(), surroundings->cz1.memory(0x2F).begin()));
     NameTable names{};

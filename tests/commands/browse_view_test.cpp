@@ -51,7 +51,8 @@ struct BrowseView : CommandTest {
         };
         // No rest to wait for: the keys typed ahead are the held key, and
         // their end is the rest. The rest itself is timed end to end.
-        browse_patch_bank(machine, channel, names, first, audition, BrowseTiming{.rest = std::chrono::milliseconds(0)});
+        browse_patch_bank(machine, channel, names, first, audition, BrowseTiming{.rest = std::chrono::milliseconds(0)}, {}, {},
+                          keep_replaced);
     }
 
     // The record number whose tone this is (numbered tones only).
@@ -64,6 +65,7 @@ struct BrowseView : CommandTest {
     std::vector<int> heard;
     std::vector<std::string> screens;  // as each tone was sent
     bool instrument_silent = false;    // every audition is cut short
+    bool keep_replaced = true;         // false: --no-keep, and a store asks first
 };
 
 TEST_F(BrowseView, ShowsTheBankInTwentyFourRows) {
@@ -103,7 +105,9 @@ TEST_F(BrowseView, ATallerWindowShowsMoreRecordsWithTheStatusAndHelpRowsBelowThe
                   "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave");
         for (int row = status_row + 2; row <= c.rows; ++row) EXPECT_EQ(console.view_row(row), "") << row;
 
+        keep_replaced = false;  // the question of a store that keeps nothing
         EXPECT_THROW(browse({Keys{}.press(Key::page_down).press(Key::enter).type("12\n")}), InputEnded);
+        keep_replaced = true;
         const std::string paged_to = std::to_string(c.list_rows + 1);
         EXPECT_EQ(console.view_row(status_row - 1), ">    " + paged_to + "     1  TONE " + paged_to)
             << "a page is as many records as the list shows";
@@ -147,6 +151,7 @@ TEST_F(BrowseView, AToneNotHeardIsNotTriedAgainUntilTheCursorMoves) {
 TEST_F(BrowseView, EnterAsksWhichMemoryAndNamesWhatItHolds) {
     const std::string held = "WARM BRASS 12   ";
     std::copy(held.begin(), held.end(), name_entry(names, 11).begin());
+    keep_replaced = false;  // a store that keeps nothing asks first
     EXPECT_THROW(browse({Keys{}.press(Key::down).press(Key::enter).type("12\n")}), InputEnded);
     EXPECT_EQ(console.row(23), "In memory 12 (B4) now: WARM BRASS 12.");
     EXPECT_EQ(console.row(24), "Overwrite it with record 2 (TONE 2)? (Y/N)");
@@ -158,6 +163,7 @@ TEST_F(BrowseView, StoringUpdatesTheMemoryAndTheNameTable) {
         bool stored;
         const char* says;
     };
+    keep_replaced = false;
     // Heard first, then stored; a key typed ahead would cut the upload short.
     for (const Case& c : {Case{"n", false, "Nothing stored."},
                           Case{"y", true, "Stored into memory 12 (B4); CZPATCH.NAM now names it TONE 2."}}) {
@@ -172,6 +178,22 @@ TEST_F(BrowseView, StoringUpdatesTheMemoryAndTheNameTable) {
     std::vector<std::uint8_t> saved = file_bytes(names_file);
     ASSERT_EQ(saved.size(), 1024u);
     EXPECT_EQ(std::string(saved.begin() + 11 * 16, saved.begin() + 12 * 16), tone_name_text(numbered_tone(2)));
+}
+
+// A store keeps what the memory held, unasked; storing the same tone again
+// finds it in the bank and keeps nothing more.
+TEST_F(BrowseView, AStoreKeepsTheToneItReplacesWithoutAsking) {
+    EXPECT_THROW(browse({Keys{}, Keys{}.press(Key::enter).type("12\n")}, 1), InputEnded);
+    EXPECT_EQ(cz1.memory(11), numbered_tone(2));
+    EXPECT_EQ(console.row(23), "Stored into memory 12 (B4); its tone " + printable_name(SimCz1::generated_tone(11)) +
+                                   " is kept as record 71.");
+    ASSERT_EQ(record_count(), 71u);
+    EXPECT_EQ(read_patch(RecordIndex(70)), SimCz1::generated_tone(11));
+
+    EXPECT_THROW(browse({Keys{}, Keys{}.press(Key::enter).type("12\n")}, 1), InputEnded);
+    EXPECT_EQ(console.row(23), "Stored into memory 12 (B4); CZPATCH.NAM now names it TONE 2.");
+    EXPECT_EQ(record_count(), 71u) << "the tone the memory held is in the bank";
+    EXPECT_EQ(cz1.counts().uploads, 2);
 }
 
 }  // namespace

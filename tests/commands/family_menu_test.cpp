@@ -210,25 +210,31 @@ TEST_P(SendToAModel, SendsOnlyToAMemoryItWritesAndTheNamesFileFollows) {
 
     type_lines({"2", c.typed});
     EXPECT_EQ(send_patch_command(*machine, 0, names), c.report);
-    EXPECT_EQ(sent(), (std::vector<Sent>{Sent{cz::take_request_101, c.location}}));
+    // What the memory held is read first and kept, named as a download is.
+    EXPECT_EQ(sent(), (std::vector<Sent>{Sent{cz::send_request_101, c.location}, Sent{cz::take_request_101, c.location}}));
     EXPECT_EQ(instrument->memory(c.location), as_stored(numbered_tone(2), c.location));
     EXPECT_EQ(entry_text(names, c.entry), "TONE 2          ");
     NameTable stored{};
     load_names(stored);
     EXPECT_EQ(entry_text(stored, c.entry), "TONE 2          ");
+
+    // The memory holds record 2 in the model's form: sent again, nothing is kept.
+    type_lines({"2", c.typed});
+    EXPECT_EQ(send_patch_command(*machine, 0, names), c.report.substr(0, c.report.find(" Memory ")));
+    EXPECT_EQ(record_count(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Models, SendToAModel,
     ::testing::Values(SendCase{Model::cz101, "What CZ memory location do you want to send to (1-16) or (0) to quit :", "P3",
                                "Preset P3 of the CZ-101 is only read from: send to memories 1-16.", "16", 0x2F, 15,
-                               "Record 2 (TONE 2) sent to the CZ-101's memory 16; CZPATCH.NAM names it."},
+                               "Record 2 (TONE 2) sent to the CZ-101's memory 16; CZPATCH.NAM names it. Memory 16 held CZ101 INT 16, not in the bank: kept as record 4."},
                       SendCase{Model::cz5000, "What CZ memory location do you want to send to (1-32) or (0) to quit :", "33",
                                "The CZ-5000 has memories 1 to 32 (P1-P32 presets), not '33'.", "17", 0x30, 16,
-                               "Record 2 (TONE 2) sent to the CZ-5000's memory 17; CZPATCH.NAM names it."},
+                               "Record 2 (TONE 2) sent to the CZ-5000's memory 17; CZPATCH.NAM names it. Memory 17 held CZ5000 INT 17, not in the bank: kept as record 4."},
                       SendCase{Model::cz230s, "What CZ memory location do you want to send to (96-99) or (0) to quit :", "1",
                                "The CZ-230S has memories 96 to 99 (P0-P95 presets), not '1'.", "99", 0x63, 3,
-                               "Record 2 (TONE 2) sent to the CZ-230S's memory 99; CZPATCH.NAM names it."}));
+                               "Record 2 (TONE 2) sent to the CZ-230S's memory 99; CZPATCH.NAM names it. Memory 99 held CZ230S USR 99, not in the bank: kept as record 4."}));
 
 TEST_F(FamilyMenu, AnalysisFromAModelsMemoryReadsAPresetAndNamesIt) {
     play(Model::cz5000);
@@ -267,6 +273,7 @@ TEST_P(LibraryToAModel, SendsToTheMemoriesItHasAndNamesTheRestSkippedFirst) {
         if (shown_before_sending.empty() && !sim->record().sent.empty()) shown_before_sending = console.row(24);
     };
     type_lines({"1"});
+    console.type("n");  // the tones replaced are not kept
     console.press_when_idle("k");
     send_library_command(*machine, 0, names);
     EXPECT_EQ(shown_before_sending, c.before);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -52,7 +53,7 @@ TEST_F(InstrumentVerbs, UsageErrorsOpenNoPortAndTouchNothing) {
 TEST_F(InstrumentVerbs, SendToAMemoryStoresTheToneAndNamesIt) {
     put_file(patch_file, bank_file_bytes(3));
     put_file(names_file, Bytes(1024, 'x'));
-    ASSERT_EQ(run({"send", "2", "12"}), exit_status::done) << err();
+    ASSERT_EQ(run({"send", "--no-keep", "2", "12"}), exit_status::done) << err();
     EXPECT_EQ(cz1().memory(11), numbered_tone(2));
     EXPECT_EQ(cz1().memory(10), SimCz1::generated_tone(10));
     Bytes names = file_bytes(names_file);
@@ -77,6 +78,26 @@ TEST_F(InstrumentVerbs, ASendWhoseNameCannotBeWrittenSaysTheMemoryChangedAndTheN
     EXPECT_THAT(said, HasSubstr("czlib send: Record 3 (TONE 3) sent to the CZ-1's memory 5 (A5) on MIDI channel 1; CZPATCH.NAM "
                                 "does not name it: CZPATCH.NAM: "));
     EXPECT_THAT(said, HasSubstr("Permission denied"));
+}
+
+// The tone a memory held goes into the bank before the send replaces it;
+// sent again, the memory holds a tone of the bank and nothing is added.
+TEST_F(InstrumentVerbs, SendKeepsTheToneItReplacesOnceAndNothingTheBankHolds) {
+    put_file(patch_file, bank_file_bytes(3));
+    ASSERT_EQ(run({"send", "2", "12"}), exit_status::done) << err();
+    EXPECT_EQ(cz1().memory(11), numbered_tone(2));
+    EXPECT_EQ(out(), "Record 2 (TONE 2) sent to the CZ-1's memory 12 (B4) on MIDI channel 1;\nCZPATCH.NAM names it. Memory 12 "
+                     "(B4) held HARD   STRING 12, not in the bank:\nkept as record 4.\n");
+    ASSERT_EQ(record_count(), 4u);
+    EXPECT_EQ(read_patch(RecordIndex(3)), SimCz1::generated_tone(11));
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3)) << "kept in a change with its backup";
+
+    for (const char* record : {"2", "3"}) {
+        SCOPED_TRACE(record);
+        ASSERT_EQ(run({"send", record, "12"}), exit_status::done) << err();
+        EXPECT_EQ(record_count(), 4u) << "memory 12 held a tone of the bank";
+        EXPECT_THAT(out(), Not(HasSubstr("kept")));
+    }
 }
 
 TEST_F(InstrumentVerbs, SendWithoutAMemoryPlaysTheToneInTheEditBuffer) {
@@ -264,7 +285,7 @@ TEST_F(InstrumentVerbs, BackupThenRestoreLeavesTheInstrumentAsItWasBackedUp) {
     fill(surroundings, 200);
     ASSERT_NE(contents_of(cz1()), backed_up);
     surroundings.out_into_a_pipe();  // the closing line read by a script
-    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    ASSERT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::done) << err();
     EXPECT_EQ(contents_of(cz1()), backed_up);
     EXPECT_EQ(out(), "Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from whole.syx; "
                      "CZPATCH.NAM names the tones.\n");
@@ -303,7 +324,7 @@ TEST_F(InstrumentVerbs, WhatTheVerbsSayInNormalUseFitsEightyColumns) {
         {"import", "--keep-duplicates", "cz1-favourites.syx"},
         {"import", "the-tones-of-last-summer.syx"},
         {"backup", "whole-cz1-2026-12-31.syx"},
-        {"restore", "--yes", "whole-cz1-2026-12-31.syx"},
+        {"restore", "--yes", "--no-keep", "whole-cz1-2026-12-31.syx"},
     };
     for (const std::vector<std::string>& arguments : runs) {
         std::string line = "czlib";
@@ -312,6 +333,69 @@ TEST_F(InstrumentVerbs, WhatTheVerbsSayInNormalUseFitsEightyColumns) {
         EXPECT_THAT(testing::lines_wider_than(out()), IsEmpty()) << line;
         EXPECT_THAT(testing::lines_wider_than(err()), IsEmpty()) << line;
     }
+}
+
+// A restore with --yes keeps the memories' tones the bank lacks, unasked;
+// once the bank holds them a restore keeps nothing, nor does one with --no-keep.
+TEST_F(InstrumentVerbs, RestoreKeepsTheTonesItReplacesThatTheBankLacks) {
+    fill(surroundings, 1);
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    fill(surroundings, 200);
+    put_file(patch_file, bank_file_bytes(3));
+    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("64 tones the memories held, not in the bank: kept as records 4-67.\n"));
+    ASSERT_EQ(record_count(), 67u);
+    EXPECT_EQ(read_patch(RecordIndex(3)), numbered_tone(200));
+    EXPECT_EQ(read_patch(RecordIndex(66)), numbered_tone(263));
+    EXPECT_EQ(cz1().memory(0), numbered_tone(1));
+
+    // Memories 1-3 hold records 1-3; the other 61 are kept this time, none the next.
+    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    EXPECT_THAT(out(), HasSubstr("61 tones the memories held, not in the bank: kept as records 68-128.\n"));
+    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    EXPECT_THAT(out(), Not(HasSubstr("kept")));
+    EXPECT_EQ(record_count(), 128u);
+
+    fill(surroundings, 300);
+    ASSERT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::done) << err();
+    EXPECT_EQ(record_count(), 128u) << "--no-keep keeps nothing";
+}
+
+// A directory czlib cannot write is said before any transfer, not after it:
+// backup names a target in a directory that does not exist; the others run in
+// a directory removed under them (root writes anywhere, so no permission bits).
+TEST_F(InstrumentVerbs, ADirectoryThatCannotBeWrittenIsRefusedBeforeAnyTransfer) {
+    fill(surroundings, 1);
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    const std::string image = (directory.path() / "whole.syx").string();
+    const int downloads = cz1().counts().downloads;
+    EXPECT_EQ(run({"backup", "missing/whole.syx"}), exit_status::failed);
+    EXPECT_EQ(err(), "czlib backup: this directory cannot be written: missing (No such file or\ndirectory); nothing was "
+                     "downloaded\n");
+    EXPECT_EQ(cz1().counts().downloads, downloads) << "refused before the first download";
+
+    struct Case {
+        std::vector<std::string> verb;
+        std::string undone;
+    };
+    const Case cases[] = {{{"get", "1"}, "nothing was downloaded"}, {{"pull"}, "nothing was downloaded"},
+                          {{"restore", "--yes", image}, "nothing was sent"}};
+    const std::filesystem::path gone = directory.path() / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    const std::size_t sent = surroundings.sim.record().sent.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verb.front());
+        EXPECT_EQ(run(c.verb), exit_status::failed);
+        // The reason is the system's: the directory is gone.
+        std::string said = err();
+        std::replace(said.begin(), said.end() - 1, '\n', ' ');  // as one line, whatever the wrapping
+        EXPECT_EQ(said.rfind("czlib " + c.verb.front() + ": this directory cannot be written: the current directory (", 0), 0u) << said;
+        EXPECT_THAT(said, HasSubstr("); " + c.undone + "\n"));
+    }
+    EXPECT_EQ(surroundings.sim.record().sent.size(), sent) << "nothing went to the instrument";
+    std::filesystem::current_path(directory.path());
 }
 
 TEST_F(InstrumentVerbs, RestoreAsksOnATerminalAndRefusesWithoutOne) {
@@ -329,9 +413,11 @@ TEST_F(InstrumentVerbs, RestoreAsksOnATerminalAndRefusesWithoutOne) {
     EXPECT_EQ(out(), "Nothing was sent.\n");
     EXPECT_EQ(contents_of(cz1()), before);
 
-    surroundings.keyboard.type("y");
+    surroundings.keyboard.type("yn");  // overwrite, without keeping the tones replaced
     EXPECT_EQ(run({"restore", "whole.syx"}), exit_status::done) << err();
+    EXPECT_THAT(err(), HasSubstr("Keep the 64 tones the CZ-1 holds now in the bank first? (Y/N) n\n"));
     EXPECT_EQ(cz1().memory(0), numbered_tone(1));
+    EXPECT_EQ(record_count(), 0u) << "nothing kept when the answer is no";
 }
 
 TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
@@ -342,7 +428,7 @@ TEST_F(InstrumentVerbs, ARestoreCutShortSaysWhatWentAndWhatDidNot) {
         if (cz1().counts().uploads >= 64 + 10) cz1().settings().memory_protect = true;
     };
     surroundings.out_into_a_pipe();  // the closing line read by a script
-    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+    EXPECT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::failed);
     EXPECT_EQ(out(), "Sent: tones A1-B2. Not sent, or not confirmed: tones B3-H8, operation memories 1-64.\n");
     EXPECT_THAT(err(), HasSubstr("czlib restore: tone B3: No answer from the CZ-1"));
     EXPECT_EQ(cz1().memory(9), SimCz1::generated_tone(9));
@@ -374,7 +460,24 @@ TEST_F(InstrumentVerbs, ARestoreWhoseNamesCannotBeWrittenSaysWhatWasRestored) {
     EXPECT_THAT(testing::joined_lines(err()),
                 HasSubstr("czlib restore: Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from whole.syx; "
                           "CZPATCH.NAM does not name them: CZPATCH.NAM: "));
-    EXPECT_EQ(out(), "");
+    EXPECT_EQ(out(), "64 tones the memories held, not in the bank: kept as records 1-64.\n") << "only what was kept first";
+}
+
+// The tones are kept before the first is sent: a keeping cut short has
+// overwritten nothing, and what it kept stays kept.
+TEST_F(InstrumentVerbs, ARestoreWhoseKeepingIsCutShortSendsNothing) {
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    fill(surroundings, 200);
+    // Tone data switched off after ten reads: the instrument keeps silent.
+    surroundings.sim.on_status_read = [this] {
+        if (cz1().counts().downloads >= 128 + 10) cz1().settings().tone_data = false;
+    };
+    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+    EXPECT_THAT(err(), HasSubstr("czlib restore: tone B3: No answer from the CZ-1"));
+    EXPECT_THAT(err(), HasSubstr("nothing was sent."));
+    EXPECT_EQ(out(), "10 tones the memories held, not in the bank: kept as records 1-10.\n");
+    EXPECT_EQ(cz1().counts().uploads, 64) << "only fill's operation memories";
+    EXPECT_EQ(cz1().memory(0), numbered_tone(200));
 }
 
 TEST_F(InstrumentVerbs, ARestoreInterruptedSaysWhatWentAndWhatDidNot) {
@@ -386,7 +489,7 @@ TEST_F(InstrumentVerbs, ARestoreInterruptedSaysWhatWentAndWhatDidNot) {
         if (cz1().counts().uploads == 64 + 6 && !raised) raised = ::raise(SIGINT) == 0;
     };
     surroundings.out_into_a_pipe();  // the closing line read by a script
-    EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), 128 + SIGINT);
+    EXPECT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), 128 + SIGINT);
     EXPECT_THAT(err(), HasSubstr("czlib restore: interrupted at operation memory 6\n"));
     EXPECT_EQ(out(), "Sent: tones A1-H8, operation memories 1-5. Not sent, or not confirmed: operation memories 6-64.\n");
 }
@@ -400,7 +503,7 @@ TEST_F(InstrumentVerbs, BackupWritesNoFileUnlessItHasEverything) {
     EXPECT_EQ(file_bytes("old.syx"), (Bytes{1, 2, 3}));
     for (const char* own : {"CZPATCH.DAT", "czpatch.nam", "sub/CZMIDICH.DAT"}) {
         EXPECT_EQ(run({"backup", own}), exit_status::usage_error);
-        EXPECT_EQ(run({"restore", "--yes", own}), exit_status::usage_error);
+        EXPECT_EQ(run({"restore", "--yes", "--no-keep", own}), exit_status::usage_error);
     }
 }
 
@@ -421,7 +524,7 @@ TEST_F(InstrumentVerbs, BackupWritesStandardOutputAndRestoreReadsStandardInput) 
     {
         Redirected in(STDIN_FILENO, "piped.syx", O_RDONLY);
         surroundings.out_into_a_pipe();  // the closing line read by a script
-        ASSERT_EQ(run({"restore", "--yes", "-"}), exit_status::done) << err();
+        ASSERT_EQ(run({"restore", "--yes", "--no-keep", "-"}), exit_status::done) << err();
     }
     EXPECT_EQ(contents_of(cz1()), backed_up);
     EXPECT_EQ(out(), "Restored tones A1-H8, operation memories 1-64 of the CZ-1 on MIDI channel 1 from standard input; "
@@ -432,7 +535,7 @@ TEST_F(InstrumentVerbs, RestoreTakesOnlyAMemoryImage) {
     Bytes other;
     cz::append_tone_message(other, numbered_tone(1), 0, cz::edit_buffer);
     put_file("edit.syx", other);
-    EXPECT_EQ(run({"restore", "--yes", "edit.syx"}), exit_status::failed);
+    EXPECT_EQ(run({"restore", "--yes", "--no-keep", "edit.syx"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("edit.syx: offset 0: a message for no memory of the CZ-1; not a\nCZ-1 memory image"));
     EXPECT_EQ(cz1().counts().uploads, 0);
 }

@@ -36,8 +36,9 @@ struct LibraryCommandTest : testing::CommandTest {
     }
     // Sends library 1 and checks the account shown after it, wrapped onto as
     // many rows as it needs above the hint on row 25.
-    void send_library_one(const std::string& account) {
+    void send_library_one(const std::string& account, bool asked_to_keep = true) {
         type_lines({"1"});
+        if (asked_to_keep) console.type("n");  // the tones replaced are not kept: see keep_replaced_test
         console.let_short_waits_pass();  // the silence runs out before anyone presses a key
     console.press_when_idle("k");    // dismisses the account
         send_library_command(machine, channel, names);
@@ -173,6 +174,7 @@ TEST_F(LibraryCommandTest, TheScreenShowsTheLibraryBeingSent) {
     second[0] = 3;
     write_library(testing::writer(), 1, second);
     type_lines({"2"});
+    console.type("n");  // the tone replaced is not kept
     console.let_short_waits_pass();
     console.press_when_idle("k");
     send_library_command(machine, channel, names);
@@ -215,7 +217,7 @@ TEST_P(SendLibraryTest, SendsWhatIsThereAndAccountsForTheRest) {
     put_file(patch_file, bank);
     library_one(c.entries);
     SCOPED_TRACE(c.what);
-    send_library_one(c.account);
+    send_library_one(c.account, !c.entries.empty());
     EXPECT_EQ(upload_locations(), c.sent_to);
 }
 
@@ -257,6 +259,34 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"no bank file", 0, 0, {}, {{1, 1}, {2, 1}}, {}, "Sent 0 tones. Memories 1-2: no record 1."},
         SendCase{"a long account wraps onto the rows it needs", 3, 0, {}, all_skipped(), {}, all_skipped_account()}));
 
+// Asked once before the library goes; kept, the memories' tones become
+// records, and a second send of the library finds them in the bank.
+TEST_F(LibraryCommandTest, ChoiceFiveKeepsTheTonesItReplacesWhenAskedTo) {
+    put_file(patch_file, bank_file_bytes(3));
+    library_one({{1, 2}, {64, 3}});
+    for (const char* account : {"Sent 2 tones. 2 tones the memories held, not in the bank: kept as records 4-5.", "Sent 2 tones."}) {
+        SCOPED_TRACE(account);
+        type_lines({"1"});
+        console.type("y");
+        console.press_when_idle("k");
+        send_library_command(machine, channel, names);
+        EXPECT_EQ(notice(account), account);
+    }
+    ASSERT_EQ(record_count(), 5u);
+    EXPECT_EQ(read_patch(RecordIndex(3)), SimCz1::generated_tone(0));
+    EXPECT_EQ(read_patch(RecordIndex(4)), SimCz1::generated_tone(63));
+}
+
+TEST_F(LibraryCommandTest, ChoiceFiveAsksOnceWithTheTimeKeepingAdds) {
+    put_file(patch_file, bank_file_bytes(3));
+    library_one({{1, 2}, {64, 3}});
+    type_lines({"1"});
+    EXPECT_THROW(send_library_command(machine, channel, names), InputEnded);
+    EXPECT_EQ(console.row(24), "Reading them first adds about 1 second. Keep the 2 tones the CZ-1 holds now in");
+    EXPECT_EQ(console.row(25), "the bank first? (Y/N)");
+    EXPECT_EQ(cz1.counts().uploads, 0);
+}
+
 TEST_F(LibraryCommandTest, ALibraryPastTheEndOfTheFileSendsNothing) {
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}});
@@ -283,6 +313,7 @@ TEST_F(LibraryCommandTest, ASendCutShortStopsThereAndSaysWhatWasNotSent) {
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}, {2, 2}, {3, 3}, {4, -1}, {5, 1}, {64, 2}});
     type_lines({"1"});
+    console.type("n");
     // The first key cuts the send; the keys typed after it were meant for the
     // send, so they are dropped rather than answering the notice and the menu.
     console.press_when_idle("x43\n");
@@ -302,6 +333,7 @@ TEST_F(LibraryCommandTest, APortFailureStopsTheSendAndIsShownWithItsReason) {
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}, {2, 2}, {3, 3}});
     type_lines({"1"});
+    console.type("n");
     console.press_when_idle("k");
     try {
         send_library_command(breaking, channel, names);
@@ -319,6 +351,7 @@ TEST_F(LibraryCommandTest, AnInstrumentThatKeepsSilentIsNamedAsTheCauseInTheAcco
     put_file(patch_file, bank_file_bytes(3));
     library_one({{1, 1}, {2, 2}});
     type_lines({"1"});
+    console.type("n");
     console.let_short_waits_pass();  // the silence runs out before anyone presses a key
     console.press_when_idle("k");    // dismisses the account
     EXPECT_THROW(send_library_command(limited, deaf_channel, names), TransferCut);

@@ -285,7 +285,7 @@ TEST_F(ModelVerbs, SendWritesTheModelsFormToItsMemoryAndNamesTheEntry) {
         put_file(names_file, Bytes(1024, 'x'));
         play(c.model);
         const SimCz1 before = cz1();
-        ASSERT_EQ(run({"send", "2", c.memory}), exit_status::done) << err();
+        ASSERT_EQ(run({"send", "--no-keep", "2", c.memory}), exit_status::done) << err();
         EXPECT_THAT(joined_lines(out()), HasSubstr(joined_lines(c.says)));
         EXPECT_EQ(cz1().counts().uploads, 1);
         const cz::Cz101Tone sent = cz::cz101_converted(tone);
@@ -352,7 +352,7 @@ TEST_F(ModelVerbs, TheEditorSendsToTheMemoryTheModelsPanelNumbers) {
     play(Model::cz101);
     put_file(names_file, Bytes(1024, 'x'));
     const SimCz1 before = cz1();
-    surroundings.keyboard.press_when_idle("s5\ny");
+    surroundings.keyboard.press_when_idle("s5\n");  // what memory 5 held is kept, unasked
     // Once memory 5 holds the tone, a send to 17, then q, when the editor waits again.
     surroundings.sim.on_status_read = [&, queued = false]() mutable {
         if (queued || cz1().memory(0x24) == before.memory(0x24)) return;

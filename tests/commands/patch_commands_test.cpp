@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "commands/change_lock.h"
 #include "commands/command_fixture.h"
 #include "link/transfer.h"
 #include "core/errors.h"
@@ -136,6 +137,45 @@ TEST_F(PatchCommandTest, ASentToneShowsItsNameInTheListOfChoiceOne) {
     EXPECT_EQ(console.row(8).substr(0, 21), "#07: " + tone_name_text(numbered_tone(2)));
 }
 
+// What the memory held goes into the bank first, unasked; sending into it
+// again replaces a tone the bank holds, and nothing is added.
+TEST_F(PatchCommandTest, ChoiceTwoKeepsTheToneItReplacesOnce) {
+    type_lines({"2", "7"});
+    EXPECT_EQ(send_patch_command(machine, channel, names),
+              "Record 2 (TONE 2) sent to the CZ-1's memory 7 (A7); CZPATCH.NAM names it. Memory 7 (A7) held " +
+                  printable_name(SimCz1::generated_tone(6)) + ", not in the bank: kept as record 4.");
+    ASSERT_EQ(record_count(), 4u);
+    EXPECT_EQ(read_patch(RecordIndex(3)), SimCz1::generated_tone(6));
+    EXPECT_EQ(file_bytes(patch_backup_file), bank_file_bytes(3));
+    for (const char* record : {"2", "3"}) {
+        type_lines({record, "7"});
+        EXPECT_EQ(send_patch_command(machine, channel, names).find("held"), std::string::npos) << record;
+        EXPECT_EQ(record_count(), 4u) << record;
+    }
+    EXPECT_EQ(cz1.memory(6), numbered_tone(3));
+}
+
+// A directory that refuses a new file is said before choice 1 or 2 reaches the instrument.
+TEST_F(PatchCommandTest, ADirectoryThatCannotBeWrittenIsSaidBeforeAnyTransfer) {
+    struct ReadOnly : FileSteps {
+        int before(FileStep, const std::string&) override { return EACCES; }
+    } read_only;
+    try {
+        refuse_unwritable_directory(patch_file, "nothing was sent", read_only);
+        ADD_FAILURE() << "not refused";
+    } catch (const Error& refused) {
+        EXPECT_STREQ(refused.what(), "this directory cannot be written: the current directory (Permission denied); nothing was sent");
+    }
+    const std::filesystem::path gone = std::filesystem::current_path() / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::current_path(gone);
+    std::filesystem::remove(gone);
+    type_lines({"5"});
+    EXPECT_THROW(get_patch_command(machine, channel, names), Error);
+    EXPECT_TRUE(sim.record().sent.empty()) << "no MIDI traffic";
+    std::filesystem::current_path(gone.parent_path());
+}
+
 // The instrument keeps silent; the user gives up with a key.
 TEST_F(PatchCommandTest, ADownloadCutShortStoresNothing) {
     type_lines({"5"});
@@ -204,7 +244,12 @@ TEST_F(PatchCommandTest, AKeyGivesUpWaitingForAnotherCzlib) {
 }
 
 TEST_F(PatchCommandTest, ChoiceTwoWhoseNameCannotBeSavedSaysTheMemoryChanged) {
-    testing::OtherCzlib other([](const CollectionWriter&) {}, 5000, "CZPATCH.NAM");
+    cz1.set_memory(6, numbered_tone(1));  // a tone of the bank: nothing is kept
+    // Another czlib takes the lock once the tone has gone, before it is named.
+    std::optional<testing::OtherCzlib> other;
+    sim.on_status_read = [&] {
+        if (cz1.counts().uploads >= 1 && !other) other.emplace([](const CollectionWriter&) {}, 5000, "CZPATCH.NAM");
+    };
     type_lines({"2", "7"});
     console.press_when_idle("x");
     try {
@@ -212,10 +257,10 @@ TEST_F(PatchCommandTest, ChoiceTwoWhoseNameCannotBeSavedSaysTheMemoryChanged) {
         ADD_FAILURE() << "named the tone while another czlib changes the names";
     } catch (const Error& failure) {
         EXPECT_EQ(std::string(failure.what()), "Record 2 (TONE 2) sent to the CZ-1's memory 7 (A7); CZPATCH.NAM does not name it: "
-                                               "CZPATCH.NAM: not changed: another czlib (pid " + std::to_string(other.pid()) +
+                                               "CZPATCH.NAM: not changed: another czlib (pid " + std::to_string(other->pid()) +
                                                    ") is still changing CZPATCH.NAM; try again once it is done");
     }
-    EXPECT_EQ(sim.record().sent.empty(), false);
+    EXPECT_EQ(cz1.memory(6), numbered_tone(2));
 }
 
 TEST_F(PatchCommandTest, ChoiceTwoRefusesAnEmptiedSlotAndSendsNothing) {

@@ -99,7 +99,7 @@ TEST_F(InstrumentVerbs, BackupThenRestoreCarryEachModelsMemoriesInItsOwnMessages
         sent_before = surroundings.sim.record().sent.size();
         const int uploads = cz1().counts().uploads;
         surroundings.out_into_a_pipe();  // the closing line read by a script
-        ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+        ASSERT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::done) << err();
         EXPECT_EQ(memories_of(cz1()), backed_up);
         EXPECT_EQ(cz1().counts().uploads - uploads, static_cast<int>(c.tones));
         EXPECT_EQ(host_messages(Bytes(wire.begin() + static_cast<long>(sent_before), wire.end())), each_memory(model, 0x20));
@@ -132,7 +132,7 @@ TEST_F(InstrumentVerbs, RestoreRefusesAnotherModelsImageBeforeSendingAnything) {
         ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
         surroundings.play(c.restored_on);
         const std::size_t sent_before = surroundings.sim.record().sent.size();
-        EXPECT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::failed);
+        EXPECT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::failed);
         EXPECT_EQ(testing::joined_lines(err()), std::string("czlib restore: whole.syx ") + c.says + "; nothing was sent");
         EXPECT_EQ(surroundings.sim.record().sent.size(), sent_before) << "nothing crossed the wire";
         EXPECT_EQ(cz1().counts().uploads, 0);
@@ -145,7 +145,7 @@ TEST_F(InstrumentVerbs, AnImageOfTheCz101RestoresToTheCz1000WhichTakesTheSameMes
     const std::vector<Tone> backed_up = memories_of(cz1());
     ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
     surroundings.play(Model::cz1000);
-    ASSERT_EQ(run({"restore", "--yes", "whole.syx"}), exit_status::done) << err();
+    ASSERT_EQ(run({"restore", "--yes", "--no-keep", "whole.syx"}), exit_status::done) << err();
     EXPECT_EQ(memories_of(cz1()), backed_up);
     EXPECT_THAT(unwrapped(err()), HasSubstr("with those of whole.syx (made from a CZ-101 or CZ-1000, which take the same messages)."));
 }
@@ -158,7 +158,7 @@ TEST_F(InstrumentVerbs, RestoreRefusesAnImageOfPartOfAModelsMemories) {
     }
     put_file("part.syx", part);
     surroundings.play(Model::cz101);
-    EXPECT_EQ(run({"restore", "--yes", "part.syx"}), exit_status::failed);
+    EXPECT_EQ(run({"restore", "--yes", "--no-keep", "part.syx"}), exit_status::failed);
     EXPECT_EQ(err(), "czlib restore: part.syx holds 10 tones at 0x20-0x29, the memories of no model\n(16 at 0x20-0x2F: "
                      "CZ-101, CZ-1000; 32 at 0x20-0x3F: CZ-3000, CZ-5000; 4 at\n0x60-0x63: CZ-230S); nothing was sent\n");
     EXPECT_TRUE(surroundings.sim.record().sent.empty());

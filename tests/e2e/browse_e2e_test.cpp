@@ -12,6 +12,7 @@
 #include "e2e/shell_run.h"
 #include "e2e/simulated_instrument.h"
 #include "e2e/terminal.h"
+#include "sim/sim_cz1.h"
 #include "store/patch_files.h"
 #include "support/temp_dir.h"
 
@@ -72,7 +73,8 @@ TEST_F(BrowseEndToEnd, ListsTheBankInTwentyFourRowsAndPlaysTheToneTheCursorRests
     EXPECT_GE(uploads[1].at_ms - last_key_ms, 150) << "sent once the cursor rested";
 }
 
-TEST_F(BrowseEndToEnd, EnterStoresTheToneIntoAMemoryAfterAsking) {
+// The tone the memory held is kept first, so the store asks nothing.
+TEST_F(BrowseEndToEnd, EnterStoresTheToneIntoAMemoryKeepingTheToneItReplaces) {
     auto terminal = start({"bank:2"});
     ASSERT_TRUE(terminal->wait_for_row(23, "Playing record 65 (TONE 65) in the CZ-1's edit buffer.")) << terminal->screen();
     terminal->send("/E 67\r");
@@ -80,10 +82,9 @@ TEST_F(BrowseEndToEnd, EnterStoresTheToneIntoAMemoryAfterAsking) {
     terminal->send("\r");
     ASSERT_TRUE(terminal->wait_for_text("Store record 67 (TONE 67) into memory (1-64, 0 back):")) << terminal->screen();
     terminal->send("12\r");
-    ASSERT_TRUE(terminal->wait_for_row(23, "The name table does not know the tone in memory 12 (B4).")) << terminal->screen();
-    ASSERT_TRUE(terminal->wait_for_row(24, "Overwrite it with record 67 (TONE 67)? (Y/N)")) << terminal->screen();
-    terminal->send("y");
-    ASSERT_TRUE(terminal->wait_for_row(23, "Stored into memory 12 (B4); CZPATCH.NAM now names it TONE 67.")) << terminal->screen();
+    ASSERT_TRUE(terminal->wait_for_row(23, "Stored into memory 12 (B4); its tone " + printable_name(SimCz1::generated_tone(11)) +
+                                               " is kept as record 71."))
+        << terminal->screen();
     terminal->send("q");
     auto status = terminal->wait_for_exit();
     ASSERT_TRUE(status && status->code == 0) << terminal->screen();
@@ -92,8 +93,10 @@ TEST_F(BrowseEndToEnd, EnterStoresTheToneIntoAMemoryAfterAsking) {
     ShellRun get({"--midi=" + cz1.path(), "get", "12"});
     ASSERT_EQ(get.wait(std::chrono::seconds(20)), 0) << shell_run_errors();
     std::vector<std::uint8_t> bank = czlib::testing::file_bytes("CZPATCH.DAT");
-    ASSERT_EQ(bank.size(), 71 * tone_size);
-    EXPECT_TRUE(std::equal(bank.begin() + 66 * tone_size, bank.begin() + 67 * tone_size, bank.begin() + 70 * tone_size));
+    ASSERT_EQ(bank.size(), 72 * tone_size);
+    const Tone kept = SimCz1::generated_tone(11);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), bank.begin() + 70 * tone_size));
+    EXPECT_TRUE(std::equal(bank.begin() + 66 * tone_size, bank.begin() + 67 * tone_size, bank.begin() + 71 * tone_size));
     std::vector<std::uint8_t> names = czlib::testing::file_bytes("CZPATCH.NAM");
     ASSERT_EQ(names.size(), 1024u);
     EXPECT_EQ(std::string(names.begin() + 11 * 16, names.begin() + 12 * 16), "TONE 67         ");

@@ -196,6 +196,29 @@ TEST_F(EditorEndToEnd, AMemoryEditedAndSentToAnother) {
     EXPECT_EQ(terminal->row(1).substr(0, 22), "Name[" + std::string(fetched.begin() + name_offset, fetched.end()) + "]");
     type("w");
     ASSERT_TRUE(terminal->wait_for_text("W writes it into a new one")) << terminal->screen();
+    // Unasked: the tone memory 10 held is kept first, as record 3.
+    const Tone replaced = SimCz1::generated_tone(9);
+    type("s10\r");
+    ASSERT_TRUE(terminal->wait_for_text("Sent to memory 10 (B2); its tone " + printable_name(replaced) + " is kept as record 3"))
+        << terminal->screen();
+    type("q");
+    ASSERT_TRUE(terminal->wait_for_exit());
+    std::vector<std::uint8_t> expected_names = names;
+    std::copy(fetched.begin() + name_offset, fetched.end(), expected_names.begin() + 9 * 16);
+    EXPECT_EQ(file_bytes("CZPATCH.NAM"), expected_names);
+    std::vector<std::uint8_t> kept = bank;
+    kept.insert(kept.end(), replaced.begin(), replaced.end());
+    EXPECT_EQ(file_bytes("CZPATCH.DAT"), kept);
+}
+
+// With --no-keep nothing is kept, so s asks before it overwrites.
+TEST_F(EditorEndToEnd, WithoutKeepingTheEditorAsksBeforeItOverwritesAMemory) {
+    std::vector<std::uint8_t> names(1024, ' ');
+    std::string held = "OLD TONE";
+    std::copy(held.begin(), held.end(), names.begin() + 9 * 16);  // memory 10 (B2)
+    put_file("CZPATCH.NAM", names);
+    start({"edit", "--no-send", "--no-keep", "--memory=3"});
+    ASSERT_TRUE(terminal->wait_for_text("Editing memory 3 (A3) of the CZ-1")) << terminal->screen();
     type("s10\r");
     ASSERT_TRUE(terminal->wait_for_text("Overwrite memory 10 (B2), now \"OLD TONE\", with this tone? (y/n)"))
         << terminal->screen();
@@ -203,9 +226,6 @@ TEST_F(EditorEndToEnd, AMemoryEditedAndSentToAnother) {
     ASSERT_TRUE(terminal->wait_for_text("Sent to memory 10 (B2) of the CZ-1")) << terminal->screen();
     type("q");
     ASSERT_TRUE(terminal->wait_for_exit());
-    std::vector<std::uint8_t> expected_names = names;
-    std::copy(fetched.begin() + name_offset, fetched.end(), expected_names.begin() + 9 * 16);
-    EXPECT_EQ(file_bytes("CZPATCH.NAM"), expected_names);
     EXPECT_EQ(file_bytes("CZPATCH.DAT"), bank);
 }
 

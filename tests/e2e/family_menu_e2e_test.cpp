@@ -38,6 +38,7 @@ TEST_F(FamilyLibraryEndToEnd, ALibrarySentToACz101GoesToItsSixteenMemoriesAndSay
 
     terminal_->send("5");
     answer("Choose a library to use (1-64)", "1\r");
+    answer("bank first? (Y/N)", "n");
     ASSERT_TRUE(terminal_->wait_for_row(24, "Entries 17-64 are skipped: the CZ-101 has 16 memories. Sent 16 tones.",
                                         std::chrono::seconds(20)))
         << terminal_->screen();

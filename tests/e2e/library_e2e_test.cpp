@@ -49,6 +49,7 @@ TEST_F(LibraryEndToEnd, ABankSetIntoALibraryAndSentRenamesTheMemory) {
     answer("Choose a library to use (1-64)", "");
     EXPECT_EQ(cell(0), "#01: 65 TONE 65");  // the record named beside its number
     terminal_->send("1\r");
+    answer("bank first? (Y/N)", "n");
     ASSERT_TRUE(terminal_->wait_for_row(24, "Sent 64 tones.", std::chrono::seconds(20))) << terminal_->screen();
     terminal_->send(" ");
     back_at_menu();

@@ -85,7 +85,7 @@ TEST_P(ModelVerbsEndToEnd, PullGetAndSendReachTheModelsOwnMemories) {
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(model.memories)) << "each memory once";
 
     // The model is kept for the collection: the later runs need no --instrument.
-    ShellRun send({midi, "send", "3", model.memory}, "out.txt");
+    ShellRun send({midi, "send", "--no-keep", "3", model.memory}, "out.txt");
     ASSERT_EQ(send.wait(std::chrono::seconds(30)), 0) << shell_run_errors();
     // Broken between words where the model's name puts the 80th column.
     EXPECT_NE(czlib::testing::joined_lines(text_of("out.txt")).find("sent to the " + std::string(info.name) + "'s memory " +

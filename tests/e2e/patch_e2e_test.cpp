@@ -48,13 +48,17 @@ TEST_F(PatchEndToEnd, AToneGoesToDiskAndBackToAnotherLocation) {
     EXPECT_EQ(cell(8), "#09: " + name_of(fifth));
     EXPECT_EQ(cell(4), "#05:") << "the names file was never read or scanned";
     terminal_->send("9\r");
-    answer("Choose a CZ patch to use (1-2)", "2\r");
+    answer("Choose a CZ patch to use (1-3)", "3\r");
     back_at_menu();
-    Bytes twice(fifth.begin(), fifth.end());
-    twice.insert(twice.end(), fifth.begin(), fifth.end());
-    EXPECT_EQ(file_bytes(file(patch_file)), twice);
-    EXPECT_EQ(file_bytes(file(patch_backup_file)), Bytes(fifth.begin(), fifth.end()));
-    EXPECT_NE(quit().find("2 downloads, 1 uploads, 0 requests for another channel, 0 broken messages"),
+    // Record 2 is the tone memory 9 held before choice 2 replaced it.
+    const Tone ninth = SimCz1::generated_tone(8);
+    Bytes kept(fifth.begin(), fifth.end());
+    kept.insert(kept.end(), ninth.begin(), ninth.end());
+    Bytes stored = kept;
+    stored.insert(stored.end(), fifth.begin(), fifth.end());
+    EXPECT_EQ(file_bytes(file(patch_file)), stored);
+    EXPECT_EQ(file_bytes(file(patch_backup_file)), kept);
+    EXPECT_NE(quit().find("3 downloads, 1 uploads, 0 requests for another channel, 0 broken messages"),
               std::string::npos);
 }
 

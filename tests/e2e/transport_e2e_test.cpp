@@ -196,6 +196,7 @@ TEST_F(LibraryThroughUsb, ALibrarySentAndATonesFetchedArriveWhole) {
     back_at_menu();
     terminal_->send("5");
     answer("Choose a library to use (1-64)", "1\r");
+    answer("bank first? (Y/N)", "n");
     ASSERT_TRUE(terminal_->wait_for_row(24, "Sent 64 tones.", std::chrono::seconds(30))) << terminal_->screen();
     terminal_->send(" ");
     back_at_menu();

@@ -42,8 +42,8 @@ TEST(WholeInstrumentEndToEnd, BackupOfOneCz1RestoredIntoAnotherWithOtherContents
 
     // Another CZ-1, two memories changed from the shell first.
     SimulatedInstrument second(dir.path(), {});
-    ASSERT_EQ(shell(second, {"send", "1", "1"}), 0) << shell_run_errors();
-    ASSERT_EQ(shell(second, {"send", "2", "64"}), 0) << shell_run_errors();
+    ASSERT_EQ(shell(second, {"send", "--no-keep", "1", "1"}), 0) << shell_run_errors();
+    ASSERT_EQ(shell(second, {"send", "--no-keep", "2", "64"}), 0) << shell_run_errors();
     ASSERT_EQ(shell(second, {"backup", "changed.syx"}), 0) << shell_run_errors();
     ASSERT_NE(file_bytes("changed.syx"), image);
 
@@ -57,15 +57,19 @@ TEST(WholeInstrumentEndToEnd, BackupOfOneCz1RestoredIntoAnotherWithOtherContents
     Terminal terminal(run);
     ASSERT_TRUE(terminal.wait_for_text("Overwrite them? (y/N)")) << terminal.screen();
     terminal.send("y");
+    // Memories 1 and 64 hold records 1 and 2; the other 62 tones are kept before they are replaced.
+    ASSERT_TRUE(terminal.wait_for_text("Keep the 64 tones the CZ-1 holds now in the bank first? (Y/N)")) << terminal.screen();
+    terminal.send("y");
     auto status = terminal.wait_for_exit(std::chrono::seconds(60));
     ASSERT_TRUE(status && status->code == 0) << terminal.screen();
+    EXPECT_THAT(terminal.screen(), HasSubstr("62 tones the memories held, not in the bank: kept as records 4-65."));
     EXPECT_THAT(terminal.screen(), HasSubstr("Restored tones A1-H8, operation memories 1-64"));
 
     ASSERT_EQ(shell(second, {"backup", "again.syx"}), 0) << shell_run_errors();
     EXPECT_EQ(file_bytes("again.syx"), image) << "memories and operation memories byte for byte as backed up";
 
     ASSERT_EQ(shell(second, {"get", "64"}), 0) << shell_run_errors();
-    EXPECT_EQ(file_bytes("CZPATCH.DAT").size(), 4 * tone_size);
+    EXPECT_EQ(file_bytes("CZPATCH.DAT").size(), 66 * tone_size);
 }
 
 TEST(WholeInstrumentEndToEnd, EachModelsMemoriesGoBackIntoItAndItsImageIsRefusedByAnotherModel) {
@@ -104,6 +108,8 @@ TEST(WholeInstrumentEndToEnd, EachModelsMemoriesGoBackIntoItAndItsImageIsRefused
         Terminal terminal(run);
         ASSERT_TRUE(terminal.wait_for_text("Overwrite them? (y/N)")) << terminal.screen();
         terminal.send("y");
+        ASSERT_TRUE(terminal.wait_for_text("in the bank first? (Y/N)")) << terminal.screen();
+        terminal.send("n");
         auto status = terminal.wait_for_exit(std::chrono::seconds(60));
         ASSERT_TRUE(status && status->code == 0) << terminal.screen();
         EXPECT_THAT(terminal.screen(), HasSubstr("Restored tones 1-" + std::to_string(c.memories) + " of the " + c.name));

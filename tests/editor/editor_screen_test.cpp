@@ -157,7 +157,10 @@ struct EditorRun : ::testing::Test {
                 written.push_back(tone);
                 return record.value_or(RecordIndex::from_number(10));
             },
-            .send_to_memory = [&](const Tone& tone, int location) { stored.emplace_back(tone, location); },
+            .send_to_memory = [&](const Tone& tone, int location) {
+                stored.emplace_back(tone, location);
+                return std::string();
+            },
         };
         console.let_short_waits_pass();
         run_editor(console, *model, actions);

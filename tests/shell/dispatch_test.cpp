@@ -97,7 +97,7 @@ TEST(Dispatch, EveryChangeIsReported) {
                     " from memory 5 (A5); CZPBAK.DAT holds the bank as it was.";
          }},
         {'2', "2\n7\n", "", [&](const SimCz1&) {
-             return "Record 2 (" + printable_name(second) + ") sent to the CZ-1's memory 7 (A7); CZPATCH.NAM names it.";
+             return "Record 2 (" + printable_name(second) + ") sent to the CZ-1's memory 7 (A7); CZPATCH.NAM names it. Memory 7 (A7) held WIDE   BRASS  07, not in the bank: kept as record 4.";
          }},
         {'4', "2\n", "", [&](const SimCz1&) {
              return "Record 2 (" + printable_name(second) + ") is now an emptied slot; CZPBAK.DAT holds the bank as it was.";

@@ -312,6 +312,20 @@ CollectionWriter writer_through(FileSteps& steps) {
     return CollectionWriter::take(".", "the test's files", [](const std::string&) { return false; }, steps);
 }
 
+// Whether a directory takes a new file is asked without leaving one there;
+// the seam refuses it as a read-only directory would, for a test run as root.
+TEST_F(FileSafety, WhetherADirectoryTakesANewFileIsAskedWithoutLeavingOne) {
+    EXPECT_EQ(directory_write_refusal(patch_file), 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 0)
+        << "nothing left behind";
+    EXPECT_EQ(directory_write_refusal("missing/whole.syx"), ENOENT);
+    RecordedSteps read_only;
+    read_only.fails = [](FileStep step, const std::string&) { return step == FileStep::write; };
+    read_only.reason = EACCES;
+    EXPECT_EQ(directory_write_refusal(patch_file, read_only), EACCES);
+    EXPECT_EQ(read_only.steps, std::vector<std::string>{"write CZPATCH.DAT"});
+}
+
 // The new bank is whole on the disk before the old backup goes, and the old
 // bank becomes the backup before the new one takes its name.
 TEST_F(FileSafety, AChangeWritesAndFlushesTheNewFileThenMakesTheBackupThenRenamesAndFlushesTheDirectory) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <ostream>
 
+#include "commands/change_lock.h"
+#include "commands/keep_replaced.h"
 #include "commands/names_command.h"
 #include "commands/verbs/transfer_each.h"
 #include "commands/verbs/verb_call.h"
@@ -134,6 +136,8 @@ std::vector<cz::Model> made_from_or_refused(const std::string& file, const Instr
 
 int backup_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     const std::string& file = image_file_operand(operands);
+    // Checked before the items are downloaded, not after.
+    if (file != "-") refuse_unwritable_directory(file, "nothing was downloaded");
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
@@ -200,6 +204,7 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     const std::vector<cz::Model> made_from = made_from_or_refused(file, image, model);
     const std::uint64_t tone_count = tones_among(items);
 
+    refuse_unwritable_directory();
     const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     std::ostream& err = surroundings.err();
@@ -222,8 +227,30 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
         }
     }
 
+    ReplacedTones replaced(machine, channel.index(), [&] { return lock_for_verb(surroundings, "restore", patch_file, &machine.console); },
+                           !options.no_keep);
+    // Asked with the overwrite, once; --yes keeps them unasked, --no-keep does not.
+    bool keep = replaced.keeps();
+    if (keep && !asked_already) {
+        err << wrapped(replaced.keeping_time_text(static_cast<int>(tone_count)))
+            << replaced.whole_instrument_question(static_cast<int>(tone_count)) << std::flush;
+        const int answer = machine.console.read_key().code;
+        err << (is_printable(answer) ? std::string(1, static_cast<char>(answer)) : std::string()) << "\n";
+        keep = answer == 'y' || answer == 'Y';
+    }
     NameTable names{};
     load_names(names);
+    // Kept before the first is sent: a keeping that fails has overwritten nothing.
+    if (keep) {
+        if (auto stop = transfer_each(surroundings, "Keeping", static_cast<int>(tone_count), [&](int index) {
+                replaced.keep(items[static_cast<std::size_t>(index)].location, names);
+            })) {
+            err << wrapped("czlib restore: " + stop->text(item_text(model, items[static_cast<std::size_t>(stop->item)])) +
+                           (stop->cut ? "\nczlib restore: " : "; ") + "nothing was sent.");
+            if (const std::string kept = replaced.kept_sentence(); !kept.empty()) out << wrapped(kept.substr(1));
+            return stop->status;
+        }
+    }
     const std::optional<TransferStop> stop =
         transfer_each(surroundings, "Restoring", static_cast<int>(items.size()), [&](int index) {
             try {
@@ -250,6 +277,7 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     std::vector<MemoryIndex> named;  // the memories whose tones went
     for (std::size_t i = 0; i < sent && !items[i].operation; ++i) named.push_back(MemoryIndex(*cz::memory_position(model, items[i].location)));
     const bool tones_sent = !named.empty();
+    if (const std::string kept = replaced.kept_sentence(); !kept.empty()) out << wrapped(kept.substr(1));
     const std::span<const ImageItem> all(items);
     const std::string went =
         sent == items.size()

@@ -42,7 +42,7 @@ int browse_verb(const BrowseOptions& options, const Arguments& arguments, VerbSu
         Audition audition;
         if (!offline && place.heard()) audition = [&](const Tone& tone) { audition_tone(machine, channel.index(), tone, place, names); };
         browse_patch_bank(machine, channel.index(), names, first, audition, {}, offline ? no_port_status : place.unheard,
-                          audition_place_text(model, place));
+                          audition_place_text(model, place), !options.no_keep);
     } catch (...) {
         surroundings.leave_full_screen();  // so that the failure is seen
         throw;

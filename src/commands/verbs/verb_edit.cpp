@@ -5,6 +5,7 @@
 
 #include "commands/audition.h"
 #include "commands/downloaded_name.h"
+#include "commands/keep_replaced.h"
 #include "commands/transfer_report.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
@@ -55,7 +56,7 @@ void worded_for_editor(Exchange exchange) {
 // Runs the editor on the machine's screen, the tone first downloaded from
 // `location` of the machine's model when one is given.
 void edit_on_screen(Machine& machine, Channel channel, std::optional<cz::NamedLocation> location, EditorSetup setup,
-                    const AuditionPlace& place, std::string first_message) {
+                    const AuditionPlace& place, std::string first_message, bool keep_replaced) {
     const cz::ModelInfo& instrument = machine.model();
     if (location) {
         cz_request_tone(machine, channel.index(), location->location, setup.tone);
@@ -69,6 +70,9 @@ void edit_on_screen(Machine& machine, Channel channel, std::optional<cz::NamedLo
         setup.origin = cz::location_text(instrument, location->location) + " of the " + std::string(instrument.name);
     }
     NameTable names = setup.names;
+    ReplacedTones replaced(machine, channel.index(), [] { return lock_collection(patch_file, give_up); }, keep_replaced);
+    if (location) replaced.known(location->location, setup.tone);
+    setup.overwrite_asks = replaced.write_asks_first();
     EditorModel model(setup);
     if (!first_message.empty()) model.say(first_message);
     EditorActions actions{
@@ -77,10 +81,15 @@ void edit_on_screen(Machine& machine, Channel channel, std::optional<cz::NamedLo
         .send_to_memory =
             [&](const Tone& tone, int location) {
                 const auto pp = static_cast<std::uint8_t>(location);
-                worded_for_editor([&] { cz_send_tone(machine, channel.index(), pp, tone, names); });
+                worded_for_editor([&] {
+                    replaced.keep(pp, names);
+                    cz_send_tone(machine, channel.index(), pp, tone, names);
+                });
+                replaced.known(pp, tone);
                 CollectionWriter writer = lock_collection(names_file, give_up);
                 const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(instrument, pp).value_or(0))};
                 save_name_entries(writer, names, changed);
+                return replaced.take_kept_clause();
             },
     };
     run_editor(machine.console, model, actions);
@@ -119,7 +128,7 @@ int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroun
         if (!offline) place = ask_before_overwriting(machine.console, model, place);
         // Nothing heard is said once, and nothing is sent to be heard.
         if (!place.heard()) setup.send = false;
-        edit_on_screen(machine, channel, location, setup, place, offline ? no_port_message : place.unheard);
+        edit_on_screen(machine, channel, location, setup, place, offline ? no_port_message : place.unheard, !options.no_keep);
     } catch (...) {
         surroundings.leave_full_screen();  // so that why it ended is seen
         throw;

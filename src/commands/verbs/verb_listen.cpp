@@ -3,6 +3,7 @@
 
 #include <ostream>
 
+#include "commands/change_lock.h"
 #include "commands/transfer_report.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
@@ -40,6 +41,7 @@ int listen_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     RecordIndex last(0);                // and of the last
     std::uint64_t already = 0;
 
+    refuse_unwritable_directory(patch_file, "nothing was taken");
     Machine machine = surroundings.connect();
     std::ostream& out = surroundings.out();
     std::ostream& err = surroundings.err();

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "commands/change_lock.h"
 #include "commands/downloaded_name.h"
 #include "commands/verbs/transfer_each.h"
 #include "commands/verbs/verb_arguments.h"
@@ -97,6 +98,7 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
     // bank is decided after the transfer, under the lock.
     const auto records_through = [&](RecordIndex first) { return static_cast<std::uint64_t>(first.index()) + banks * records_per_bank; };
     check_room_for(records_through(next_bank_start(record_count())));
+    refuse_unwritable_directory(patch_file, "nothing was downloaded");
 
     Machine machine = surroundings.connect();
     std::vector<Tone> tones(locations.size());

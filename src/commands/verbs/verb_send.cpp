@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <ostream>
 
+#include "commands/change_lock.h"
 #include "commands/audition.h"
 #include "commands/downloaded_name.h"
+#include "commands/keep_replaced.h"
 #include "commands/names_command.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
@@ -49,6 +51,8 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
 
     const Tone tone = stored_tone(record);
     const Channel channel = stored_channel_or_default();
+    // A send to a memory changes CZPATCH.NAM, and keeps what the memory held in the bank.
+    if (location || place.memory) refuse_unwritable_directory();
     Machine machine = surroundings.connect();
     std::string sent = "Record " + std::to_string(record.number()) + " (" + printable_name(tone) + ") sent to the ";
     if (place.memory) {
@@ -70,6 +74,9 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
     }
     NameTable names{};
     load_names(names);
+    ReplacedTones replaced(machine, channel.index(), [&] { return lock_for_verb(surroundings, "send", patch_file, &machine.console); },
+                           !options.no_keep);
+    replaced.keep(location->location, names);
     cz_send_tone(machine, channel.index(), location->location, tone, names);
     std::string form;
     if (model.tone_form == cz::ToneForm::unnamed) {
@@ -79,13 +86,16 @@ int send_verb(const SendOptions& options, const Arguments& arguments, VerbSurrou
                (cleared ? ", " + count_of(cleared, "CZ-1 line-level or velocity nibble") + " cleared" : std::string()) + ")";
     }
     sent += std::string(model.name) + "'s " + cz::location_text(model, location->location) + on_channel(channel) + form;
-    name_after_send(sent, [&] {
-        // The one name changes in the names file as it is now, under the lock.
-        CollectionWriter writer = lock_for_verb(surroundings, "send", names_file, &machine.console);
-        const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(model, location->location).value_or(0))};
-        save_name_entries(writer, names, changed);
-    });
-    surroundings.out() << wrapped(sent + "; " + names_file + " names it.");
+    name_after_send(
+        sent,
+        [&] {
+            // The one name changes in the names file as it is now, under the lock.
+            CollectionWriter writer = lock_for_verb(surroundings, "send", names_file, &machine.console);
+            const MemoryIndex changed[] = {MemoryIndex(cz::memory_position(model, location->location).value_or(0))};
+            save_name_entries(writer, names, changed);
+        },
+        "it", replaced.kept_sentence());
+    surroundings.out() << wrapped(sent + "; " + names_file + " names it." + replaced.kept_sentence());
     return exit_status::done;
 }
 
@@ -94,6 +104,7 @@ int get_verb(const Arguments& arguments, VerbSurroundings& surroundings) {
     if (arguments.size() != 1) throw UsageError(arguments.empty() ? "name the memory to get" : "too many arguments");
     const cz::NamedLocation location = memory_operand(model, arguments[0]);
     check_room_for(record_count() + 1);
+    refuse_unwritable_directory(patch_file, "nothing was downloaded");
     const Channel channel = stored_channel_or_default();
     Machine machine = surroundings.connect();
     Tone tone{};

@@ -64,15 +64,18 @@ constexpr VerbOption edit_options[] = {
     {"memory", true,
      [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).memory = verbs::memory_option(memory); }},
     {"no-send", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_send = true; }},
+    {"no-keep", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_keep = true; }},
     {"audition-memory", true,
      [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).audition_memory = std::string(memory); }}};
 constexpr VerbOption send_options[] = {
     {"audition", false, [](VerbOptions& o, std::string_view) { given<SendOptions>(o).audition = true; }},
     {"audition-memory", true,
-     [](VerbOptions& o, std::string_view memory) { given<SendOptions>(o).audition_memory = std::string(memory); }}};
+     [](VerbOptions& o, std::string_view memory) { given<SendOptions>(o).audition_memory = std::string(memory); }},
+    {"no-keep", false, [](VerbOptions& o, std::string_view) { given<SendOptions>(o).no_keep = true; }}};
 constexpr VerbOption browse_options[] = {
     {"audition-memory", true,
-     [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }}};
+     [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }},
+    {"no-keep", false, [](VerbOptions& o, std::string_view) { given<BrowseOptions>(o).no_keep = true; }}};
 constexpr VerbOption show_options[] = {
     {"memory", true, [](VerbOptions& o, std::string_view memory) { given<ShowOptions>(o).memory = verbs::memory_option(memory); }}};
 constexpr VerbOption pull_options[] = {{"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }}};
@@ -99,7 +102,8 @@ constexpr VerbOption play_options[] = {
     {"hold", true, take_play<"hold">},   {"length", true, take_play<"length">}, {"tune", true, take_play<"tune">},
     {"rate", true, take_play<"rate">},   {"phrase", true, take_play<"phrase">},
     {"audio", true, [](VerbOptions& o, std::string_view device) { given<PlayOptions>(o).audio = verbs::audio_device(device); }}};
-constexpr VerbOption restore_options[] = {{"yes", false, [](VerbOptions& o, std::string_view) { given<RestoreOptions>(o).yes = true; }}};
+constexpr VerbOption restore_options[] = {{"yes", false, [](VerbOptions& o, std::string_view) { given<RestoreOptions>(o).yes = true; }},
+    {"no-keep", false, [](VerbOptions& o, std::string_view) { given<RestoreOptions>(o).no_keep = true; }}};
 
 constexpr Verb verb_table[] = {
     {"import", "import [--keep-duplicates] [--raw] FILE...",
@@ -123,13 +127,14 @@ constexpr Verb verb_table[] = {
      "                   its place (a CZ-1's 64, a CZ-101's 16; the rest left empty);\n"
      "                   --presets its presets too, into the banks after it",
      with_options<PullOptions, verbs::pull_verb>, pull_options},
-    {"send", "send [--audition] N [MEMORY]",
+    {"send", "send [--audition] [--no-keep] N [MEMORY]",
      "send record N to MEMORY of the instrument, or without it (or\n"
-     "                   with --audition) to its edit buffer to be heard",
+     "                   with --audition) to its edit buffer to be heard; the tone\n"
+     "                   MEMORY held goes into the bank first unless --no-keep",
      with_options<SendOptions, verbs::send_verb>, send_options, exit_status::failed, true, true},
     {"get", "get MEMORY", "download MEMORY of the instrument into the next record", with_operands<verbs::get_verb>, {},
      exit_status::failed, true},
-    {"browse", "browse [bank:B]",
+    {"browse", "browse [--no-keep] [bank:B]",
      "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
      "                   on plays on the CZ-1, Enter stores it into a memory",
      with_options<BrowseOptions, verbs::browse_verb>, browse_options, exit_status::failed, false, true},
@@ -140,10 +145,11 @@ constexpr Verb verb_table[] = {
                                   "                   own MIDI save image (22,016 bytes); another model's memories\n"
                                   "                   (16, 32 or 4 tones) as a .syx file of its own 0x20 messages",
      with_operands<verbs::backup_verb>},
-    {"restore", "restore [--yes] FILE.syx", "send such an image back into the instrument, after asking;\n"
-                                            "                   an image made from another model is refused",
+    {"restore", "restore [--yes] [--no-keep] FILE.syx", "send such an image back into the instrument, after asking;\n"
+                                            "                   an image made from another model is refused; the tones\n"
+                                            "                   it replaces go into the bank first unless --no-keep",
      with_options<RestoreOptions, verbs::restore_verb>, restore_options},
-    {"edit", "edit [--no-send] N | --memory=MEMORY", "edit record N, or MEMORY of the instrument, full screen;\n"
+    {"edit", "edit [--no-send] [--no-keep] N | --memory=MEMORY", "edit record N, or MEMORY of the instrument, full screen;\n"
                                                 "                   each change plays on it unless --no-send", with_options<EditOptions, verbs::edit_verb>,
      edit_options, exit_status::failed, true, true},
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"

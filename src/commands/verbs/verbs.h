@@ -43,20 +43,24 @@ struct ExportOptions {
 };
 struct RestoreOptions {
     bool yes = false;  // --yes: asked already
+    bool no_keep = false;  // --no-keep: the tones replaced are not kept in the bank
 };
 struct EditOptions {
     // --memory=M: that memory instead of a record, as typed; read with the
     // instrument's own panel numbers when the verb runs.
     std::optional<std::string> memory;
     bool no_send = false;  // --no-send
+    bool no_keep = false;  // --no-keep: s keeps no tone it replaces, and asks first
     std::optional<std::string> audition_memory;  // --audition-memory=N: heard there, on a model without an edit buffer
 };
 struct SendOptions {
     bool audition = false;                       // --audition: to be heard, as without MEMORY
     std::optional<std::string> audition_memory;  // --audition-memory=N, as for edit
+    bool no_keep = false;  // --no-keep: the tone replaced is not kept in the bank
 };
 struct BrowseOptions {
     std::optional<std::string> audition_memory;  // --audition-memory=N, as for edit
+    bool no_keep = false;  // --no-keep: a store keeps no tone it replaces, and asks first
 };
 struct ShowOptions {
     std::optional<std::string> memory;  // --memory=M: a fresh download of that memory instead of a record

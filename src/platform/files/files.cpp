@@ -763,4 +763,16 @@ FileLock::~FileLock() {
     if (directory_fd_ >= 0) ::close(directory_fd_);
 }
 
+int directory_write_refusal(const std::string& path, FileSteps& steps) {
+    if (const int refused = steps.before(FileStep::write, path)) return refused;
+    const std::string directory = directory_of(path);
+    const int fd = open_retrying(directory, O_WRONLY | O_TMPFILE, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return 0;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+    return ::access(directory.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 }  // namespace czlib

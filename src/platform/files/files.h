@@ -104,6 +104,13 @@ void edit_file(const std::string& file, const FileEdit& edit, const std::optiona
 // Replaces `file` with exactly `bytes` (see above; no backup).
 void replace_file(const std::string& file, std::span<const std::uint8_t> bytes, FileSteps& steps = plain_file_steps());
 
+// Whether a new file can be made in the directory that `path` (a file in
+// it) would be in: 0, or the errno that refuses it. The file made to see has
+// no name (O_TMPFILE), so none is left however czlib ends; where the file
+// system makes none, the permissions are asked. It passes `steps` as a write
+// of `path`, so a test can refuse it without permission bits (root writes anywhere).
+int directory_write_refusal(const std::string& path, FileSteps& steps = plain_file_steps());
+
 // Removes the temporary files of `names` in `directory` (".NAME.PID-N.tmp")
 // whose process PID is gone, or was started after the file was made (its pid
 // used again): what a czlib killed during a change left.

@@ -194,6 +194,9 @@ std::unique_ptr<MpuPort> open_alsa_midi_port(const std::string& name) {
     int opened = snd_rawmidi_open(&input, &output, name.c_str(), SND_RAWMIDI_NONBLOCK);
     // A name that is no device or card, or no definition the sound system knows.
     if (opened == -ENOENT || opened == -ENODEV || opened == -EINVAL) return nullptr;
+    // The sound system lets one program at a time open a port: another czlib, or any other.
+    if (opened == -EBUSY)
+        throw PortError("MIDI port " + shown_name(name) + ": refused: it is in use by another program; one czlib at a time can use a port");
     if (opened < 0) throw PortError("MIDI port " + shown_name(name) + ": cannot open: " + alsa_reason(opened));
     return std::make_unique<AlsaMidiPort>(name, input, output);
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "platform/midi/byte_stream_port.h"
@@ -34,6 +35,8 @@ public:
                                 (S_ISREG(info.st_mode) ? "a regular file" : S_ISFIFO(info.st_mode) ? "a FIFO" : "no character device") +
                                 ", not a MIDI device");
         }
+        // Before its settings change: the port of another czlib is left as it is.
+        refuse_when_in_use();
         usb_midi_ = is_usb_midi_character_device(info.st_rdev);
         terminal_ = ::isatty(fd_);
         if (terminal_) make_raw();
@@ -93,6 +96,25 @@ private:
         settings.c_cc[VTIME] = 0;
         if (::tcsetattr(fd_, TCSANOW, &settings) != 0) fail_opening("cannot put the terminal into raw mode");
         set_description("terminal device " + name() + " in raw mode");
+    }
+
+    // One czlib to a port: a second one's messages would garble the first
+    // one's transfer. A record lock on the device, which names its holder,
+    // since root opens even a terminal made exclusive; the system lets it go
+    // when the process ends however it ends. A device that takes no lock is
+    // used without one.
+    void refuse_when_in_use() {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(fd_, F_SETLK, &lock) == 0 || (errno != EACCES && errno != EAGAIN)) return;
+        struct flock holder {};
+        holder.l_type = F_WRLCK;
+        holder.l_whence = SEEK_SET;
+        const bool known = ::fcntl(fd_, F_GETLK, &holder) == 0 && holder.l_type != F_UNLCK;
+        ::close(fd_);
+        fail("refused", "it is in use by another czlib" + (known ? " (process " + std::to_string(holder.l_pid) + ")" : std::string()) +
+                            "; one czlib at a time can use a port");
     }
 
     [[noreturn]] void fail_opening(const char* action) {
