@@ -58,6 +58,7 @@ Screen make_screen() {
         auto check = std::find_if(screen.bytes.begin(), screen.bytes.end(), [&](const ByteCheck& c) { return c.at == *at; });
         if (check == screen.bytes.end()) check = screen.bytes.insert(screen.bytes.end(), ByteCheck{*at});
         const std::size_t bit = check->items.size();
+        if (bit >= 8) throw std::logic_error("more items read one byte than the panel screen holds");
         check->items.push_back(place);
         for (int value = 0; value < 256; ++value) {
             Tone tone = base;
