@@ -289,11 +289,44 @@ std::vector<Item> build_items() {
 
 }  // namespace
 
+PanelFallFlags panel_fall_flags(const Tone& tone, int line, Module module) {
+    std::array<std::uint8_t, steps> levels{};
+    for (int step = 1; step <= steps; ++step) levels[static_cast<std::size_t>(step - 1)] = tone[level_byte(line, module, step)];
+    return panel_fall_flags(end_step(tone, line, module), levels);
+}
+
 std::optional<bool> panel_fall_flag(const Tone& tone, int line, Module module, int step) {
-    if (step >= end_step(tone, line, module)) return std::nullopt;
-    const int level = tone[level_byte(line, module, step)] & value_bits;
-    const int previous = step == 1 ? 0 : tone[level_byte(line, module, step - 1)] & value_bits;
-    return level < previous;
+    const PanelFallFlags flags = panel_fall_flags(tone, line, module);
+    if (step > flags.flagged) return std::nullopt;
+    return (flags.falling >> (step - 1) & 1) != 0;
+}
+
+std::optional<std::size_t> sole_byte(const Item& item) {
+    switch (item.field) {
+    case Field::line_select:
+    case Field::octave: return line_byte;
+    case Field::detune_sign: return detune_sign_byte;
+    case Field::detune_octave:
+    case Field::detune_note: return detune_octave_note_byte;
+    case Field::detune_fine: return detune_fine_code_byte;
+    case Field::vibrato_wave: return vibrato_wave_byte;
+    case Field::vibrato_delay:
+    case Field::vibrato_rate:
+    case Field::vibrato_depth: return vibrato_bytes(item.field).value;
+    case Field::modulation: return wave_low_byte(1);
+    case Field::key_follow:
+        return item.module == Module::dca ? dca_key_follow_byte(item.line) : dcw_key_follow_byte(item.line);
+    case Field::line_level: return dca_key_follow_byte(item.line);
+    case Field::velocity:
+    case Field::end: return end_byte_at(item);
+    case Field::rate: return rate_at(item, item.step);
+    case Field::first_wave:
+    case Field::second_wave:
+    case Field::level:
+    case Field::sustain:
+    case Field::name: break;
+    }
+    return std::nullopt;
 }
 
 std::string range_text(const Item& item) {

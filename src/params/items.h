@@ -41,6 +41,7 @@
 // - Setting an item to the value it already shows, where the panel could
 //   have stored it, leaves the tone untouched (companions included).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -153,6 +154,34 @@ Outcome encode(Tone& tone, const Item& item, const Value& value);
 // them: set where the step's level is below the one before (step 1 compares
 // with 0); nothing from the end step on, where it leaves what it finds.
 std::optional<bool> panel_fall_flag(const Tone& tone, int line, Module module, int step);
+
+// The same for all eight steps of an envelope at once: the steps before the
+// end step carry a flag (`flagged` of them, from step 1); bit s - 1 of
+// `falling` is set where step s falls.
+struct PanelFallFlags {
+    int flagged = 0;
+    std::uint8_t falling = 0;
+};
+PanelFallFlags panel_fall_flags(const Tone& tone, int line, Module module);
+
+// The rule of both, on an envelope's end step (1-16) and its eight level
+// bytes, step 1 first.
+inline PanelFallFlags panel_fall_flags(int end_step, const std::array<std::uint8_t, byte_map::steps>& levels) {
+    PanelFallFlags flags;
+    flags.flagged = (end_step > byte_map::steps ? byte_map::steps + 1 : end_step) - 1;
+    int previous = 0;
+    for (int step = 1; step <= flags.flagged; ++step) {
+        const int level = levels[static_cast<std::size_t>(step - 1)] & byte_map::value_bits;
+        if (level < previous) flags.falling = static_cast<std::uint8_t>(flags.falling | 1 << (step - 1));
+        previous = level;
+    }
+    return flags;
+}
+
+// The one byte the item's reading depends on, where it depends on no other
+// (a rate, a vibrato value, the end step); none for the waveforms, levels,
+// sustain and name, whose readings take several bytes.
+std::optional<std::size_t> sole_byte(const Item& item);
 
 // The values the panel offers for the item, as text: "0-99", "none, 1-8",
 // "1, 2, 1+1', 1+2'".

@@ -7,6 +7,7 @@
 
 #include "core/printable.h"
 #include "params/byte_map.h"
+#include "params/panel_screen.h"
 #include "params/tables.h"
 
 namespace czlib {
@@ -94,17 +95,33 @@ std::vector<Listing> list_items(const Tone& tone) {
     return listing;
 }
 
+bool reading_beyond_panel(const Item& item, const Reading& reading) {
+    if (item.field == Field::name) return false;
+    bool in_range = reading.value.number >= item.low && reading.value.number <= item.high;
+    return !reading.shown || !in_range || !reading.played;
+}
+
+std::vector<BeyondPanel> beyond_panel(const Tone& tone, const Item& item) {
+    std::vector<BeyondPanel> found;
+    if (item.field == Field::name) return found;
+    Reading reading = decode(tone, item);
+    if (reading_beyond_panel(item, reading)) found.push_back({&item, reading});
+    if (item.field != Field::rate) return found;
+    const std::optional<bool> falls = panel_fall_flag(tone, item.line, item.module, item.step);
+    const bool held = (tone[byte_map::rate_byte(item.line, item.module, item.step)] & byte_map::fall_bit) != 0;
+    if (falls && *falls != held) found.push_back({&item, reading, held});
+    return found;
+}
+
 std::vector<BeyondPanel> beyond_panel(const Tone& tone) {
     std::vector<BeyondPanel> found;
-    for (const Item& item : items()) {
-        if (item.field == Field::name) continue;
-        Reading reading = decode(tone, item);
-        bool in_range = reading.value.number >= item.low && reading.value.number <= item.high;
-        if (!reading.shown || !in_range || !reading.played) found.push_back({&item, reading});
-        if (item.field != Field::rate) continue;
-        const std::optional<bool> falls = panel_fall_flag(tone, item.line, item.module, item.step);
-        const bool held = (tone[byte_map::rate_byte(item.line, item.module, item.step)] & byte_map::fall_bit) != 0;
-        if (falls && *falls != held) found.push_back({&item, reading, held});
+    const ItemFlags flagged = items_beyond_panel(tone);
+    if (flagged.none()) return found;
+    const std::span<const Item> all = items();
+    for (std::size_t place = 0; place < all.size(); ++place) {
+        if (!flagged.test(place)) continue;
+        std::vector<BeyondPanel> in_item = beyond_panel(tone, all[place]);
+        found.insert(found.end(), in_item.begin(), in_item.end());
     }
     return found;
 }

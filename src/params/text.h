@@ -52,8 +52,16 @@ struct BeyondPanel {
     std::optional<bool> fall_flag = {};  // for a rate: the flag as held, when the panel sets the other
 };
 
-// Every such item of `tone`, in item order.
+// Every such item of `tone`, in item order. Only the items the screen of
+// params/panel_screen.h finds are decoded.
 std::vector<BeyondPanel> beyond_panel(const Tone& tone);
+
+// What `item` of `tone` holds beyond the panel: nothing, its value, or for
+// a rate its value, its fall flag or both.
+std::vector<BeyondPanel> beyond_panel(const Tone& tone, const Item& item);
+
+// Whether a reading of `item` lies beyond the panel (its fall flag aside).
+bool reading_beyond_panel(const Item& item, const Reading& reading);
 
 // "vibrato depth 255 (the panel sets 0-99)", "DCO 1 first waveform raw
 // 0xC000 (the panel sets 1-8)", "DCA 1 env step 2 fall flag clear, level
