@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 #include "core/cz_models.h"
 #include "core/tone.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr std::uint8_t cz1_codes[] = {send_request_101, send_request, send_request_operation,
                                       take_request_101, take_request, take_request_operation};
-// The CZ-101 and 1000 also answer 0x19 and 0x40-0x42, which carry no tone.
+// The CZ-101 and 1000 also take 0x19, and 0x40-0x42 as one-way messages that get no answer.
 constexpr std::uint8_t cz101_codes[] = {send_request_101, 0x19, take_request_101, 0x40, 0x41, 0x42};
 constexpr std::uint8_t tone_codes_101[] = {send_request_101, take_request_101};
 
@@ -23,8 +24,8 @@ constexpr MemoryBlock cz1_memories{.first = 0x00, .count = memory_locations, .ba
 constexpr MemoryBlock cz101_memories{.first = cz101_internal_first, .count = cz101_internal_memories};
 constexpr MemoryBlock cz101_presets{.first = 0x00, .count = 16, .prefix = "P"};
 constexpr MemoryBlock cz101_cartridge{.first = 0x40, .count = 16, .prefix = "C"};
-constexpr MemoryBlock cz5000_memories{.first = cz101_internal_first, .count = 32};
-constexpr MemoryBlock cz5000_presets{.first = 0x00, .count = 32, .prefix = "P"};
+constexpr MemoryBlock cz5000_memories{.first = cz101_internal_first, .count = 32, .banks_of_eight = true};
+constexpr MemoryBlock cz5000_presets{.first = 0x00, .count = 32, .prefix = "P", .banks_of_eight = true};
 constexpr MemoryBlock cz230s_memories{.first = 0x60, .count = 4, .first_number = 96};
 constexpr MemoryBlock cz230s_presets{.first = 0x00, .count = 96, .prefix = "P", .first_number = 0};
 
@@ -76,6 +77,7 @@ constexpr ModelInfo the_models[] = {
      .presets = std::nullopt,
      .cartridge = std::nullopt,
      .edit_buffer = edit_buffer,
+     .memories_by_number = true,
      .names = true,
      .operation_memories = true,
      .ignores_location_bit_4 = false,
@@ -153,7 +155,7 @@ LocationUse location_use(const ModelInfo& info, std::uint8_t location) {
 
 std::string panel_label(const MemoryBlock& block, std::uint8_t location) {
     int offset = location - block.first;
-    if (block.banks_of_eight) return memory_label(offset);
+    if (block.banks_of_eight) return std::string(block.prefix) + memory_label(offset);
     return std::string(block.prefix) + std::to_string(block.first_number + offset);
 }
 
@@ -186,7 +188,7 @@ std::vector<std::uint8_t> preset_locations_of(const ModelInfo& info) {
 
 std::string location_number(const ModelInfo& info, std::uint8_t location) {
     // The CZ-1's memories are typed 1-64, as every screen and verb has always numbered them.
-    if (info.memories.banks_of_eight && info.memories.holds(location)) return std::to_string(location - info.memories.first + 1);
+    if (info.memories_by_number && info.memories.holds(location)) return std::to_string(location - info.memories.first + 1);
     return location_label(info, location);
 }
 
@@ -244,26 +246,23 @@ std::optional<std::uint8_t> location_numbered(const MemoryBlock& block, int numb
 
 std::variant<NamedLocation, std::string> named_location(const ModelInfo& info, std::string_view label) {
     const std::string quoted = "'" + std::string(label) + "'";
-    if (info.memories.banks_of_eight) {
-        // The CZ-1: memory 1-64 as every screen and verb has always numbered them.
-        std::optional<int> number = whole_number(label);
-        if (number && *number >= 1 && *number <= info.memories.count)
-            return NamedLocation{static_cast<std::uint8_t>(info.memories.first + *number - 1), LocationUse::memory};
-        return "the memory must be a whole number from 1 to " + std::to_string(info.memories.count) + ", not " + quoted;
+    std::string upper;
+    for (char c : label) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // The memories first, whose labels have no prefix: "C5" is a memory where the panel says so.
+    const std::pair<std::optional<MemoryBlock>, LocationUse> blocks[] = {
+        {info.memories, LocationUse::memory}, {info.presets, LocationUse::preset}, {info.cartridge, LocationUse::cartridge}};
+    for (const auto& [block, use] : blocks) {
+        if (!block || !std::string_view(upper).starts_with(block->prefix)) continue;
+        const std::string_view rest = std::string_view(upper).substr(block->prefix.size());
+        if (block->banks_of_eight)
+            for (int offset = 0; offset < block->count; ++offset)
+                if (rest == memory_label(offset)) return NamedLocation{static_cast<std::uint8_t>(block->first + offset), use};
+        if (auto number = whole_number(rest))
+            if (auto found = location_numbered(*block, *number)) return NamedLocation{*found, use};
     }
-    const char first = label.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(label.front())));
-    std::optional<std::uint8_t> found;
-    LocationUse use = LocationUse::memory;
-    if (first == 'P' && info.presets) {
-        use = LocationUse::preset;
-        if (auto number = whole_number(label.substr(1))) found = location_numbered(*info.presets, *number);
-    } else if (first == 'C' && info.cartridge) {
-        use = LocationUse::cartridge;
-        if (auto number = whole_number(label.substr(1))) found = location_numbered(*info.cartridge, *number);
-    } else if (auto number = whole_number(label)) {
-        found = location_numbered(info.memories, *number);
-    }
-    if (found) return NamedLocation{*found, use};
+    if (info.memories_by_number)
+        return "the memory must be a whole number from 1 to " + std::to_string(info.memories.count) + " or " +
+               block_range(info.memories, " to ") + ", not " + quoted;
     std::string reason = "the " + std::string(info.name) + " has memories " + block_range(info.memories, " to ");
     const std::string others = read_only_ranges(info);
     if (!others.empty()) reason += " (" + others + ")";
@@ -274,23 +273,27 @@ std::string location_tone_name(const ModelInfo& info, std::uint8_t location) {
     std::string model;
     for (char c : info.script_name) model += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string kind = "INT";
-    int number = 0;
-    auto numbered = [&](const MemoryBlock& block) { return block.first_number + (location - block.first); };
+    std::string digits;
+    // A block in banks of eight by its bank and number ("B4"), any other by its number from two digits.
+    auto numbered = [&](const MemoryBlock& block) {
+        if (block.banks_of_eight) return memory_label(location - block.first);
+        std::string text = std::to_string(block.first_number + (location - block.first));
+        return text.size() < 2 ? "0" + text : text;
+    };
     if (info.memories.holds(location)) {
         kind = info.edit_buffer ? "INT" : "USR";
-        number = numbered(info.memories);
+        digits = numbered(info.memories);
     } else if (info.presets && info.presets->holds(location)) {
         kind = "PRE";
-        number = numbered(*info.presets);
+        digits = numbered(*info.presets);
     } else if (info.cartridge && info.cartridge->holds(location)) {
         kind = "CRT";
-        number = numbered(*info.cartridge);
+        digits = numbered(*info.cartridge);
     } else {
         kind = "LOC";
-        number = location;
+        digits = std::to_string(location);
+        if (digits.size() < 2) digits.insert(0, "0");
     }
-    std::string digits = std::to_string(number);
-    if (digits.size() < 2) digits.insert(0, "0");
     return model + " " + kind + " " + digits;
 }
 

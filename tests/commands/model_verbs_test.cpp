@@ -156,7 +156,7 @@ TEST_F(ModelVerbs, APullCutShortNamesTheLocationAsTheModelsPanelDoes) {
         if (cz1().counts().downloads == 34) cz1().settings().tone_data = false;
     };
     EXPECT_EQ(run({"pull", "--presets"}), exit_status::failed);
-    EXPECT_THAT(err(), HasSubstr("czlib pull: preset P3: "));
+    EXPECT_THAT(err(), HasSubstr("czlib pull: preset PA3: "));
     EXPECT_THAT(err(), HasSubstr("nothing was stored"));
     EXPECT_FALSE(std::filesystem::exists(patch_file));
 }
@@ -177,8 +177,8 @@ TEST_F(ModelVerbs, GetReadsTheLocationTheModelsPanelNumbers) {
         {Model::cz101, "16", 0x2F, "from memory 16 of the CZ-101"},
         {Model::cz1000, "P3", 0x02, "    1  CZ1000 PRE 03  from preset P3 of the CZ-1000 on MIDI channel 1\n"},
         {Model::cz101, "C2", 0x41, "    1  CZ101 CRT 02  from cartridge memory C2 of the CZ-101", true},
-        {Model::cz5000, "32", 0x3F, "    1  CZ5000 INT 32  from memory 32 of the CZ-5000 on MIDI channel 1\n"},
-        {Model::cz3000, "17", 0x30, "from memory 17 of the CZ-3000"},
+        {Model::cz5000, "32", 0x3F, "    1  CZ5000 INT D8  from memory D8 of the CZ-5000 on MIDI channel 1\n"},
+        {Model::cz3000, "17", 0x30, "from memory C1 of the CZ-3000"}, {Model::cz3000, "c1", 0x30, "from memory C1 of the CZ-3000"},
         {Model::cz230s, "96", 0x60, "    1  CZ230S USR 96  from memory 96 of the CZ-230S on MIDI channel 1\n"},
         {Model::cz230s, "P95", 0x5F, "from preset P95 of the CZ-230S"},
     };
@@ -201,12 +201,12 @@ TEST_F(ModelVerbs, GetSaysWhereTheNameCameFrom) {
     std::copy(sent.begin(), sent.end(), names.begin() + 4 * 16);
     put_file(names_file, names);
     ASSERT_EQ(run({"get", "5"}), exit_status::done) << err();
-    EXPECT_EQ(out(), "    1  SENT BRASS  from memory 5 of the CZ-5000 on MIDI channel 1\n"
-                     "       named as CZPATCH.NAM names memory 5, the name czlib last sent there\n");
+    EXPECT_EQ(out(), "    1  SENT BRASS  from memory A5 of the CZ-5000 on MIDI channel 1\n"
+                     "       named as CZPATCH.NAM names memory A5, the name czlib last sent there\n");
     ASSERT_EQ(run({"get", "5"}), exit_status::done) << err();  // the table still names it first
     put_file(names_file, Bytes(1024, ' '));
     ASSERT_EQ(run({"get", "5"}), exit_status::done) << err();
-    EXPECT_EQ(out(), "    3  SENT BRASS  from memory 5 of the CZ-5000 on MIDI channel 1\n"
+    EXPECT_EQ(out(), "    3  SENT BRASS  from memory A5 of the CZ-5000 on MIDI channel 1\n"
                      "       named as record 1, which holds the same 128 bytes\n");
 }
 
@@ -224,13 +224,13 @@ TEST_F(ModelVerbs, WhatTheModelDoesNotHaveIsRefusedBeforeAnythingIsSent) {
         {Model::cz101, {"send", "1", "P5"}, "czlib send: preset P5 of the CZ-101 is only read from; a tone is sent to memories 1 to 16; nothing was sent\n"},
         {Model::cz1000, {"send", "1", "C1"}, "czlib send: cartridge memory C1 of the CZ-1000 is only read from"},
         {Model::cz101, {"send", "1", "0"}, "not '0'; nothing was sent"},
-        {Model::cz5000, {"send", "1", "33"}, "czlib send: the CZ-5000 has memories 1 to 32 (P1-P32 presets), not '33'"},
-        {Model::cz5000, {"send", "1", "C1"}, "not 'C1'"},
+        {Model::cz5000, {"send", "1", "33"}, "czlib send: the CZ-5000 has memories A1 to D8 (PA1-PD8 presets), not '33'"},
+        {Model::cz5000, {"send", "1", "E1"}, "not 'E1'"},
         {Model::cz230s, {"send", "1", "5"}, "czlib send: the CZ-230S has memories 96 to 99 (P0-P95 presets), not '5'"},
         {Model::cz230s, {"send", "1"}, "czlib send: the CZ-230S has no edit buffer to play a tone in (one sent to be heard would "
                                        "overwrite its memory 96): name the memory to send to, 96 to 99; nothing was sent\n"},
         {Model::cz101, {"get", "17"}, "czlib get: the CZ-101 has memories 1 to 16"},
-        {Model::cz5000, {"get", "P33"}, "czlib get: the CZ-5000 has memories 1 to 32 (P1-P32 presets), not 'P33'"},
+        {Model::cz5000, {"get", "P33"}, "czlib get: the CZ-5000 has memories A1 to D8 (PA1-PD8 presets), not 'P33'"},
         {Model::cz101, {"show", "--memory=20"}, "czlib show: the CZ-101 has memories 1 to 16"},
         {Model::cz230s, {"edit", "--memory=1"}, "czlib edit: the CZ-230S has memories 96 to 99"},
     };
@@ -250,7 +250,7 @@ TEST_F(ModelVerbs, TheCz1RefusesAsItAlwaysHas) {
     for (const char* memory : {"65", "0", "P5", "96", "x"}) {
         SCOPED_TRACE(memory);
         EXPECT_EQ(run({"get", memory}), exit_status::usage_error);
-        EXPECT_THAT(err(), HasSubstr("czlib get: the memory must be a whole number from 1 to 64, not '" + std::string(memory) +
+        EXPECT_THAT(err(), HasSubstr("czlib get: the memory must be a whole number from 1 to 64 or A1 to H8, not '" + std::string(memory) +
                                      "'\nUsage: czlib get MEMORY\n"));
         EXPECT_EQ(run({"edit", std::string("--memory=") + memory}), exit_status::usage_error);
         EXPECT_THAT(err(), HasSubstr("czlib edit: the memory must be a whole number from 1 to 64"));
@@ -277,7 +277,7 @@ TEST_F(ModelVerbs, SendWritesTheModelsFormToItsMemoryAndNamesTheEntry) {
          "Record 2 (TONE 2) sent to the CZ-101's memory 5 on MIDI channel 1 in its own form (128 bytes, no name, 8 CZ-1 "
          "line-level or velocity nibbles cleared); CZPATCH.NAM names it.\n"},
         {Model::cz1000, "16", 0x2F, 15, "sent to the CZ-1000's memory 16"},
-        {Model::cz5000, "20", 0x33, 19, "sent to the CZ-5000's memory 20"},
+        {Model::cz5000, "20", 0x33, 19, "sent to the CZ-5000's memory C4"},
         {Model::cz230s, "99", 0x63, 3, "sent to the CZ-230S's memory 99"},
     };
     for (const Case& c : cases) {
@@ -322,7 +322,7 @@ TEST_F(ModelVerbs, ShowAMemoryAnalysesTheToneFreshFromTheInstrument) {
     };
     const Case cases[] = {
         {Model::cz1, "9", 8, "\nFrom memory 9 (B1) of the CZ-1 on MIDI channel 1.\n"},
-        {Model::cz5000, "P12", 0x0B, "\nFrom preset P12 of the CZ-5000 on MIDI channel 1; named after the model and\n"
+        {Model::cz5000, "P12", 0x0B, "\nFrom preset PB4 of the CZ-5000 on MIDI channel 1; named after the model and\n"
                                      "location: the CZ-5000 sends no name.\n"},
     };
     for (const Case& c : cases) {
@@ -331,7 +331,7 @@ TEST_F(ModelVerbs, ShowAMemoryAnalysesTheToneFreshFromTheInstrument) {
         ASSERT_EQ(run({"show", "--memory=" + std::string(c.memory)}), exit_status::done) << err();
         EXPECT_EQ(cz1().counts().downloads, 1);
         EXPECT_THAT(out(), ::testing::EndsWith(c.from));
-        EXPECT_THAT(out(), HasSubstr(c.model == Model::cz1 ? printable_name(cz1().memory(c.location)) : "CZ5000 PRE 12"));
+        EXPECT_THAT(out(), HasSubstr(c.model == Model::cz1 ? printable_name(cz1().memory(c.location)) : "CZ5000 PRE B4"));
         EXPECT_THAT(testing::lines_wider_than(out()), ::testing::IsEmpty());
     }
     EXPECT_FALSE(std::filesystem::exists(patch_file)) << "nothing stored";

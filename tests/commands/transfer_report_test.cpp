@@ -138,7 +138,7 @@ TEST(SilenceChecklist, NamesTheSettingsThatSilenceTheModelAndTheFormToTry) {
          "Sent with the combined exchange; try --handshake=stepwise."},
         // Owners report that the CZ-5000 takes the combined form.
         {silence(Model::cz5000, up, 0x1F, ExchangeForm::combined),
-         family("CZ-5000") + "P32 is a preset: the CZ-5000 takes no tone there."},
+         family("CZ-5000") + "PD8 is a preset: the CZ-5000 takes no tone there."},
         {silence(Model::cz230s, up, 0x60, ExchangeForm::combined),
          family("CZ-230S") +
          "Sent with the combined exchange; try --handshake=stepwise."},

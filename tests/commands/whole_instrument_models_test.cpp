@@ -64,8 +64,8 @@ struct ModelCase {
 };
 
 const ModelCase models_without_operation_memories[] = {
-    {Model::cz101, 16, "tones 1-16"},  {Model::cz1000, 16, "tones 1-16"}, {Model::cz3000, 32, "tones 1-32"},
-    {Model::cz5000, 32, "tones 1-32"}, {Model::cz230s, 4, "tones 96-99"},
+    {Model::cz101, 16, "tones 1-16"},  {Model::cz1000, 16, "tones 1-16"}, {Model::cz3000, 32, "tones A1-D8"},
+    {Model::cz5000, 32, "tones A1-D8"}, {Model::cz230s, 4, "tones 96-99"},
 };
 
 TEST_F(InstrumentVerbs, BackupThenRestoreCarryEachModelsMemoriesInItsOwnMessages) {
@@ -171,7 +171,7 @@ TEST_F(InstrumentVerbs, ABackupCutShortNamesTheModelsMemoryAndWritesNothing) {
         if (cz1().counts().downloads >= 8) cz1().settings().tone_data = false;
     };
     EXPECT_EQ(run({"backup", "whole.syx"}), exit_status::failed);
-    EXPECT_THAT(err(), HasSubstr("czlib backup: tone 9: "));
+    EXPECT_THAT(err(), HasSubstr("czlib backup: tone B1: "));
     EXPECT_THAT(err(), HasSubstr("nothing was written"));
     EXPECT_FALSE(std::filesystem::exists("whole.syx"));
 }

@@ -164,7 +164,7 @@ std::string memory_help() {
         ranges += (ranges.empty() ? "" : ", ") + range + " on the " + std::string(names.front());
         for (std::size_t n = 1; n < names.size(); ++n) ranges += (n + 1 == names.size() ? " and " : ", ") + std::string(names[n]);
     }
-    return "MEMORY as the instrument's panel numbers it: " + ranges + "; P5 a preset, C5 a cartridge memory, to read from";
+    return "MEMORY as the instrument's panel numbers it: " + ranges + "; P5 or PA1 a preset, C5 or CA1 a cartridge memory, to read from";
 }
 
 // What --audition-memory does, from the table of models.
