@@ -68,11 +68,12 @@ std::vector<std::string> form_lines(const SilenceWatch::Exchange& exchange) {
     const cz::ModelInfo& info = cz::model_info(exchange.model);
     const std::string used = "Sent with the " + form_name(exchange.form) + " exchange";
     if (exchange.form == cz::ExchangeForm::combined) {
-        if (info.takes_combined) return {};
+        if (cz::safe_exchange(info.model).combined == cz::CombinedReport::works) return {};
         if (exchange.usb_port) return {used + ", the only one USB MIDI carries;", "through another port try --handshake=stepwise."};
         return {used + "; try --handshake=stepwise."};
     }
-    if (info.hangs_on_combined) return {used + "; the " + std::string(info.name) + " hangs on the combined one."};
+    if (cz::safe_exchange(info.model).combined == cz::CombinedReport::crashes)
+        return {used + "; the " + std::string(info.name) + " hangs on the combined one."};
     return {used + "; try --handshake=combined."};
 }
 

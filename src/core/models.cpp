@@ -29,7 +29,7 @@ constexpr MemoryBlock cz5000_presets{.first = 0x00, .count = 32, .prefix = "P", 
 constexpr MemoryBlock cz230s_memories{.first = 0x60, .count = 4, .first_number = 96};
 constexpr MemoryBlock cz230s_presets{.first = 0x00, .count = 96, .prefix = "P", .first_number = 0};
 
-constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string_view script_name, bool hangs) {
+constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string_view script_name) {
     return {.model = model,
             .name = name,
             .script_name = script_name,
@@ -42,13 +42,10 @@ constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string
             .names = false,
             .operation_memories = false,
             .ignores_location_bit_4 = true,
-            .exchange_form = ExchangeForm::stepwise,
-            .hangs_on_combined = hangs,
-            .takes_combined = false,
             .tone_data_setting = false};
 }
 
-constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::string_view script_name, bool takes_combined) {
+constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::string_view script_name) {
     return {.model = model,
             .name = name,
             .script_name = script_name,
@@ -61,9 +58,6 @@ constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::strin
             .names = false,
             .operation_memories = false,
             .ignores_location_bit_4 = false,
-            .exchange_form = ExchangeForm::combined,
-            .hangs_on_combined = false,
-            .takes_combined = takes_combined,
             .tone_data_setting = false};
 }
 
@@ -81,15 +75,12 @@ constexpr ModelInfo the_models[] = {
      .names = true,
      .operation_memories = true,
      .ignores_location_bit_4 = false,
-     .exchange_form = ExchangeForm::combined,
-     .hangs_on_combined = false,
      .offers_panel_tones = true,
-     .takes_combined = true,
      .tone_data_setting = true},
-    cz101_family(Model::cz101, "CZ-101", "cz101", false),
-    cz101_family(Model::cz1000, "CZ-1000", "cz1000", true),
-    cz5000_family(Model::cz3000, "CZ-3000", "cz3000", false),
-    cz5000_family(Model::cz5000, "CZ-5000", "cz5000", true),
+    cz101_family(Model::cz101, "CZ-101", "cz101"),
+    cz101_family(Model::cz1000, "CZ-1000", "cz1000"),
+    cz5000_family(Model::cz3000, "CZ-3000", "cz3000"),
+    cz5000_family(Model::cz5000, "CZ-5000", "cz5000"),
     {.model = Model::cz230s,
      .name = "CZ-230S",
      .script_name = "cz230s",
@@ -102,9 +93,6 @@ constexpr ModelInfo the_models[] = {
      .names = false,
      .operation_memories = false,
      .ignores_location_bit_4 = false,
-     .exchange_form = ExchangeForm::combined,
-     .hangs_on_combined = false,
-     .takes_combined = false,
      .tone_data_setting = false},
 };
 
@@ -113,6 +101,16 @@ constexpr std::uint8_t location_bit_4 = 0x10;
 }  // namespace
 
 std::span<const ModelInfo> models() { return the_models; }
+
+const SafeExchange& safe_exchange(Model model) {
+    for (const SafeExchange& row : safe_exchanges)
+        if (row.model == model) return row;
+    throw std::logic_error("a model without a row in the table of safe exchanges");
+}
+
+ExchangeForm byte_port_form(Model model) {
+    return safe_exchange(model).combined == CombinedReport::works ? ExchangeForm::combined : ExchangeForm::stepwise;
+}
 
 const ModelInfo& model_info(Model model) {
     for (const ModelInfo& info : the_models)

@@ -53,18 +53,45 @@ struct ModelInfo {
     bool names;
     bool operation_memories;
     bool ignores_location_bit_4;  // 0x30-0x3F reach 0x20-0x2F
-    // The form to use on a port that carries single bytes (a USB MIDI port
-    // carries only the combined form).
-    ExchangeForm exchange_form;
-    bool hangs_on_combined;  // owners' reports: it stops answering at all
     // With its tone data setting enabled, it offers the tone chosen on its
     // panel unasked (F0 44 00 00 7n 21 60), as only the CZ-1 is known to.
     bool offers_panel_tones = false;
-    bool takes_combined = false;  // owners' reports: it takes the combined form as well
     // Its panel's SYSTEM EXCLUSIVE TONE DATA = ENA/DIS (DIS after power-on),
     // which keeps it silent to every request.
     bool tone_data_setting = false;
 };
+
+// What owners report of the combined form (the go-ahead sent with the request) on a model.
+enum class CombinedReport {
+    works,       // it answers it as it answers the stepwise one
+    crashes,     // it stops answering, and may clear its memories or send garbage
+    unreported,  // no owner reports on it
+};
+
+// The safe exchange of each model and where that knowledge comes from. A
+// port of single bytes sends the combined form only where owners report that
+// it works, the stepwise one (which every model takes) elsewhere; a USB MIDI
+// port carries only the combined form, so a model reported to crash on it is
+// warned of, asked about and read twice there.
+struct SafeExchange {
+    Model model;
+    CombinedReport combined;
+    std::string_view source;
+};
+
+inline constexpr SafeExchange safe_exchanges[] = {
+    {Model::cz1, CombinedReport::works, "owners' mailing-list reports of requests written by hand: it answers the combined form"},
+    {Model::cz101, CombinedReport::works, "owners' mailing-list reports: it answers the combined form"},
+    {Model::cz1000, CombinedReport::crashes,
+     "one owner's mailing-list report: the combined form crashes it, sometimes clearing its memories or returning garbage"},
+    {Model::cz3000, CombinedReport::unreported, "no owner reports on the combined form"},
+    {Model::cz5000, CombinedReport::works, "owners' mailing-list reports: it answers the combined form"},
+    {Model::cz230s, CombinedReport::unreported, "no owner reports on the combined form (the CZ-101's generation)"},
+};
+
+const SafeExchange& safe_exchange(Model model);
+// The form a port of single bytes uses with the model: the combined one only where it is reported to work.
+ExchangeForm byte_port_form(Model model);
 
 // Every model, the CZ-1 first.
 std::span<const ModelInfo> models();

@@ -315,7 +315,7 @@ std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz:
         return cz::ExchangeForm::stepwise;
     case Handshake::automatic: break;
     }
-    return usb_port ? cz::ExchangeForm::combined : model.exchange_form;
+    return usb_port ? cz::ExchangeForm::combined : cz::byte_port_form(model.model);
 }
 
 std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,

@@ -121,8 +121,7 @@ TEST(SilenceChecklist, NamesTheSettingsThatSilenceTheModelAndTheFormToTry) {
          "Sent with the stepwise exchange; try --handshake=combined."},
         {silence(Model::cz101, up, 0x0F, ExchangeForm::combined),
          family("CZ-101") +
-         "P16 is a preset: the CZ-101 takes no tone there.\n"
-         "Sent with the combined exchange; try --handshake=stepwise."},
+         "P16 is a preset: the CZ-101 takes no tone there."},  // owners report that it takes the combined form
         {silence(Model::cz1000, down, 0x2F, ExchangeForm::combined),
          family("CZ-1000") +
          "Sent with the combined exchange; try --handshake=stepwise."},

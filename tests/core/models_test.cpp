@@ -28,22 +28,22 @@ struct Expected {
     std::string first_preset;
     int cartridge_first, cartridge_count;
     int edit_buffer;  // -1: none
-    bool names_and_operation_memories, ignores_bit_4, stepwise, hangs_on_combined;
+    bool names_and_operation_memories, ignores_bit_4, stepwise, hangs_on_combined;  // stepwise: on a byte port
 };
 
 const std::vector<Expected> family = {
     {Model::cz1, "CZ-1", "cz1", true, {0x10, 0x11, 0x12, 0x20, 0x21, 0x22}, 0x00, 64, "A1", "H8", 0, 0, "", 0, 0, 0x60,
      true, false, false, false},
     {Model::cz101, "CZ-101", "cz101", false, {0x10, 0x19, 0x20, 0x40, 0x41, 0x42}, 0x20, 16, "1", "16", 0x00, 16, "P1",
-     0x40, 16, 0x60, false, true, true, false},
+     0x40, 16, 0x60, false, true, false, false},
     {Model::cz1000, "CZ-1000", "cz1000", false, {0x10, 0x19, 0x20, 0x40, 0x41, 0x42}, 0x20, 16, "1", "16", 0x00, 16,
      "P1", 0x40, 16, 0x60, false, true, true, true},
     {Model::cz3000, "CZ-3000", "cz3000", false, {0x10, 0x20}, 0x20, 32, "A1", "D8", 0x00, 32, "PA1", 0, 0, 0x60, false,
-     false, false, false},
+     false, true, false},
     {Model::cz5000, "CZ-5000", "cz5000", false, {0x10, 0x20}, 0x20, 32, "A1", "D8", 0x00, 32, "PA1", 0, 0, 0x60, false,
      false, false, false},
     {Model::cz230s, "CZ-230S", "cz230s", false, {0x10, 0x20}, 0x60, 4, "96", "99", 0x00, 96, "P0", 0, 0, -1, false,
-     false, false, false},
+     false, true, false},
 };
 
 TEST(Models, TheTableIsTheFamilyOnTheWire) {
@@ -81,8 +81,11 @@ TEST(Models, TheTableIsTheFamilyOnTheWire) {
         EXPECT_EQ(info.names, expected.names_and_operation_memories);
         EXPECT_EQ(info.operation_memories, expected.names_and_operation_memories);
         EXPECT_EQ(info.ignores_location_bit_4, expected.ignores_bit_4);
-        EXPECT_EQ(info.exchange_form == ExchangeForm::stepwise, expected.stepwise);
-        EXPECT_EQ(info.hangs_on_combined, expected.hangs_on_combined);
+        // On a byte port the stepwise form wherever no owner reports the combined one working.
+        EXPECT_EQ(byte_port_form(info.model) == ExchangeForm::stepwise, expected.stepwise);
+        EXPECT_EQ(safe_exchange(info.model).combined == CombinedReport::crashes, expected.hangs_on_combined);
+        EXPECT_EQ(safe_exchange(info.model).model, info.model);
+        EXPECT_FALSE(safe_exchange(info.model).source.empty());
     }
     EXPECT_EQ(model_named("cz"), std::nullopt);
     EXPECT_EQ(model_script_names(), "cz1, cz101, cz1000, cz3000, cz5000, cz230s");

@@ -41,11 +41,11 @@ TEST(ExchangeFormFor, ChoosesByHandshakeModelAndPort) {
     };
     const Row rows[] = {
         {Model::cz1, combined, combined, combined, combined, stepwise, none},
-        {Model::cz101, stepwise, combined, combined, combined, stepwise, none},
+        {Model::cz101, combined, combined, combined, combined, stepwise, none},
         {Model::cz1000, stepwise, combined, combined, combined, stepwise, none},
-        {Model::cz3000, combined, combined, combined, combined, stepwise, none},
+        {Model::cz3000, stepwise, combined, combined, combined, stepwise, none},
         {Model::cz5000, combined, combined, combined, combined, stepwise, none},
-        {Model::cz230s, combined, combined, combined, combined, stepwise, none},
+        {Model::cz230s, stepwise, combined, combined, combined, stepwise, none},
     };
     for (const Row& row : rows) {
         const cz::ModelInfo& info = cz::model_info(row.model);
@@ -159,18 +159,38 @@ TEST(StepwiseExchange, AnUploadNobodyAnswersIsClosedAndSpoilsNoLaterExchange) {
     EXPECT_EQ(wire.instrument.counts().uploads, 1);
 }
 
-TEST(StepwiseExchange, AutomaticallyTakenWithACz1000ThatHangsOnTheCombinedForm) {
-    const SimCz1::Settings hangs{.channel = 3, .model = Model::cz1000, .hang_on_combined = true};
-    ModelOnTheWire wire(hangs, Handshake::automatic);
-    for (std::uint8_t pp = 0x20; pp < 0x30; ++pp) {
-        Tone tone{};
-        cz_request_tone(wire.machine, 2, pp, tone);
-        NameTable names{};
-        cz_send_tone(wire.machine, 2, pp, tone, names);
+TEST(StepwiseExchange, AutomaticallyTakenWithEveryModelNotReportedToTakeTheCombinedForm) {
+    // The CZ-1000, which is reported to hang on it, and the models no owner
+    // reports on, simulated as hanging too: on a byte port they never get it.
+    int models_that_may_hang = 0;
+    for (const cz::SafeExchange& row : cz::safe_exchanges) {
+        if (row.combined == cz::CombinedReport::works) continue;
+        ++models_that_may_hang;
+        const cz::ModelInfo& info = cz::model_info(row.model);
+        SCOPED_TRACE(info.name);
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = row.model, .hang_on_combined = true}, Handshake::automatic);
+        for (std::uint8_t pp : cz::memory_locations_of(info)) {
+            Tone tone{};
+            cz_request_tone(wire.machine, 2, pp, tone);
+            NameTable names{};
+            cz_send_tone(wire.machine, 2, pp, tone, names);
+        }
+        EXPECT_FALSE(wire.instrument.hung());
+        EXPECT_EQ(wire.instrument.counts().downloads, info.memories.count);
+        EXPECT_EQ(wire.instrument.counts().uploads, info.memories.count);
     }
-    EXPECT_FALSE(wire.instrument.hung());
-    EXPECT_EQ(wire.instrument.counts().downloads, 16);
-    EXPECT_EQ(wire.instrument.counts().uploads, 16);
+    EXPECT_EQ(models_that_may_hang, 3) << "the CZ-1000, CZ-3000 and CZ-230S";
+}
+
+TEST(StepwiseExchange, TheModelsReportedToTakeTheCombinedFormGetItOnABytePort) {
+    for (Model model : {Model::cz1, Model::cz101, Model::cz5000}) {
+        SCOPED_TRACE(cz::model_info(model).name);
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = model}, Handshake::automatic);
+        Tone tone{};
+        cz_request_tone(wire.machine, 2, cz::model_info(model).memories.first, tone);
+        ASSERT_GE(wire.recorder.sent.size(), 9u);
+        EXPECT_EQ(wire.recorder.sent[8], (SentByte{0x31, 0})) << "the go-ahead with the request";
+    }
 }
 
 TEST(StepwiseExchange, TheCombinedFormHangsThatCz1000AndTheCutNamesTheStepwiseOne) {
