@@ -39,6 +39,10 @@ std::string cause_text(const TransferCut& cut) {
         return upload ? "Key pressed before the " + model + " confirmed the tone. The name list was not changed."
                       : "Transfer cancelled by a key press. Nothing was changed.";
     case TransferCut::Cause::bad_answer:
+        if (cut.second_read_differs)
+            return "The " + model + " answered a second read of " + cz::location_text(cz::model_info(cut.model), cut.location) +
+                   " with other bytes (from data byte " + std::to_string(cut.at) +
+                   "); nothing was changed. Switch it off and on, and try again.";
         return "The " + model + "'s answer was garbled at byte " + std::to_string(cut.at) +
                (cut.byte ? " (" + cz::hex_byte(*cut.byte) + ")" : "") + "; " +
                (upload ? "the name list was not changed." : "nothing was changed.");
@@ -69,6 +73,9 @@ std::vector<std::string> form_lines(const SilenceWatch::Exchange& exchange) {
     const std::string used = "Sent with the " + form_name(exchange.form) + " exchange";
     if (exchange.form == cz::ExchangeForm::combined) {
         if (cz::safe_exchange(info.model).combined == cz::CombinedReport::works) return {};
+        if (exchange.usb_port && cz::safe_exchange(info.model).combined == cz::CombinedReport::crashes)
+            return {used + ", the only one USB MIDI carries;",
+                    "it can hang the " + std::string(info.name) + ": switch it off and on; another port takes stepwise."};
         if (exchange.usb_port) return {used + ", the only one USB MIDI carries;", "through another port try --handshake=stepwise."};
         return {used + "; try --handshake=stepwise."};
     }

@@ -320,7 +320,20 @@ std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz:
 
 std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes) {
-    return decoded_pairs(machine, channel, code, location, download(machine, channel, code, location, data_bytes));
+    auto read = [&] { return decoded_pairs(machine, channel, code, location, download(machine, channel, code, location, data_bytes)); };
+    const std::vector<std::uint8_t> data = read();
+    // A model reported to crash on the combined form may answer it with
+    // garbage that is well formed: read it a second time and compare (USB
+    // MIDI carries no other form), as far as that can tell.
+    if (cz::safe_exchange(machine.instrument).combined != cz::CombinedReport::crashes ||
+        exchange_form_for(machine.handshake, machine.model(), machine.port.carries_usb_midi()) != cz::ExchangeForm::combined)
+        return data;
+    const std::vector<std::uint8_t> again = read();
+    if (again == data) return data;
+    TransferCut cut = cut_of(machine, channel, TransferCut::Cause::bad_answer, TransferCut::Way::download, code, location);
+    cut.second_read_differs = true;
+    cut.at = static_cast<std::size_t>(std::mismatch(data.begin(), data.end(), again.begin(), again.end()).first - data.begin());
+    throw cut;
 }
 
 void cz_send_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,

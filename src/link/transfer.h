@@ -67,6 +67,10 @@ struct TransferCut : Error {
     // when the exchange saw it (none: the decoder found the fault).
     std::size_t at = 0;
     std::optional<std::uint8_t> byte;
+    // bad_answer: a second read of the same location, made where the model is
+    // reported to send garbage after the form taken, gave other bytes from
+    // data byte `at` on.
+    bool second_read_differs = false;
     std::chrono::milliseconds waited{};  // no_answer: the silence that cut it
     std::string port_reason;             // port_failure: the port's own report
     // Added by the caller that knows more: a question at the end of the first
@@ -78,7 +82,7 @@ struct TransferCut : Error {
 // The form an exchange takes with `model` through a port that carries USB
 // MIDI packets (`usb_port`) or single bytes: `handshake` as given; automatic,
 // combined through USB MIDI (the only form that crosses it), else the form
-// the model's entry gives. Nothing for stepwise through USB MIDI, which holds
+// cz::byte_port_form gives. Nothing for stepwise through USB MIDI, which holds
 // back the request's last byte: that exchange could never complete.
 std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz::ModelInfo& model, bool usb_port);
 

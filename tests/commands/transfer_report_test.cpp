@@ -128,7 +128,7 @@ TEST(SilenceChecklist, NamesTheSettingsThatSilenceTheModelAndTheFormToTry) {
         {silence(Model::cz1000, down, 0x2F, ExchangeForm::combined, true),
          family("CZ-1000") +
          "Sent with the combined exchange, the only one USB MIDI carries;\n"
-         "through another port try --handshake=stepwise."},
+         "it can hang the CZ-1000: switch it off and on; another port takes stepwise."},
         {silence(Model::cz1000, up, 0x3F, ExchangeForm::stepwise),
          family("CZ-1000") +
          "Sent with the stepwise exchange; the CZ-1000 hangs on the combined one."},

@@ -220,7 +220,48 @@ TEST(ExchangeThroughUsbMidi, TheCombinedFormIsTakenAutomaticallyAndCrosses) {
     EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + name_offset, wire.instrument.memory(0x25).begin()));
     ASSERT_GE(wire.recorder.sent.size(), 9u);
     EXPECT_EQ(wire.recorder.sent[8], (SentByte{0x31, 0})) << "the go-ahead with the request";
-    EXPECT_EQ(wire.writes(), 2);
+    EXPECT_EQ(wire.writes(), 4) << "request and go-ahead, then the closing byte, twice: a CZ-1000 is read twice";
+}
+
+TEST(ExchangeThroughUsbMidi, ACz1000sAnswerIsReadTwiceAndComparedBeforeItIsTaken) {
+    // Reported to answer the combined form with garbage now and then: read the same memory again.
+    for (Model model : {Model::cz1000, Model::cz101, Model::cz5000}) {
+        SCOPED_TRACE(cz::model_info(model).name);
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = model}, Handshake::automatic, SimMpu::Options{.usb = true});
+        Tone tone{};
+        cz_request_tone(wire.machine, 2, 0x25, tone);
+        EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + name_offset, wire.instrument.memory(0x25).begin()));
+        EXPECT_EQ(wire.instrument.counts().downloads, model == Model::cz1000 ? 2 : 1);
+    }
+    // On a port of single bytes the CZ-1000 gets the stepwise form, read once.
+    ModelOnTheWire bytes(SimCz1::Settings{.channel = 3, .model = Model::cz1000}, Handshake::automatic);
+    Tone tone{};
+    cz_request_tone(bytes.machine, 2, 0x25, tone);
+    EXPECT_EQ(bytes.instrument.counts().downloads, 1);
+}
+
+TEST(ExchangeThroughUsbMidi, TwoReadsOfACz1000ThatDifferAreACutAndNothingIsTaken) {
+    ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = Model::cz1000}, Handshake::automatic, SimMpu::Options{.usb = true});
+    // The memory changes between the two reads, as a crashed CZ-1000's garbage would.
+    wire.sim.on_status_read = [&] {
+        if (wire.instrument.counts().downloads != 1) return;
+        Tone changed = wire.instrument.memory(0x25);
+        changed[10] ^= 0x01;
+        wire.instrument.set_memory(0x25, changed);
+    };
+    Tone tone{};
+    const Tone before = tone;
+    try {
+        cz_request_tone(wire.machine, 2, 0x25, tone);
+        ADD_FAILURE() << "no cut";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::bad_answer);
+        EXPECT_TRUE(cut.second_read_differs);
+        EXPECT_EQ(cut.at, 10u);
+        EXPECT_EQ(transfer_cut_text(cut), "The CZ-1000 answered a second read of memory 6 with other bytes (from data byte 10); "
+                                          "nothing was changed. Switch it off and on, and try again.");
+    }
+    EXPECT_EQ(tone, before);
 }
 
 TEST(ExchangeThroughUsbMidi, TheStepwiseFormGivenIsRefusedNamingThePortBeforeAnythingIsSent) {
