@@ -51,6 +51,9 @@ std::string cause_text(const TransferCut& cut) {
         return "Transfer failed, nothing was changed: MIDI port " + cut.port_name +
                " carries USB MIDI, which holds back the last byte of a stepwise request, so that exchange never "
                "completes there; use --handshake=combined or auto";
+    case TransferCut::Cause::risky_form_declined:
+        return "Nothing was sent to the " + model + ": through MIDI port " + cut.port_name +
+               " it would get the combined exchange, which was not agreed to (y, or --yes in a script)";
     case TransferCut::Cause::no_answer: break;
     }
     std::string text = "No answer from the " + model + " within " + seconds_text(cut.waited) + ".";

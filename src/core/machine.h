@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/console.h"
 #include "core/models.h"
@@ -58,6 +59,16 @@ public:
     virtual void over() = 0;
 };
 
+// Asked by the link before an exchange in a form the model is reported to
+// crash on (the combined one, all that USB MIDI carries, to a CZ-1000):
+// whoever owns the screen or the terminal warns, asks and keeps the answer.
+class RiskyFormGate {
+public:
+    virtual ~RiskyFormGate() = default;
+    // Whether the exchange with `model` through `port_name` goes on; `keys` can answer.
+    virtual bool go_on(cz::Model model, const std::string& port_name, KeySource& keys) = 0;
+};
+
 // How a download's go-ahead is sent (--handshake): always with the request,
 // always after the instrument's answer, or as the model and the port suit.
 enum class Handshake { combined, stepwise, automatic };
@@ -75,6 +86,7 @@ struct InstrumentLink {
     // its codes, locations and form are asked of the table of models.
     cz::Model instrument = cz::Model::cz1;
     Handshake handshake = Handshake::automatic;
+    RiskyFormGate* risky_form_gate = nullptr;  // none: such an exchange goes on unasked
 
     const cz::ModelInfo& model() const { return cz::model_info(instrument); }
 };

@@ -65,6 +65,10 @@ cz::ExchangeForm form_of(const InstrumentLink& machine, std::int16_t channel, Tr
                          std::uint8_t location) {
     std::optional<cz::ExchangeForm> form = exchange_form_for(machine.handshake, machine.model(), machine.port.carries_usb_midi());
     if (!form) throw cut_of(machine, channel, TransferCut::Cause::stepwise_through_usb, way, code, location);
+    // Through USB MIDI the combined form is all there is: whoever gave no --handshake is asked.
+    if (*form == cz::ExchangeForm::combined && cz::safe_exchange(machine.instrument).combined == cz::CombinedReport::crashes &&
+        machine.port.carries_usb_midi() && machine.risky_form_gate && !machine.risky_form_gate->go_on(machine.instrument, machine.port.name(), machine.keys))
+        throw cut_of(machine, channel, TransferCut::Cause::risky_form_declined, way, code, location);
     return *form;
 }
 

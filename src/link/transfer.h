@@ -49,7 +49,8 @@ namespace czlib {
 // stored, shown or named. It says what happened as data; what a person reads
 // of it is made by commands/transfer_report.h, and what() is no such text.
 struct TransferCut : Error {
-    enum class Cause { key_press, port_failure, bad_answer, no_answer, stepwise_through_usb };
+    // risky_form_declined: nothing sent, since the form the port carries was not agreed to (RiskyFormGate).
+    enum class Cause { key_press, port_failure, bad_answer, no_answer, stepwise_through_usb, risky_form_declined };
     enum class Way { download, upload };
     TransferCut(Cause cause, Way way, std::uint8_t code, std::uint8_t location)
         : Error("transfer cut short"), cause(cause), way(way), code(code), location(location) {}

@@ -6,9 +6,12 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "commands/instrument_choice.h"
 #include "commands/transfer_report.h"
 #include "core/models.h"
 #include "core/wire.h"
@@ -262,6 +265,42 @@ TEST(ExchangeThroughUsbMidi, TwoReadsOfACz1000ThatDifferAreACutAndNothingIsTaken
                                           "nothing was changed. Switch it off and on, and try again.");
     }
     EXPECT_EQ(tone, before);
+}
+
+TEST(ExchangeThroughUsbMidi, ACz1000IsAskedAboutOnceARunAndADeclineSendsNothing) {
+    for (bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed ? "agreed" : "declined");
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = Model::cz1000}, Handshake::automatic, SimMpu::Options{.usb = true});
+        std::vector<std::string> warnings;
+        RiskyFormQuestion question([&](const std::string& warning, KeySource&) {
+            warnings.push_back(warning);
+            return agreed;
+        });
+        wire.machine.risky_form_gate = &question;
+        for (std::uint8_t pp : {0x20, 0x21}) {
+            Tone tone{};
+            NameTable names{};
+            try {
+                cz_request_tone(wire.machine, 2, pp, tone);
+                cz_send_tone(wire.machine, 2, pp, tone, names);
+                EXPECT_TRUE(agreed);
+            } catch (const TransferCut& cut) {
+                EXPECT_FALSE(agreed);
+                EXPECT_EQ(cut.cause, TransferCut::Cause::risky_form_declined);
+            }
+        }
+        EXPECT_EQ(warnings, std::vector<std::string>{risky_form_warning(Model::cz1000, "sim")}) << "asked once a run";
+        EXPECT_EQ(wire.recorder.sent.empty(), !agreed) << "nothing sent without a yes";
+        EXPECT_EQ(wire.instrument.counts().uploads, agreed ? 2 : 0);
+    }
+    // The models reported to take the combined form, and a CZ-1000 on a port of single bytes, are not asked about.
+    for (auto [model, usb] : {std::pair{Model::cz101, true}, std::pair{Model::cz5000, true}, std::pair{Model::cz1000, false}}) {
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = model}, Handshake::automatic, SimMpu::Options{.usb = usb});
+        RiskyFormQuestion question([&](const std::string&, KeySource&) -> bool { throw std::logic_error("asked"); });
+        wire.machine.risky_form_gate = &question;
+        Tone tone{};
+        EXPECT_NO_THROW(cz_request_tone(wire.machine, 2, 0x20, tone));
+    }
 }
 
 TEST(ExchangeThroughUsbMidi, TheStepwiseFormGivenIsRefusedNamingThePortBeforeAnythingIsSent) {

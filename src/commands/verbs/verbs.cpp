@@ -274,6 +274,18 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
     surroundings.answer_channel = {};  // said once in each run of a verb
     // How each failure is said, broken between words to fit the window.
     const std::string said = "czlib " + std::string(verb->word) + ": ";
+    const auto* restore = std::get_if<RestoreOptions>(&call.options);
+    const bool yes = surroundings.yes || (restore && restore->yes);
+    RiskyFormQuestion risky_form([&](const std::string& warning, KeySource& keys) {
+        err << verbs::wrapped(said + warning);
+        if (yes) return true;
+        if (!surroundings.input_is_terminal()) return false;
+        err << "Go on? (y/N) " << std::flush;
+        const int answer = keys.read_key().code;
+        err << (answer >= ' ' && answer < 127 ? std::string(1, static_cast<char>(answer)) : std::string()) << "\n";
+        return answer == 'y' || answer == 'Y';
+    });
+    surroundings.risky_form_gate = &risky_form;
     const int status = [&] {
         try {
             if (call.refusal) throw UsageError(*call.refusal);
@@ -294,6 +306,7 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
             return verb->failure_status;
         }
     }();
+    surroundings.risky_form_gate = nullptr;
     if (auto channel = unsaid_answer_channel(surroundings.answer_channel, cz::model_info(surroundings.instrument))) err << "czlib " << verb->word << ": " << *channel << "\n";
     return streams_reached(surroundings.out(), err, said, status, verb->failure_status);
 }
