@@ -62,7 +62,8 @@ std::string cause_text(const TransferCut& cut) {
                                           .upload = upload,
                                           .location = cut.location,
                                           .form = cut.form,
-                                          .usb_port = cut.usb_port};
+                                          .usb_port = cut.usb_port,
+                                          .heard_before = cut.heard_before};
     for (const std::string& line : silence_checklist(exchange, cut.port_name)) text += "\n" + line;
     return text;
 }
@@ -120,20 +121,43 @@ std::vector<std::string> silence_checklist(const SilenceWatch::Exchange& exchang
     const Channel channel(exchange.channel);
     std::vector<std::string> lines = {"Check czlib: MIDI channel " + std::to_string(channel.number()) + ", port " + port_name + "."};
     const std::string check = "Check the " + std::string(info.name) + ": ";
-    const std::string operation_mode = info.operation_memories ? ", not in operation-memory mode" : "";
+    // What the model's panel must be set to; memory protect stops only a send (owners read with it on).
+    std::vector<std::string> settings;
+    if (!info.panel_setting.empty()) settings.emplace_back(info.panel_setting);
+    if (exchange.upload) settings.emplace_back("memory protect off");
+    if (info.operation_memories) settings.emplace_back("not in operation-memory mode");
+    std::string settings_text;
+    for (const std::string& setting : settings) settings_text += (settings_text.empty() ? "" : ", ") + setting;
     if (info.tone_data_setting) {
-        lines.push_back(check + "MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),");
-        lines.push_back("memory protect off" + operation_mode + ".");
+        lines.push_back(check + "MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on)" + (settings.empty() ? "." : ","));
+        if (!settings.empty()) lines.push_back(settings_text + ".");
     } else {
-        lines.push_back(check + "it listens " + on_channel_text(channel) + ", memory protect off" + operation_mode + ".");
+        const std::string listens = check + "it listens " + on_channel_text(channel);
+        const std::string whole = listens + (settings.empty() ? "" : ", " + settings_text) + ".";
+        if (whole.size() <= screen_line) {
+            lines.push_back(whole);
+        } else {
+            lines.push_back(listens + ",");
+            lines.push_back(settings_text + ".");
+        }
     }
     if (std::optional<std::string> location = location_line(exchange)) lines.push_back(*location);
-    for (std::string& line : form_lines(exchange)) lines.push_back(std::move(line));
+    // A cartridge memory read in silence is most likely no cartridge: no other form to try.
+    const bool cartridge_read = !exchange.upload && cz::location_use(info, cz::reached_location(info, exchange.location)) ==
+                                                        cz::LocationUse::cartridge;
+    if (!cartridge_read)
+        for (std::string& line : form_lines(exchange)) lines.push_back(std::move(line));
+    // Nothing has answered yet: the collection's model may not be the one there.
+    if (!exchange.heard_before)
+        lines.push_back("Not a " + std::string(info.name) + "? --instrument=MODEL: " + cz::model_script_names() + ".");
     return lines;
 }
 
 void PromptAreaSilenceHint::silent(const SilenceWatch::Exchange& exchange) {
-    std::vector<std::string> lines = silence_checklist(exchange, port_name_);
+    // The rows of the prompt area keep to the settings; the cut's text names --instrument.
+    SilenceWatch::Exchange shown = exchange;
+    shown.heard_before = true;
+    std::vector<std::string> lines = silence_checklist(shown, port_name_);
     lines.front() = "No answer from the " + std::string(cz::model_info(exchange.model).name) + " yet. " + lines.front();
     lines.back() += " A key stops the wait.";
     const bool fits = lines.size() <= hint_rows &&

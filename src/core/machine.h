@@ -53,6 +53,7 @@ public:
         std::uint8_t location = 0;  // the byte pp
         cz::ExchangeForm form = cz::ExchangeForm::combined;
         bool usb_port = false;  // the port carries USB MIDI packets
+        bool heard_before = true;  // the instrument has answered this link before: its model is not in doubt
     };
     virtual ~SilenceWatch() = default;
     virtual void silent(const Exchange& exchange) = 0;
@@ -87,6 +88,9 @@ struct InstrumentLink {
     cz::Model instrument = cz::Model::cz1;
     Handshake handshake = Handshake::automatic;
     RiskyFormGate* risky_form_gate = nullptr;  // none: such an exchange goes on unasked
+    // The instrument has answered an exchange on this link; until then a
+    // silence may be a wrong --instrument.
+    bool heard = false;
 
     const cz::ModelInfo& model() const { return cz::model_info(instrument); }
 };

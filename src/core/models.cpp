@@ -29,7 +29,8 @@ constexpr MemoryBlock cz5000_presets{.first = 0x00, .count = 32, .prefix = "P", 
 constexpr MemoryBlock cz230s_memories{.first = 0x60, .count = 4, .first_number = 96};
 constexpr MemoryBlock cz230s_presets{.first = 0x00, .count = 96, .prefix = "P", .first_number = 0};
 
-constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string_view script_name) {
+constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string_view script_name,
+                                 std::string_view panel_setting = {}) {
     return {.model = model,
             .name = name,
             .script_name = script_name,
@@ -42,10 +43,12 @@ constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string
             .names = false,
             .operation_memories = false,
             .ignores_location_bit_4 = true,
+            .panel_setting = panel_setting,
             .tone_data_setting = false};
 }
 
-constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::string_view script_name) {
+constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::string_view script_name,
+                                  std::string_view panel_setting = {}) {
     return {.model = model,
             .name = name,
             .script_name = script_name,
@@ -58,6 +61,7 @@ constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::strin
             .names = false,
             .operation_memories = false,
             .ignores_location_bit_4 = false,
+            .panel_setting = panel_setting,
             .tone_data_setting = false};
 }
 
@@ -77,10 +81,10 @@ constexpr ModelInfo the_models[] = {
      .ignores_location_bit_4 = false,
      .offers_panel_tones = true,
      .tone_data_setting = true},
-    cz101_family(Model::cz101, "CZ-101", "cz101"),
+    cz101_family(Model::cz101, "CZ-101", "cz101", "SOLO off"),  // owners: SOLO changes its MIDI mode
     cz101_family(Model::cz1000, "CZ-1000", "cz1000"),
     cz5000_family(Model::cz3000, "CZ-3000", "cz3000"),
-    cz5000_family(Model::cz5000, "CZ-5000", "cz5000"),
+    cz5000_family(Model::cz5000, "CZ-5000", "cz5000", "NORMAL mode"),  // owners: it answers only in NORMAL mode
     {.model = Model::cz230s,
      .name = "CZ-230S",
      .script_name = "cz230s",

@@ -56,6 +56,10 @@ struct ModelInfo {
     // With its tone data setting enabled, it offers the tone chosen on its
     // panel unasked (F0 44 00 00 7n 21 60), as only the CZ-1 is known to.
     bool offers_panel_tones = false;
+    // A panel setting without which owners report it keeps silent or answers
+    // otherwise: "NORMAL mode" (the CZ-5000), "SOLO off" (the CZ-101, whose
+    // SOLO changes its MIDI mode); empty for none.
+    std::string_view panel_setting{};
     // Its panel's SYSTEM EXCLUSIVE TONE DATA = ENA/DIS (DIS after power-on),
     // which keeps it silent to every request.
     bool tone_data_setting = false;

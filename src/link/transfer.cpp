@@ -55,6 +55,7 @@ TransferCut cut_of(const InstrumentLink& machine, std::int16_t channel, Transfer
     cut.port_name = machine.port.name();
     cut.model = machine.instrument;
     cut.usb_port = machine.port.carries_usb_midi();
+    cut.heard_before = machine.heard;
     cut.form = exchange_form_for(machine.handshake, machine.model(), cut.usb_port).value_or(cz::ExchangeForm::stepwise);
     return cut;
 }
@@ -202,7 +203,8 @@ private:
                                                               .upload = way_ == TransferCut::Way::upload,
                                                               .location = location_,
                                                               .form = form_,
-                                                              .usb_port = machine_.port.carries_usb_midi()});
+                                                              .usb_port = machine_.port.carries_usb_midi(),
+                                                              .heard_before = machine_.heard});
         hint_shown_ = true;
     }
 
@@ -251,6 +253,7 @@ std::vector<std::uint8_t> download(InstrumentLink& machine, std::int16_t channel
         std::optional<Stop> stopped;
         try {
             exchange.find_answer();
+            machine.heard = true;
             if (stepwise) exchange.send(go_ahead);
             data = exchange.read_nibbles(2 * data_bytes);
         } catch (const Stop& stop) {
@@ -281,6 +284,7 @@ void upload(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, st
         bool closed = !stepwise;
         try {
             exchange.find_answer();
+            machine.heard = true;
             if (stepwise) {
                 exchange.send(data);
                 closed = true;

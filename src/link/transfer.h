@@ -64,6 +64,7 @@ struct TransferCut : Error {
     cz::Model model = cz::Model::cz1;  // the model it was addressed to
     cz::ExchangeForm form = cz::ExchangeForm::combined;  // the form it took
     bool usb_port = false;     // the port carries USB MIDI packets
+    bool heard_before = true;  // the instrument had answered this link before (InstrumentLink::heard)
     // bad_answer: the answer's byte `at`, counted from its F0, and that byte
     // when the exchange saw it (none: the decoder found the fault).
     std::size_t at = 0;

@@ -81,7 +81,7 @@ TEST(ExchangeFormEndToEnd, TheCombinedFormMeetingACz1000ThatHangsNamesTheStepwis
     EXPECT_EQ(get.wait(std::chrono::seconds(30)), 1);
     const std::string said = shell_run_errors();
     EXPECT_NE(said.find("No answer from the CZ-1000 within 1 second."), std::string::npos) << said;
-    EXPECT_NE(said.find("Check the CZ-1000: it listens on MIDI channel 1, memory protect off."), std::string::npos) << said;
+    EXPECT_NE(said.find("Check the CZ-1000: it listens on MIDI channel 1."), std::string::npos) << said;
     EXPECT_NE(said.find("Sent with the combined exchange; try --handshake=stepwise."), std::string::npos) << said;
     EXPECT_TRUE(file_bytes("CZPATCH.DAT").empty());
 }

@@ -209,7 +209,7 @@ TEST(StepwiseExchange, TheCombinedFormHangsThatCz1000AndTheCutNamesTheStepwiseOn
         EXPECT_EQ(transfer_cut_text(cut),
                   "No answer from the CZ-1000 within 0.3 seconds.\n"
                   "Check czlib: MIDI channel 3, port sim.\n"
-                  "Check the CZ-1000: it listens on MIDI channel 3, memory protect off.\n"
+                  "Check the CZ-1000: it listens on MIDI channel 3.\n"
                   "Sent with the combined exchange; try --handshake=stepwise.");
     }
     EXPECT_TRUE(wire.instrument.hung());
