@@ -152,6 +152,7 @@ TEST_F(InstrumentVerbs, AnImageOfTheCz101RestoresToTheFirstSixteenMemoriesOfACz5
         const std::vector<Tone> before = memories_of(cz1());
         surroundings.input_terminal = true;
         surroundings.keyboard.type("y");
+        surroundings.out_into_a_pipe();  // the closing line read by a script
         ASSERT_EQ(run({"restore", "whole.syx"}), exit_status::done) << err();
         EXPECT_THAT(unwrapped(err()), HasSubstr("this overwrites, on the " + name + " on MIDI channel 1 through sim, 16 tone "
                                                 "memories, A1-B8, with those of whole.syx (made from a CZ-101 or CZ-1000, "

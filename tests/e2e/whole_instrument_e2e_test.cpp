@@ -78,7 +78,7 @@ TEST(WholeInstrumentEndToEnd, EachModelsMemoriesGoBackIntoItAndItsImageIsRefused
         const char* restored;
     };
     const Case cases[] = {
-        {"cz101", 16, "CZ-101", "cz5000", "was made from a CZ-101 or CZ-1000; this collection's instrument is a CZ-5000", "tones 1-16"},
+        {"cz101", 16, "CZ-101", "cz230s", "was made from a CZ-101 or CZ-1000; this collection's instrument is a CZ-230S", "tones 1-16"},
         {"cz5000", 32, "CZ-5000", "cz101", "was made from a CZ-3000 or CZ-5000; this collection's instrument is a CZ-101", "tones A1-D8"},
     };
     constexpr std::size_t message = 264;  // F0 44 00 00 7n 20 pp, 256 nibbles, F7
