@@ -26,6 +26,8 @@ constexpr MemoryBlock cz101_presets{.first = 0x00, .count = 16, .prefix = "P"};
 constexpr MemoryBlock cz101_cartridge{.first = 0x40, .count = 16, .prefix = "C"};
 constexpr MemoryBlock cz5000_memories{.first = cz101_internal_first, .count = 32, .banks_of_eight = true};
 constexpr MemoryBlock cz5000_presets{.first = 0x00, .count = 32, .prefix = "P", .banks_of_eight = true};
+// The CZ-5000's cartridge slot, which owners report reading: cartridge A1-D8.
+constexpr MemoryBlock cz5000_cartridge{.first = 0x40, .count = 32, .prefix = "C", .banks_of_eight = true};
 constexpr MemoryBlock cz230s_memories{.first = 0x60, .count = 4, .first_number = 96};
 constexpr MemoryBlock cz230s_presets{.first = 0x00, .count = 96, .prefix = "P", .first_number = 0};
 
@@ -48,7 +50,7 @@ constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string
 }
 
 constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::string_view script_name,
-                                  std::string_view panel_setting = {}) {
+                                  std::optional<MemoryBlock> cartridge = std::nullopt, std::string_view panel_setting = {}) {
     return {.model = model,
             .name = name,
             .script_name = script_name,
@@ -56,7 +58,7 @@ constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::strin
             .codes = tone_codes_101,
             .memories = cz5000_memories,
             .presets = cz5000_presets,
-            .cartridge = std::nullopt,
+            .cartridge = cartridge,
             .edit_buffer = edit_buffer,
             .names = false,
             .operation_memories = false,
@@ -84,7 +86,7 @@ constexpr ModelInfo the_models[] = {
     cz101_family(Model::cz101, "CZ-101", "cz101", "SOLO off"),  // owners: SOLO changes its MIDI mode
     cz101_family(Model::cz1000, "CZ-1000", "cz1000"),
     cz5000_family(Model::cz3000, "CZ-3000", "cz3000"),
-    cz5000_family(Model::cz5000, "CZ-5000", "cz5000", "NORMAL mode"),  // owners: it answers only in NORMAL mode
+    cz5000_family(Model::cz5000, "CZ-5000", "cz5000", cz5000_cartridge, "NORMAL mode"),  // owners: it answers only in NORMAL mode
     {.model = Model::cz230s,
      .name = "CZ-230S",
      .script_name = "cz230s",
@@ -188,6 +190,10 @@ std::vector<std::uint8_t> preset_locations_of(const ModelInfo& info) {
     return info.presets ? locations_in(*info.presets) : std::vector<std::uint8_t>{};
 }
 
+std::vector<std::uint8_t> cartridge_locations_of(const ModelInfo& info) {
+    return info.cartridge ? locations_in(*info.cartridge) : std::vector<std::uint8_t>{};
+}
+
 std::string location_number(const ModelInfo& info, std::uint8_t location) {
     // The CZ-1's memories are typed 1-64, as every screen and verb has always numbered them.
     if (info.memories_by_number && info.memories.holds(location)) return std::to_string(location - info.memories.first + 1);
@@ -265,7 +271,9 @@ std::variant<NamedLocation, std::string> named_location(const ModelInfo& info, s
     if (info.memories_by_number)
         return "the memory must be a whole number from 1 to " + std::to_string(info.memories.count) + " or " +
                block_range(info.memories, " to ") + ", not " + quoted;
-    std::string reason = "the " + std::string(info.name) + " has memories " + block_range(info.memories, " to ");
+    // Labels with bank letters read best with a dash, and keep a refusal within a row: "A1-D8".
+    std::string reason = "the " + std::string(info.name) + " has memories " +
+                         block_range(info.memories, info.memories.banks_of_eight ? "-" : " to ");
     const std::string others = read_only_ranges(info);
     if (!others.empty()) reason += " (" + others + ")";
     return reason + ", not " + quoted;

@@ -133,6 +133,8 @@ std::vector<std::uint8_t> memory_locations_of(const ModelInfo& info);
 
 // The locations of the model's presets, in the panel's order; none where it has none.
 std::vector<std::uint8_t> preset_locations_of(const ModelInfo& info);
+// The locations of the model's cartridge memories, in the panel's order; none without a slot.
+std::vector<std::uint8_t> cartridge_locations_of(const ModelInfo& info);
 
 // The place of `location` among the model's writable memories (0 for the
 // first), which is also its entry in the name table; none for another location.

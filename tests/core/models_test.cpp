@@ -40,7 +40,7 @@ const std::vector<Expected> family = {
      "P1", 0x40, 16, 0x60, false, true, true, true},
     {Model::cz3000, "CZ-3000", "cz3000", false, {0x10, 0x20}, 0x20, 32, "A1", "D8", 0x00, 32, "PA1", 0, 0, 0x60, false,
      false, true, false},
-    {Model::cz5000, "CZ-5000", "cz5000", false, {0x10, 0x20}, 0x20, 32, "A1", "D8", 0x00, 32, "PA1", 0, 0, 0x60, false,
+    {Model::cz5000, "CZ-5000", "cz5000", false, {0x10, 0x20}, 0x20, 32, "A1", "D8", 0x00, 32, "PA1", 0x40, 32, 0x60, false,
      false, false, false},
     {Model::cz230s, "CZ-230S", "cz230s", false, {0x10, 0x20}, 0x60, 4, "96", "99", 0x00, 96, "P0", 0, 0, -1, false,
      false, true, false},
@@ -75,7 +75,7 @@ TEST(Models, TheTableIsTheFamilyOnTheWire) {
         if (info.cartridge) {
             EXPECT_EQ(info.cartridge->first, expected.cartridge_first);
             EXPECT_EQ(info.cartridge->count, expected.cartridge_count);
-            EXPECT_EQ(panel_label(*info.cartridge, info.cartridge->first), "C1");
+            EXPECT_EQ(panel_label(*info.cartridge, info.cartridge->first), info.cartridge->banks_of_eight ? "CA1" : "C1");
         }
         EXPECT_EQ(info.edit_buffer ? int(*info.edit_buffer) : -1, expected.edit_buffer);
         EXPECT_EQ(info.names, expected.names_and_operation_memories);
@@ -130,7 +130,8 @@ TEST(Models, WhereEachLocationLeads) {
         {Model::cz101, 0x30, 0x20, LocationUse::memory},       {Model::cz101, 0x3F, 0x2F, LocationUse::memory},
         {Model::cz1000, 0x31, 0x21, LocationUse::memory},      {Model::cz101, 0x4F, 0x4F, LocationUse::cartridge},
         {Model::cz101, 0x60, 0x60, LocationUse::edit_buffer},  {Model::cz5000, 0x1F, 0x1F, LocationUse::preset},
-        {Model::cz5000, 0x30, 0x30, LocationUse::memory},      {Model::cz5000, 0x40, 0x40, LocationUse::none},
+        {Model::cz5000, 0x30, 0x30, LocationUse::memory},      {Model::cz5000, 0x40, 0x40, LocationUse::cartridge},
+        {Model::cz5000, 0x5F, 0x5F, LocationUse::cartridge},     {Model::cz3000, 0x40, 0x40, LocationUse::none},
         {Model::cz3000, 0x3F, 0x3F, LocationUse::memory},      {Model::cz230s, 0x5F, 0x5F, LocationUse::preset},
         {Model::cz230s, 0x60, 0x60, LocationUse::memory},      {Model::cz230s, 0x63, 0x63, LocationUse::memory},
         {Model::cz230s, 0x64, 0x64, LocationUse::none},
@@ -233,7 +234,7 @@ TEST(Models, ALocationIsTypedAndReportedAsItsPanelNumbersIt) {
     for (const Case& c : {Case{Model::cz1, 8, "memory 9 (B1)"}, Case{Model::cz101, 0x24, "memory 5"},
                           Case{Model::cz230s, 0x60, "memory 96"}, Case{Model::cz5000, 0x0B, "preset PB4"},
                           Case{Model::cz1000, 0x42, "cartridge memory C3"}, Case{Model::cz101, 0x60, "edit buffer"},
-                          Case{Model::cz5000, 0x45, "location 0x45"}})
+                          Case{Model::cz5000, 0x65, "location 0x65"}})
         EXPECT_EQ(location_text(model_info(c.model), static_cast<std::uint8_t>(c.location)), c.text);
     EXPECT_EQ(preset_locations_of(model_info(Model::cz230s)).size(), 96u);
     EXPECT_TRUE(preset_locations_of(model_info(Model::cz1)).empty());
@@ -265,6 +266,10 @@ TEST(Models, EachModelsLabelsAreShownAndTypedAsItsPanelPrintsThem) {
         {Model::cz5000, 0x3F, "memory D8", {"D8", "32"}},
         {Model::cz5000, 0x00, "preset PA1", {"PA1", "P1", "pa1"}},
         {Model::cz5000, 0x1F, "preset PD8", {"PD8", "P32"}},
+        // The CZ-5000's cartridge: CA1-CD8, "C5" being a memory on its panel.
+        {Model::cz5000, 0x40, "cartridge memory CA1", {"CA1", "ca1"}},
+        {Model::cz5000, 0x5F, "cartridge memory CD8", {"CD8"}},
+        {Model::cz5000, 0x34, "memory C5", {"C5"}},
         {Model::cz230s, 0x60, "memory 96", {"96"}},
         {Model::cz230s, 0x00, "preset P0", {"P0"}},
     };
@@ -293,7 +298,8 @@ TEST(Models, EachModelsLabelsAreShownAndTypedAsItsPanelPrintsThem) {
     for (const char* refused : {"E1", "A9", "A0", "33", "PE1", "P33", "CA1"})
         EXPECT_TRUE(std::holds_alternative<std::string>(named_location(model_info(Model::cz3000), refused))) << refused;
     EXPECT_EQ(std::get<std::string>(named_location(model_info(Model::cz5000), "E1")),
-              "the CZ-5000 has memories A1 to D8 (PA1-PD8 presets), not 'E1'");
+              "the CZ-5000 has memories A1-D8 (PA1-PD8 presets, CA1-CD8 cartridge), not 'E1'");
+    EXPECT_EQ(location_tone_name(model_info(Model::cz5000), 0x5F), "CZ5000 CRT D8");
     EXPECT_EQ(std::get<std::string>(named_location(model_info(Model::cz1), "I1")),
               "the memory must be a whole number from 1 to 64 or A1 to H8, not 'I1'");
     EXPECT_EQ(location_tone_name(model_info(Model::cz5000), 0x34), "CZ5000 INT C5");

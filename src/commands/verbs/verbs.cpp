@@ -73,7 +73,9 @@ constexpr VerbOption browse_options[] = {
      [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }}};
 constexpr VerbOption show_options[] = {
     {"memory", true, [](VerbOptions& o, std::string_view memory) { given<ShowOptions>(o).memory = verbs::memory_option(memory); }}};
-constexpr VerbOption pull_options[] = {{"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }}};
+constexpr VerbOption pull_options[] = {
+    {"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }},
+    {"cartridge", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).cartridge = true; }}};
 constexpr VerbOption restore_options[] = {{"yes", false, [](VerbOptions& o, std::string_view) { given<RestoreOptions>(o).yes = true; }}};
 
 constexpr Verb verb_table[] = {
@@ -93,10 +95,11 @@ constexpr Verb verb_table[] = {
     {"duplicates", "duplicates", "list the groups of records that play the same, the same 128\n"
                                  "                   bytes or differing only in bytes not played; deletes nothing",
      with_operands<verbs::duplicates_verb>},
-    {"pull", "pull [--presets] [CHANNEL]",
+    {"pull", "pull [--presets] [--cartridge] [CHANNEL]",
      "download the instrument's memories into a new bank, each at\n"
      "                   its place (a CZ-1's 64, a CZ-101's 16; the rest left empty);\n"
-     "                   --presets its presets too, into the banks after it",
+     "                   --presets its presets too, into the banks after it;\n"
+     "                   --cartridge the cartridge's memories too (CZ-101, 1000, 5000)",
      with_options<PullOptions, verbs::pull_verb>, pull_options},
     {"send", "send [--audition] N [MEMORY]",
      "send record N to MEMORY of the instrument, or without it (or\n"

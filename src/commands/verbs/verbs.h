@@ -59,6 +59,7 @@ struct ShowOptions {
 };
 struct PullOptions {
     bool presets = false;  // --presets: the model's presets too, into banks of their own
+    bool cartridge = false;  // --cartridge: the memories of the cartridge in its slot, into banks of their own
 };
 struct ListOptions {
     bool check = false;  // --check: the values beyond any panel instead of the names
