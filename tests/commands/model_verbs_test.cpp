@@ -207,6 +207,42 @@ TEST_F(ModelVerbs, APullCutShortNamesTheLocationAsTheModelsPanelDoes) {
     EXPECT_FALSE(std::filesystem::exists(patch_file));
 }
 
+// --- identify -----------------------------------------------------------------
+
+TEST_F(ModelVerbs, IdentifyFindsEachModelByRequestsAloneInTheFormSafeForIt) {
+    struct Case {
+        Model model;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Model::cz1, "is a CZ-1: it answered a named request (0x11), which only the CZ-1 answers. Give --instrument=cz1."},
+        {Model::cz101, "is a CZ-101 or a CZ-1000: it answered 0x30 with its memory at 0x20, as a model that ignores bit 4 of "
+                       "the location does. Give --instrument=cz101 or --instrument=cz1000, as its panel says."},
+        {Model::cz1000, "is a CZ-101 or a CZ-1000:"},
+        {Model::cz3000, "is a CZ-3000 or a CZ-5000: its 32 memories answer apart, 0x30 other than 0x20. Give "
+                        "--instrument=cz3000 or --instrument=cz5000, as its panel says."},
+        {Model::cz5000, "is a CZ-3000 or a CZ-5000:"},
+        {Model::cz230s, "is a CZ-230S: it answered a request for 0x63, its user memory 99, which no other model has. Give "
+                        "--instrument=cz230s."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(cz::model_info(c.model).name);
+        play(c.model);
+        // Whatever the collection says: identify asks every model.
+        surroundings.instrument = Model::cz101;
+        // A model not reported to take the combined form is simulated hanging on it: the probes are stepwise.
+        if (cz::safe_exchange(c.model).combined != cz::CombinedReport::works) cz1().settings().hang_on_combined = true;
+        ASSERT_EQ(run({"identify"}), exit_status::done) << err();
+        EXPECT_THAT(joined_lines(out()), HasSubstr("The instrument on MIDI channel 1 through sim " + std::string(c.says)));
+        EXPECT_EQ(cz1().counts().uploads, 0) << "requests only, never a send";
+        EXPECT_FALSE(cz1().hung());
+    }
+    play(Model::cz101);
+    cz1().settings().tone_data = false;  // silent to every request
+    EXPECT_EQ(run({"identify"}), exit_status::failed);
+    EXPECT_THAT(joined_lines(err()), HasSubstr("czlib identify: no model of the family answered on MIDI channel 1 through sim"));
+}
+
 // --- get ----------------------------------------------------------------------
 
 TEST_F(ModelVerbs, ACz5000WithoutACartridgeKeepsSilentAtItAndTheChecklistSaysWhy) {

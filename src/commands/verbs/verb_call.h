@@ -29,6 +29,7 @@ int backup_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int diff_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
+int identify_verb(const Arguments& operands, VerbSurroundings& surroundings);
 
 // The model --model names; UsageError for one it does not.
 ExportModel export_model(std::string_view name);

@@ -107,6 +107,8 @@ constexpr Verb verb_table[] = {
      with_options<SendOptions, verbs::send_verb>, send_options, exit_status::failed, true, true},
     {"get", "get MEMORY", "download MEMORY of the instrument into the next record", with_operands<verbs::get_verb>, {},
      exit_status::failed, true},
+    {"identify", "identify", "find out which model of the family answers, by requests\n"
+                             "                   alone, and say the --instrument to give", with_operands<verbs::identify_verb>},
     {"browse", "browse [bank:B]",
      "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
      "                   on plays on the CZ-1, Enter stores it into a memory",
