@@ -236,6 +236,11 @@ TEST_F(ModelVerbs, IdentifyFindsEachModelByRequestsAloneInTheFormSafeForIt) {
         EXPECT_THAT(joined_lines(out()), HasSubstr("The instrument on MIDI channel 1 through sim " + std::string(c.says)));
         EXPECT_EQ(cz1().counts().uploads, 0) << "requests only, never a send";
         EXPECT_FALSE(cz1().hung());
+        // The collection is kept for a CZ-101: said where the instrument is no CZ-101.
+        const bool disagrees = c.model != Model::cz101 && c.model != Model::cz1000;
+        EXPECT_EQ(joined_lines(out()).find("This collection is kept for the CZ-101: tones read from this instrument would be "
+                                           "stored under that model's labels.") != std::string::npos,
+                  disagrees);
     }
     play(Model::cz101);
     cz1().settings().tone_data = false;  // silent to every request

@@ -2,6 +2,7 @@
 // (nothing is ever sent to a memory), each in the form that is safe for the
 // model it tests for.
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ int identify_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     // takes; USB MIDI carries only the combined form, so the 0x10 probes go
     // as to a CZ-1000, the model reported to crash on it: asked about first,
     // and read twice.
+    const cz::Model collection_model = surroundings.instrument;
     const bool usb = machine.port.carries_usb_midi();
     machine.handshake = usb ? Handshake::automatic : Handshake::stepwise;
     const cz::Model family_guess = usb ? cz::Model::cz1000 : cz::Model::cz101;
@@ -81,6 +83,10 @@ int identify_verb(const Arguments& operands, VerbSurroundings& surroundings) {
     }
     out << wrapped("The instrument " + on_channel_text(channel) + " through " + machine.port.name() + " is " + names + ": " +
                    evidence + ". Give " + options + (found.size() > 1 ? ", as its panel says" : "") + ".");
+    // The collection's model disagrees: what it reads would be stored under another model's labels.
+    if (std::find(found.begin(), found.end(), collection_model) == found.end())
+        out << wrapped("This collection is kept for the " + std::string(cz::model_info(collection_model).name) +
+                       ": tones read from this instrument would be stored under that model's labels.");
     return exit_status::done;
 }
 
