@@ -66,6 +66,18 @@ std::string for_the_model(std::string_view text, const cz::ModelInfo& model) {
     }
 }
 
+std::string risky_form_warning(cz::Model model, const std::string& port_name) {
+    const std::string name(cz::model_info(model).name);
+    return "MIDI port " + port_name + " carries USB MIDI, which carries only the combined exchange; one owner reports "
+           "that it crashes a " + name + ", sometimes clearing its memories or returning garbage. czlib reads each tone "
+           "twice and compares.";
+}
+
+bool ask_risky_form_on_console(Console& console, const std::string& warning) {
+    show_message(console, warning + " Go on (Y/N)? ");
+    return read_yes(console);
+}
+
 bool ask_on_console(Console& console, const NamesQuestion& question) {
     console.clear_screen();
     for (const std::string& row : wrap_text(question.statement(), ScreenBuffer::columns)) console.print(row + "\n");

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "core/machine.h"
 #include "core/models.h"
 #include "store/collection.h"
 
@@ -40,6 +42,29 @@ class Console;
 // stands, so that every CZ-1 text stays as it is ("1. Get a Patch from the
 // CZ-1." becomes "1. Get a Patch from the CZ-101.").
 std::string for_the_model(std::string_view text, const cz::ModelInfo& model);
+
+// The warning before the first exchange of a run in a form `model` is
+// reported to crash on (a CZ-1000 through USB MIDI port `port_name`).
+std::string risky_form_warning(cz::Model model, const std::string& port_name);
+
+// That warning, and the question after it, once a run: `ask` is given the
+// warning and the keys and answers; the answer is kept for the run.
+class RiskyFormQuestion : public RiskyFormGate {
+public:
+    using Ask = std::function<bool(const std::string& warning, KeySource& keys)>;
+    explicit RiskyFormQuestion(Ask ask) : ask_(std::move(ask)) {}
+    bool go_on(cz::Model model, const std::string& port_name, KeySource& keys) override {
+        if (!answer_) answer_ = ask_(risky_form_warning(model, port_name), keys);
+        return *answer_;
+    }
+
+private:
+    Ask ask_;
+    std::optional<bool> answer_;
+};
+
+// The warning in the menu's prompt area, and Y or N.
+bool ask_risky_form_on_console(Console& console, const std::string& warning);
 
 // The question on the menu's screen, before the menu starts: Y or N.
 bool ask_on_console(Console& console, const NamesQuestion& question);

@@ -12,6 +12,7 @@
 #include "link/transfer.h"
 #include "core/console.h"
 #include "core/errors.h"
+#include "core/models.h"
 #include "core/numbering.h"
 #include "ui/console_routines.h"
 #include "store/library.h"
@@ -23,11 +24,15 @@ namespace czlib {
 namespace {
 
 constexpr std::int16_t highest_record_typed = 2048;
-// Memories in ascending order, by their numbers: "3-5, 9, 12"; the first
-// memory numbered `first_number`.
-std::string memory_list(const std::vector<MemoryIndex>& memories, int first_number = 1) {
+// A memory of `model` as its panel numbers it: "5", "A5".
+std::string memory_number(const cz::ModelInfo& model, MemoryIndex memory) {
+    return cz::location_number(model, static_cast<std::uint8_t>(model.memories.first + memory.index()));
+}
+
+// Memories in ascending order, as `model` numbers them: "3-5, 9, 12".
+std::string memory_list(const std::vector<MemoryIndex>& memories, const cz::ModelInfo& model = cz::model_info(cz::Model::cz1)) {
     std::string text;
-    auto number = [&](MemoryIndex memory) { return std::to_string(memory.index() + first_number); };
+    auto number = [&](MemoryIndex memory) { return memory_number(model, memory); };
     for (std::size_t i = 0; i < memories.size();) {
         std::size_t j = i;
         while (j + 1 < memories.size() && memories[j + 1] == memories[j] + 1) ++j;
@@ -37,8 +42,8 @@ std::string memory_list(const std::vector<MemoryIndex>& memories, int first_numb
     return text;
 }
 
-std::string memories_text(const std::vector<MemoryIndex>& memories, int first_number = 1) {
-    return (memories.size() == 1 ? "memory " : "memories ") + memory_list(memories, first_number);
+std::string memories_text(const std::vector<MemoryIndex>& memories, const cz::ModelInfo& model = cz::model_info(cz::Model::cz1)) {
+    return (memories.size() == 1 ? "memory " : "memories ") + memory_list(memories, model);
 }
 
 // "Entries 17-64 are skipped: the CZ-101 has 16 memories.", for the library
@@ -63,7 +68,7 @@ struct SendAccount {
         std::string reason;
         std::vector<MemoryIndex> memories;
     };
-    int first_number = 1;  // the panel's number of the first memory
+    const cz::ModelInfo* model = &cz::model_info(cz::Model::cz1);  // whose panel numbers the memories
     int sent = 0;
     std::vector<LeftOut> left_out;  // in the order of their first memory
     std::optional<MemoryIndex> stopped_at;  // the memory whose send failed
@@ -89,13 +94,13 @@ struct SendAccount {
     std::string text() const {
         std::string text = "Sent " + std::to_string(sent) + (sent == 1 ? " tone." : " tones.");
         for (std::size_t i = 0; i < left_out.size(); ++i) {
-            std::string memories = memories_text(left_out[i].memories, first_number);
+            std::string memories = memories_text(left_out[i].memories, *model);
             if (i == 0) memories[0] = 'M';
             text += (i == 0 ? " " : "; ") + memories + ": " + left_out[i].reason + (i + 1 == left_out.size() ? "." : "");
         }
         if (stopped_at)
-            text += " " + stop_cause + " at memory " + std::to_string(stopped_at->index() + first_number) + "; not sent: " +
-                    memories_text(not_sent, first_number) + ".";
+            text += " " + stop_cause + " at memory " + memory_number(*model, *stopped_at) + "; not sent: " +
+                    memories_text(not_sent, *model) + ".";
         return text;
     }
 };
@@ -106,6 +111,7 @@ std::string stop_cause_of(TransferCut::Cause cause, const cz::ModelInfo& model) 
     case TransferCut::Cause::key_press: return "Cut short by a key";
     case TransferCut::Cause::port_failure:
     case TransferCut::Cause::stepwise_through_usb: return "MIDI port failed";
+    case TransferCut::Cause::risky_form_declined: return "Not agreed to";
     case TransferCut::Cause::bad_answer: return instrument + "'s answer was garbled";
     case TransferCut::Cause::no_answer: return instrument + " did not answer";
     }
@@ -132,7 +138,7 @@ void send_library_command(Machine& machine, std::int16_t channel, NameTable& nam
     const cz::ModelInfo& model = machine.model();
 
     SendAccount account;
-    account.first_number = model.memories.first_number;
+    account.model = &model;
     std::exception_ptr failure;
     const std::vector<std::uint8_t> locations = cz::memory_locations_of(model);
     refuse_unwritable_directory();

@@ -22,7 +22,7 @@ const std::string bank_as_it_was = std::string(patch_backup_file) + " holds the 
 // "memory 5 (A5)" on the CZ-1, "preset P5 of the CZ-101" on the others.
 std::string instrument_location_text(const cz::ModelInfo& model, std::uint8_t location) {
     const std::string text = cz::location_text(model, location);
-    return model.memories.banks_of_eight ? text : text + " of the " + std::string(model.name);
+    return model.memories_by_number ? text : text + " of the " + std::string(model.name);
 }
 
 // "Record 3 (BRASS 1)", or "Record 3" for an emptied slot, which has no name.

@@ -8,6 +8,7 @@
 
 #include "core/console.h"
 #include "core/errors.h"
+#include "core/screen_buffer.h"
 #include "store/library.h"
 #include "store/patch_bank.h"
 #include "ui/console_routines.h"
@@ -118,7 +119,8 @@ void show_cz_names(Console& console, const NameTable& names, const cz::ModelInfo
     console.print(title + (readable.empty() ? "" : "; also " + readable) + ":");
     const int count = std::min(model.memories.count, memory_locations);
     for (int i = 0; i < count; ++i) {
-        grid_label(console, i, model.memories.first_number - 1);
+        std::string label = cz::location_number(model, static_cast<std::uint8_t>(model.memories.first + i));
+        grid_label(console, i, label.size() < 2 ? "0" + label : label);
         print_name(console, name_entry(names, i));
     }
 }
@@ -130,17 +132,16 @@ std::string memory_ranges(const cz::ModelInfo& model, MemoryUse use) {
 }
 
 std::optional<std::uint8_t> choose_memory(Console& console, const cz::ModelInfo& model, MemoryUse use, std::string_view question) {
-    console.print(std::string(question) + " (" + memory_ranges(model, use) + ") or (0) to quit : ");
+    const std::string ranges = memory_ranges(model, use);
+    std::string prompt = std::string(question) + " (" + ranges + ") or (0) to quit : ";
+    // The row keeps room for the longest label typed ("PD8") within its 80 columns.
+    constexpr std::size_t room_to_type = 4;
+    if (prompt.size() + room_to_type > static_cast<std::size_t>(ScreenBuffer::columns)) prompt = std::string(question) + " (" + ranges + ", 0 quits): ";
+    console.print(prompt);
     return read_memory(console, model, use);
 }
 
 std::optional<std::uint8_t> read_memory(Console& console, const cz::ModelInfo& model, MemoryUse use) {
-    if (model.memories.banks_of_eight) {
-        // The CZ-1's memories as every screen has always numbered them.
-        const std::int16_t memory = read_number(console, 0, static_cast<std::int16_t>(model.memories.count));
-        if (memory == 0) return std::nullopt;
-        return static_cast<std::uint8_t>(model.memories.first + memory - 1);
-    }
     // A sentence on the row below the prompt.
     auto said = [](std::string reason) {
         reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));

@@ -39,7 +39,8 @@ std::string checklist_lines(const TransferCut& cut) {
                                           .upload = cut.way == TransferCut::Way::upload,
                                           .location = cut.location,
                                           .form = cut.form,
-                                          .usb_port = cut.usb_port};
+                                          .usb_port = cut.usb_port,
+                                          .heard_before = cut.heard_before};
     for (const std::string& line : silence_checklist(exchange, cut.port_name)) text += "\n" + line;
     return text;
 }
@@ -59,6 +60,10 @@ std::string cause_text(const TransferCut& cut) {
         return upload ? "Key pressed before the " + model + " confirmed the tone. The name list was not changed."
                       : "Transfer cancelled by a key press. Nothing was changed.";
     case TransferCut::Cause::bad_answer:
+        if (cut.second_read_differs)
+            return "The " + model + " answered a second read of " + cz::location_text(cz::model_info(cut.model), cut.location) +
+                   " with other bytes (from data byte " + std::to_string(cut.at) + "); " + unchanged +
+                   ". Switch it off and on, and try again.";
         return "The " + model + "'s answer was garbled at byte " + std::to_string(cut.at) +
                (cut.byte ? " (" + cz::hex_byte(*cut.byte) + ")" : "") + "; " + (upload ? names_unchanged : unchanged) + ".";
     case TransferCut::Cause::port_failure: return "Transfer failed, " + unchanged + ": " + cut.port_reason;
@@ -66,6 +71,9 @@ std::string cause_text(const TransferCut& cut) {
         return "Transfer failed, " + unchanged + ": MIDI port " + cut.port_name +
                " carries USB MIDI, which holds back the last byte of a stepwise request, so that exchange never "
                "completes there; use --handshake=combined or auto";
+    case TransferCut::Cause::risky_form_declined:
+        return "Nothing was sent to the " + model + ": through MIDI port " + cut.port_name +
+               " it would get the combined exchange, which was not agreed to (y, or --yes in a script)";
     case TransferCut::Cause::no_answer: break;
     }
     const std::string text = cut.at > 0 ? "The " + model + "'s answer stopped part-way, after " + std::to_string(cut.at) +
@@ -82,11 +90,15 @@ std::vector<std::string> form_lines(const SilenceWatch::Exchange& exchange) {
     const cz::ModelInfo& info = cz::model_info(exchange.model);
     const std::string used = "Sent with the " + form_name(exchange.form) + " exchange";
     if (exchange.form == cz::ExchangeForm::combined) {
-        if (info.takes_combined) return {};
+        if (cz::safe_exchange(info.model).combined == cz::CombinedReport::works) return {};
+        if (exchange.usb_port && cz::safe_exchange(info.model).combined == cz::CombinedReport::crashes)
+            return {used + ", the only one USB MIDI carries;",
+                    "it can hang the " + std::string(info.name) + ": switch it off and on; another port takes stepwise."};
         if (exchange.usb_port) return {used + ", the only one USB MIDI carries;", "through another port try --handshake=stepwise."};
         return {used + "; try --handshake=stepwise."};
     }
-    if (info.hangs_on_combined) return {used + "; the " + std::string(info.name) + " hangs on the combined one."};
+    if (cz::safe_exchange(info.model).combined == cz::CombinedReport::crashes)
+        return {used + "; the " + std::string(info.name) + " hangs on the combined one."};
     return {used + "; try --handshake=combined."};
 }
 
@@ -121,6 +133,8 @@ std::string scan_cause_text(const TransferCut& cut) {
     case TransferCut::Cause::port_failure: return "the port failed (" + cut.port_reason + ")";
     case TransferCut::Cause::stepwise_through_usb:
         return "MIDI port " + cut.port_name + " carries USB MIDI, which never completes a stepwise exchange (use --handshake=combined or auto)";
+    case TransferCut::Cause::risky_form_declined:
+        return "the combined exchange through MIDI port " + cut.port_name + " was not agreed to (y, or --yes in a script)";
     case TransferCut::Cause::no_answer: break;
     }
     return "no answer from the " + model + " within " + seconds_text(cut.waited);
@@ -152,20 +166,43 @@ std::vector<std::string> silence_checklist(const SilenceWatch::Exchange& exchang
     const Channel channel(exchange.channel);
     std::vector<std::string> lines = {"Check czlib: MIDI channel " + std::to_string(channel.number()) + ", port " + port_name + "."};
     const std::string check = "Check the " + std::string(info.name) + ": ";
-    const std::string operation_mode = info.operation_memories ? ", not in operation-memory mode" : "";
+    // What the model's panel must be set to; memory protect stops only a send (owners read with it on).
+    std::vector<std::string> settings;
+    if (!info.panel_setting.empty()) settings.emplace_back(info.panel_setting);
+    if (exchange.upload) settings.emplace_back("memory protect off");
+    if (info.operation_memories) settings.emplace_back("not in operation-memory mode");
+    std::string settings_text;
+    for (const std::string& setting : settings) settings_text += (settings_text.empty() ? "" : ", ") + setting;
     if (info.tone_data_setting) {
-        lines.push_back(check + "MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),");
-        lines.push_back("memory protect off" + operation_mode + ".");
+        lines.push_back(check + "MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on)" + (settings.empty() ? "." : ","));
+        if (!settings.empty()) lines.push_back(settings_text + ".");
     } else {
-        lines.push_back(check + "it listens " + on_channel_text(channel) + ", memory protect off" + operation_mode + ".");
+        const std::string listens = check + "it listens " + on_channel_text(channel);
+        const std::string whole = listens + (settings.empty() ? "" : ", " + settings_text) + ".";
+        if (whole.size() <= screen_line) {
+            lines.push_back(whole);
+        } else {
+            lines.push_back(listens + ",");
+            lines.push_back(settings_text + ".");
+        }
     }
     if (std::optional<std::string> location = location_line(exchange)) lines.push_back(*location);
-    for (std::string& line : form_lines(exchange)) lines.push_back(std::move(line));
+    // A cartridge memory read in silence is most likely no cartridge: no other form to try.
+    const bool cartridge_read = !exchange.upload && cz::location_use(info, cz::reached_location(info, exchange.location)) ==
+                                                        cz::LocationUse::cartridge;
+    if (!cartridge_read)
+        for (std::string& line : form_lines(exchange)) lines.push_back(std::move(line));
+    // Nothing has answered yet: the collection's model may not be the one there.
+    if (!exchange.heard_before)
+        lines.push_back("Not a " + std::string(info.name) + "? --instrument=MODEL: " + cz::model_script_names() + ".");
     return lines;
 }
 
 void PromptAreaSilenceHint::silent(const SilenceWatch::Exchange& exchange) {
-    std::vector<std::string> lines = silence_checklist(exchange, port_name_);
+    // The rows of the prompt area keep to the settings; the cut's text names --instrument.
+    SilenceWatch::Exchange shown = exchange;
+    shown.heard_before = true;
+    std::vector<std::string> lines = silence_checklist(shown, port_name_);
     lines.front() = "No answer from the " + std::string(cz::model_info(exchange.model).name) + " yet. " + lines.front();
     lines.back() += " A key stops the wait.";
     const bool fits = lines.size() <= hint_rows &&

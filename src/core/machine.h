@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/console.h"
 #include "core/models.h"
@@ -52,10 +53,21 @@ public:
         std::uint8_t location = 0;  // the byte pp
         cz::ExchangeForm form = cz::ExchangeForm::combined;
         bool usb_port = false;  // the port carries USB MIDI packets
+        bool heard_before = true;  // the instrument has answered this link before: its model is not in doubt
     };
     virtual ~SilenceWatch() = default;
     virtual void silent(const Exchange& exchange) = 0;
     virtual void over() = 0;
+};
+
+// Asked by the link before an exchange in a form the model is reported to
+// crash on (the combined one, all that USB MIDI carries, to a CZ-1000):
+// whoever owns the screen or the terminal warns, asks and keeps the answer.
+class RiskyFormGate {
+public:
+    virtual ~RiskyFormGate() = default;
+    // Whether the exchange with `model` through `port_name` goes on; `keys` can answer.
+    virtual bool go_on(cz::Model model, const std::string& port_name, KeySource& keys) = 0;
 };
 
 // How a download's go-ahead is sent (--handshake): always with the request,
@@ -75,6 +87,10 @@ struct InstrumentLink {
     // its codes, locations and form are asked of the table of models.
     cz::Model instrument = cz::Model::cz1;
     Handshake handshake = Handshake::automatic;
+    RiskyFormGate* risky_form_gate = nullptr;  // none: such an exchange goes on unasked
+    // The instrument has answered an exchange on this link; until then a
+    // silence may be a wrong --instrument.
+    bool heard = false;
 
     const cz::ModelInfo& model() const { return cz::model_info(instrument); }
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <stdexcept>
+#include <utility>
 
 #include "core/cz_models.h"
 #include "core/shown_name.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::uint8_t cz1_codes[] = {send_request_101, send_request, send_request_operation,
                                       take_request_101, take_request, take_request_operation};
-// The CZ-101 and 1000 also answer 0x19 and 0x40-0x42, which carry no tone.
+// The CZ-101 and 1000 also take 0x19, and 0x40-0x42 as one-way messages that get no answer.
 constexpr std::uint8_t cz101_codes[] = {send_request_101, 0x19, take_request_101, 0x40, 0x41, 0x42};
 constexpr std::uint8_t tone_codes_101[] = {send_request_101, take_request_101};
 
@@ -24,12 +25,15 @@ constexpr MemoryBlock cz1_memories{.first = 0x00, .count = memory_locations, .ba
 constexpr MemoryBlock cz101_memories{.first = cz101_internal_first, .count = cz101_internal_memories};
 constexpr MemoryBlock cz101_presets{.first = 0x00, .count = 16, .prefix = "P"};
 constexpr MemoryBlock cz101_cartridge{.first = 0x40, .count = 16, .prefix = "C"};
-constexpr MemoryBlock cz5000_memories{.first = cz101_internal_first, .count = 32};
-constexpr MemoryBlock cz5000_presets{.first = 0x00, .count = 32, .prefix = "P"};
+constexpr MemoryBlock cz5000_memories{.first = cz101_internal_first, .count = 32, .banks_of_eight = true};
+constexpr MemoryBlock cz5000_presets{.first = 0x00, .count = 32, .prefix = "P", .banks_of_eight = true};
+// The CZ-5000's cartridge slot, which owners report reading: cartridge A1-D8.
+constexpr MemoryBlock cz5000_cartridge{.first = 0x40, .count = 32, .prefix = "C", .banks_of_eight = true};
 constexpr MemoryBlock cz230s_memories{.first = 0x60, .count = 4, .first_number = 96};
 constexpr MemoryBlock cz230s_presets{.first = 0x00, .count = 96, .prefix = "P", .first_number = 0};
 
-constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string_view script_name, bool hangs) {
+constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string_view script_name,
+                                 std::string_view panel_setting = {}) {
     return {.model = model,
             .name = name,
             .script_name = script_name,
@@ -42,13 +46,12 @@ constexpr ModelInfo cz101_family(Model model, std::string_view name, std::string
             .names = false,
             .operation_memories = false,
             .ignores_location_bit_4 = true,
-            .exchange_form = ExchangeForm::stepwise,
-            .hangs_on_combined = hangs,
-            .takes_combined = false,
+            .panel_setting = panel_setting,
             .tone_data_setting = false};
 }
 
-constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::string_view script_name, bool takes_combined) {
+constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::string_view script_name,
+                                  std::optional<MemoryBlock> cartridge = std::nullopt, std::string_view panel_setting = {}) {
     return {.model = model,
             .name = name,
             .script_name = script_name,
@@ -56,14 +59,12 @@ constexpr ModelInfo cz5000_family(Model model, std::string_view name, std::strin
             .codes = tone_codes_101,
             .memories = cz5000_memories,
             .presets = cz5000_presets,
-            .cartridge = std::nullopt,
+            .cartridge = cartridge,
             .edit_buffer = edit_buffer,
             .names = false,
             .operation_memories = false,
             .ignores_location_bit_4 = false,
-            .exchange_form = ExchangeForm::combined,
-            .hangs_on_combined = false,
-            .takes_combined = takes_combined,
+            .panel_setting = panel_setting,
             .tone_data_setting = false,
             .voices = 16};
 }
@@ -78,19 +79,17 @@ constexpr ModelInfo the_models[] = {
      .presets = std::nullopt,
      .cartridge = std::nullopt,
      .edit_buffer = edit_buffer,
+     .memories_by_number = true,
      .names = true,
      .operation_memories = true,
      .ignores_location_bit_4 = false,
-     .exchange_form = ExchangeForm::combined,
-     .hangs_on_combined = false,
      .offers_panel_tones = true,
-     .takes_combined = true,
      .tone_data_setting = true,
      .voices = 16},
-    cz101_family(Model::cz101, "CZ-101", "cz101", false),
-    cz101_family(Model::cz1000, "CZ-1000", "cz1000", true),
-    cz5000_family(Model::cz3000, "CZ-3000", "cz3000", false),
-    cz5000_family(Model::cz5000, "CZ-5000", "cz5000", true),
+    cz101_family(Model::cz101, "CZ-101", "cz101", "SOLO off"),  // owners: SOLO changes its MIDI mode
+    cz101_family(Model::cz1000, "CZ-1000", "cz1000"),
+    cz5000_family(Model::cz3000, "CZ-3000", "cz3000"),
+    cz5000_family(Model::cz5000, "CZ-5000", "cz5000", cz5000_cartridge, "NORMAL mode"),  // owners: it answers only in NORMAL mode
     {.model = Model::cz230s,
      .name = "CZ-230S",
      .script_name = "cz230s",
@@ -103,9 +102,6 @@ constexpr ModelInfo the_models[] = {
      .names = false,
      .operation_memories = false,
      .ignores_location_bit_4 = false,
-     .exchange_form = ExchangeForm::combined,
-     .hangs_on_combined = false,
-     .takes_combined = false,
      .tone_data_setting = false},
 };
 
@@ -114,6 +110,16 @@ constexpr std::uint8_t location_bit_4 = 0x10;
 }  // namespace
 
 std::span<const ModelInfo> models() { return the_models; }
+
+const SafeExchange& safe_exchange(Model model) {
+    for (const SafeExchange& row : safe_exchanges)
+        if (row.model == model) return row;
+    throw std::logic_error("a model without a row in the table of safe exchanges");
+}
+
+ExchangeForm byte_port_form(Model model) {
+    return safe_exchange(model).combined == CombinedReport::works ? ExchangeForm::combined : ExchangeForm::stepwise;
+}
 
 const ModelInfo& model_info(Model model) {
     for (const ModelInfo& info : the_models)
@@ -156,7 +162,7 @@ LocationUse location_use(const ModelInfo& info, std::uint8_t location) {
 
 std::string panel_label(const MemoryBlock& block, std::uint8_t location) {
     int offset = location - block.first;
-    if (block.banks_of_eight) return memory_label(offset);
+    if (block.banks_of_eight) return std::string(block.prefix) + memory_label(offset);
     return std::string(block.prefix) + std::to_string(block.first_number + offset);
 }
 
@@ -187,9 +193,13 @@ std::vector<std::uint8_t> preset_locations_of(const ModelInfo& info) {
     return info.presets ? locations_in(*info.presets) : std::vector<std::uint8_t>{};
 }
 
+std::vector<std::uint8_t> cartridge_locations_of(const ModelInfo& info) {
+    return info.cartridge ? locations_in(*info.cartridge) : std::vector<std::uint8_t>{};
+}
+
 std::string location_number(const ModelInfo& info, std::uint8_t location) {
     // The CZ-1's memories are typed 1-64, as every screen and verb has always numbered them.
-    if (info.memories.banks_of_eight && info.memories.holds(location)) return std::to_string(location - info.memories.first + 1);
+    if (info.memories_by_number && info.memories.holds(location)) return std::to_string(location - info.memories.first + 1);
     return location_label(info, location);
 }
 
@@ -247,27 +257,26 @@ std::optional<std::uint8_t> location_numbered(const MemoryBlock& block, int numb
 
 std::variant<NamedLocation, std::string> named_location(const ModelInfo& info, std::string_view label) {
     const std::string quoted = "'" + shown_name(label) + "'";
-    if (info.memories.banks_of_eight) {
-        // The CZ-1: memory 1-64 as every screen and verb has always numbered them.
-        std::optional<int> number = whole_number(label);
-        if (number && *number >= 1 && *number <= info.memories.count)
-            return NamedLocation{static_cast<std::uint8_t>(info.memories.first + *number - 1), LocationUse::memory};
-        return "the memory must be a whole number from 1 to " + std::to_string(info.memories.count) + ", not " + quoted;
+    std::string upper;
+    for (char c : label) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    // The memories first, whose labels have no prefix: "C5" is a memory where the panel says so.
+    const std::pair<std::optional<MemoryBlock>, LocationUse> blocks[] = {
+        {info.memories, LocationUse::memory}, {info.presets, LocationUse::preset}, {info.cartridge, LocationUse::cartridge}};
+    for (const auto& [block, use] : blocks) {
+        if (!block || !std::string_view(upper).starts_with(block->prefix)) continue;
+        const std::string_view rest = std::string_view(upper).substr(block->prefix.size());
+        if (block->banks_of_eight)
+            for (int offset = 0; offset < block->count; ++offset)
+                if (rest == memory_label(offset)) return NamedLocation{static_cast<std::uint8_t>(block->first + offset), use};
+        if (auto number = whole_number(rest))
+            if (auto found = location_numbered(*block, *number)) return NamedLocation{*found, use};
     }
-    const char first = label.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(label.front())));
-    std::optional<std::uint8_t> found;
-    LocationUse use = LocationUse::memory;
-    if (first == 'P' && info.presets) {
-        use = LocationUse::preset;
-        if (auto number = whole_number(label.substr(1))) found = location_numbered(*info.presets, *number);
-    } else if (first == 'C' && info.cartridge) {
-        use = LocationUse::cartridge;
-        if (auto number = whole_number(label.substr(1))) found = location_numbered(*info.cartridge, *number);
-    } else if (auto number = whole_number(label)) {
-        found = location_numbered(info.memories, *number);
-    }
-    if (found) return NamedLocation{*found, use};
-    std::string reason = "the " + std::string(info.name) + " has memories " + block_range(info.memories, " to ");
+    if (info.memories_by_number)
+        return "the memory must be a whole number from 1 to " + std::to_string(info.memories.count) + " or " +
+               block_range(info.memories, " to ") + ", not " + quoted;
+    // Labels with bank letters read best with a dash, and keep a refusal within a row: "A1-D8".
+    std::string reason = "the " + std::string(info.name) + " has memories " +
+                         block_range(info.memories, info.memories.banks_of_eight ? "-" : " to ");
     const std::string others = read_only_ranges(info);
     if (!others.empty()) reason += " (" + others + ")";
     return reason + ", not " + quoted;
@@ -277,23 +286,27 @@ std::string location_tone_name(const ModelInfo& info, std::uint8_t location) {
     std::string model;
     for (char c : info.script_name) model += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     std::string kind = "INT";
-    int number = 0;
-    auto numbered = [&](const MemoryBlock& block) { return block.first_number + (location - block.first); };
+    std::string digits;
+    // A block in banks of eight by its bank and number ("B4"), any other by its number from two digits.
+    auto numbered = [&](const MemoryBlock& block) {
+        if (block.banks_of_eight) return memory_label(location - block.first);
+        std::string text = std::to_string(block.first_number + (location - block.first));
+        return text.size() < 2 ? "0" + text : text;
+    };
     if (info.memories.holds(location)) {
         kind = info.edit_buffer ? "INT" : "USR";
-        number = numbered(info.memories);
+        digits = numbered(info.memories);
     } else if (info.presets && info.presets->holds(location)) {
         kind = "PRE";
-        number = numbered(*info.presets);
+        digits = numbered(*info.presets);
     } else if (info.cartridge && info.cartridge->holds(location)) {
         kind = "CRT";
-        number = numbered(*info.cartridge);
+        digits = numbered(*info.cartridge);
     } else {
         kind = "LOC";
-        number = location;
+        digits = std::to_string(location);
+        if (digits.size() < 2) digits.insert(0, "0");
     }
-    std::string digits = std::to_string(number);
-    if (digits.size() < 2) digits.insert(0, "0");
     return model + " " + kind + " " + digits;
 }
 

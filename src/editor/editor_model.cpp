@@ -197,6 +197,12 @@ EditorRequest EditorModel::press_entry(Key key) {
         if (typed_.size() < most_digits) typed_ += static_cast<char>(key.code);
         return {};
     }
+    // A memory's bank letter, as its panel prints it ("D8" on a CZ-5000, "B1" on the CZ-1).
+    const int upper = key.has_character() ? std::toupper(key.code) : 0;
+    if (entry == Entry::memory && upper >= 'A' && upper <= 'H') {
+        if (typed_.size() < most_digits) typed_ += static_cast<char>(upper);
+        return {};
+    }
     // Any other key ends a typed number unused and does what it does.
     close();
     return press_editing(key);

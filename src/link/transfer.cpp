@@ -55,6 +55,7 @@ TransferCut cut_of(const InstrumentLink& machine, std::int16_t channel, Transfer
     cut.port_name = machine.port.name();
     cut.model = machine.instrument;
     cut.usb_port = machine.port.carries_usb_midi();
+    cut.heard_before = machine.heard;
     cut.form = exchange_form_for(machine.handshake, machine.model(), cut.usb_port).value_or(cz::ExchangeForm::stepwise);
     return cut;
 }
@@ -65,6 +66,10 @@ cz::ExchangeForm form_of(const InstrumentLink& machine, std::int16_t channel, Tr
                          std::uint8_t location) {
     std::optional<cz::ExchangeForm> form = exchange_form_for(machine.handshake, machine.model(), machine.port.carries_usb_midi());
     if (!form) throw cut_of(machine, channel, TransferCut::Cause::stepwise_through_usb, way, code, location);
+    // Through USB MIDI the combined form is all there is: whoever gave no --handshake is asked.
+    if (*form == cz::ExchangeForm::combined && cz::safe_exchange(machine.instrument).combined == cz::CombinedReport::crashes &&
+        machine.port.carries_usb_midi() && machine.risky_form_gate && !machine.risky_form_gate->go_on(machine.instrument, machine.port.name(), machine.keys))
+        throw cut_of(machine, channel, TransferCut::Cause::risky_form_declined, way, code, location);
     return *form;
 }
 
@@ -205,7 +210,8 @@ private:
                                                               .upload = way_ == TransferCut::Way::upload,
                                                               .location = location_,
                                                               .form = form_,
-                                                              .usb_port = machine_.port.carries_usb_midi()});
+                                                              .usb_port = machine_.port.carries_usb_midi(),
+                                                              .heard_before = machine_.heard});
         hint_shown_ = true;
     }
 
@@ -254,6 +260,7 @@ std::vector<std::uint8_t> download(InstrumentLink& machine, std::int16_t channel
         std::optional<Stop> stopped;
         try {
             exchange.find_answer();
+            machine.heard = true;
             if (stepwise) exchange.send(go_ahead);
             data = exchange.read_nibbles(2 * data_bytes);
         } catch (const Stop& stop) {
@@ -284,6 +291,7 @@ void upload(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, st
         bool closed = !stepwise;
         try {
             exchange.find_answer();
+            machine.heard = true;
             if (stepwise) {
                 exchange.send(data);
                 closed = true;
@@ -322,12 +330,25 @@ std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz:
         return cz::ExchangeForm::stepwise;
     case Handshake::automatic: break;
     }
-    return usb_port ? cz::ExchangeForm::combined : model.exchange_form;
+    return usb_port ? cz::ExchangeForm::combined : cz::byte_port_form(model.model);
 }
 
 std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes) {
-    return decoded_pairs(machine, channel, code, location, download(machine, channel, code, location, data_bytes));
+    auto read = [&] { return decoded_pairs(machine, channel, code, location, download(machine, channel, code, location, data_bytes)); };
+    const std::vector<std::uint8_t> data = read();
+    // A model reported to crash on the combined form may answer it with
+    // garbage that is well formed: read it a second time and compare (USB
+    // MIDI carries no other form), as far as that can tell.
+    if (cz::safe_exchange(machine.instrument).combined != cz::CombinedReport::crashes ||
+        exchange_form_for(machine.handshake, machine.model(), machine.port.carries_usb_midi()) != cz::ExchangeForm::combined)
+        return data;
+    const std::vector<std::uint8_t> again = read();
+    if (again == data) return data;
+    TransferCut cut = cut_of(machine, channel, TransferCut::Cause::bad_answer, TransferCut::Way::download, code, location);
+    cut.second_read_differs = true;
+    cut.at = static_cast<std::size_t>(std::mismatch(data.begin(), data.end(), again.begin(), again.end()).first - data.begin());
+    throw cut;
 }
 
 void cz_send_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,

@@ -49,7 +49,8 @@ namespace czlib {
 // stored, shown or named. It says what happened as data; what a person reads
 // of it is made by commands/transfer_report.h, and what() is no such text.
 struct TransferCut : Error {
-    enum class Cause { key_press, port_failure, bad_answer, no_answer, stepwise_through_usb };
+    // risky_form_declined: nothing sent, since the form the port carries was not agreed to (RiskyFormGate).
+    enum class Cause { key_press, port_failure, bad_answer, no_answer, stepwise_through_usb, risky_form_declined };
     enum class Way { download, upload };
     TransferCut(Cause cause, Way way, std::uint8_t code, std::uint8_t location)
         : Error("transfer cut short"), cause(cause), way(way), code(code), location(location) {}
@@ -63,10 +64,15 @@ struct TransferCut : Error {
     cz::Model model = cz::Model::cz1;  // the model it was addressed to
     cz::ExchangeForm form = cz::ExchangeForm::combined;  // the form it took
     bool usb_port = false;     // the port carries USB MIDI packets
+    bool heard_before = true;  // the instrument had answered this link before (InstrumentLink::heard)
     // bad_answer: the answer's byte `at`, counted from its F0, and that byte
     // when the exchange saw it (none: the decoder found the fault).
     std::size_t at = 0;
     std::optional<std::uint8_t> byte;
+    // bad_answer: a second read of the same location, made where the model is
+    // reported to send garbage after the form taken, gave other bytes from
+    // data byte `at` on.
+    bool second_read_differs = false;
     // no_answer: the silence that cut it; `at` then is how many bytes of an
     // answer had come, its F0 counted, when its data had begun (else 0).
     std::chrono::milliseconds waited{};
@@ -83,7 +89,7 @@ struct TransferCut : Error {
 // The form an exchange takes with `model` through a port that carries USB
 // MIDI packets (`usb_port`) or single bytes: `handshake` as given; automatic,
 // combined through USB MIDI (the only form that crosses it), else the form
-// the model's entry gives. Nothing for stepwise through USB MIDI, which holds
+// cz::byte_port_form gives. Nothing for stepwise through USB MIDI, which holds
 // back the request's last byte: that exchange could never complete.
 std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz::ModelInfo& model, bool usb_port);
 

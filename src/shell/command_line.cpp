@@ -30,6 +30,7 @@ enum : int {
     instrument_code,
     handshake_code,
     clear_names_code,
+    yes_code,
     first_verb_code = 0x200
 };
 
@@ -47,6 +48,7 @@ const std::vector<option> own_options{
     {"instrument", required_argument, nullptr, instrument_code},
     {"handshake", required_argument, nullptr, handshake_code},
     {"clear-names", no_argument, nullptr, clear_names_code},
+    {"yes", no_argument, nullptr, yes_code},
 };
 
 cz::Model instrument_value(std::string_view text) {
@@ -82,6 +84,9 @@ std::chrono::microseconds milliseconds_value(const char* option, std::string_vie
 std::vector<option> option_table(std::string_view verb, bool own) {
     std::vector<option> table = own ? own_options : std::vector<option>{};
     std::span<const VerbOption> verb_table = verb_options(verb);
+    // A verb's own --yes (restore's) is the verb's; it answers the same questions.
+    if (std::any_of(verb_table.begin(), verb_table.end(), [](const VerbOption& o) { return std::string_view(o.name) == "yes"; }))
+        std::erase_if(table, [](const option& o) { return std::string_view(o.name) == "yes"; });
     for (std::size_t i = 0; i < verb_table.size(); ++i)
         table.push_back({verb_table[i].name, verb_table[i].takes_value ? required_argument : no_argument, nullptr,
                          first_verb_code + static_cast<int>(i)});
@@ -200,6 +205,9 @@ CommandLine parse(const std::vector<std::string>& args, bool own_options) {
         case clear_names_code:
             line.clear_names = true;
             break;
+        case yes_code:
+            line.yes = true;
+            break;
         case ':':
         case '?': {
             const bool short_form = optopt > 0 && optopt < 0x100;
@@ -314,6 +322,8 @@ std::string usage_text() {
            "                          the port and the model suit; the default)\n"
            "      --clear-names       with --instrument, clear another model's names in\n"
            "                          CZPATCH.NAM without asking\n"
+           "      --yes               go on unasked where an exchange risks the instrument\n"
+           "                          (a CZ-1000 through USB MIDI), for scripts\n"
            "      --list-midi      list the raw MIDI ports found and exit\n"
            "  -h, --help           show this text and exit\n"
            "  -V, --version        show the version and exit\n"

@@ -24,6 +24,7 @@ struct CommandLine {
     std::optional<cz::Model> instrument;  // --instrument=MODEL: the model at the other end, kept for the collection
     Handshake handshake = Handshake::automatic;  // --handshake=combined|stepwise|auto
     bool clear_names = false;  // --clear-names: a change of model clears another model's names unasked
+    bool yes = false;  // --yes: an exchange that risks the instrument goes on unasked
     bool list_midi = false;
     bool help = false;
     bool version = false;

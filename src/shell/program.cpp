@@ -65,6 +65,9 @@ int run_menu_program(const CommandLine& line) {
     Machine machine{console, *port, AnswerWait{.limit = line.timeout, .hint_after = silence_hint_after}, nullptr, &hint};
     machine.instrument = model.value_or(cz::Model::cz1);
     machine.handshake = line.handshake;
+    RiskyFormQuestion risky_form(
+        [&](const std::string& warning, KeySource&) { return line.yes || ask_risky_form_on_console(console, warning); });
+    machine.risky_form_gate = &risky_form;
     run_menu(machine, startup);
     return exit_status::done;
 }

@@ -51,6 +51,7 @@ public:
           answer_wait_{.limit = line.timeout.value_or(default_verb_timeout)} {
         chosen_instrument = line.instrument;
         clear_names = line.clear_names;
+        yes = line.yes;
         handshake = line.handshake;
     }
 

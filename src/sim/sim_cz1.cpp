@@ -73,7 +73,9 @@ void SimCz1::receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) {
         if (ended) return abandon();
         if (data.size() == 7 && data[6] == data[3]) {
             // The go-ahead on its way with the request, before the answer can have been heard.
-            if (settings_.hang_on_combined && model().hangs_on_combined && answer_unheard_) {
+            // Only a model not reported to take it (the CZ-1000, or one no owner reports on) can hang.
+            if (settings_.hang_on_combined && cz::safe_exchange(model().model).combined != cz::CombinedReport::works &&
+                answer_unheard_) {
                 state_ = State::hung;
                 ++counts_.hangs;
             }

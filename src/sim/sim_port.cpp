@@ -165,8 +165,8 @@ std::string the_settings() {
 std::optional<std::string> model_misfit(const SimPortSettings& settings) {
     const cz::ModelInfo& model = cz::model_info(settings.model);
     if (settings.cartridge && !model.cartridge) return "the " + std::string(model.name) + " has no cartridge slot";
-    if (settings.hang_on_combined && !model.hangs_on_combined)
-        return "the " + std::string(model.name) + " takes the combined form (only a CZ-1000 is reported to hang on it)";
+    if (settings.hang_on_combined && cz::safe_exchange(settings.model).combined == cz::CombinedReport::works)
+        return "the " + std::string(model.name) + " is reported to take the combined form";
     return std::nullopt;
 }
 

@@ -165,10 +165,13 @@ void clear_prompt_with_note(Console& console, std::string_view note) {
 }
 
 void grid_label(Console& console, int i, int base) {
+    const std::string number = std::to_string(base + i + 1);
+    grid_label(console, i, number.size() < 2 ? "0" + number : number);
+}
+
+void grid_label(Console& console, int i, std::string_view label) {
     console.move_to(1 + 26 * (i / 22), 2 + i % 22);
-    console.print("#");
-    if (base + i < 9) console.print("0");
-    console.printf("%d: ", base + i + 1);
+    console.print("#" + std::string(label) + ": ");
 }
 
 namespace {

@@ -69,6 +69,8 @@ void clear_prompt_with_note(Console& console, std::string_view note);
 
 // Cursor to list cell i (0-63) and its label "#nn: ", numbered base + i + 1.
 void grid_label(Console& console, int i, int base);
+// The same with the label given ("A1", "96").
+void grid_label(Console& console, int i, std::string_view label);
 
 // A message in the prompt area, wrapped onto the next rows (and onto rows
 // above the prompt area when it needs more than two) rather than cut.

@@ -138,9 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GetCase{Model::cz101, "Patches in the memory of the CZ-101; also P1-P16 presets, C1-C16 cartridge:",
                               "What CZ patch do you want to store to disk (1-16, P1-P16) or (0) to quit :",
                               {"#01:", "#16:"}, "The CZ-101 has memories 1 to 16 (P1-P16 presets, C1-C16 cartridge), not '17x'.", "p3", {cz::send_request_101, 0x02}, "CZ101 PRE 03"},
-                      GetCase{Model::cz5000, "Patches in the memory of the CZ-5000; also P1-P32 presets:",
-                              "What CZ patch do you want to store to disk (1-32, P1-P32) or (0) to quit :",
-                              {"#01:", "#22:"}, "The CZ-5000 has memories 1 to 32 (P1-P32 presets), not '17x'.", "32", {cz::send_request_101, 0x3F}, "CZ5000 INT 32"},
+                      GetCase{Model::cz5000, "Patches in the memory of the CZ-5000; also PA1-PD8 presets, CA1-CD8 cartridge:",
+                              "What CZ patch do you want to store to disk (A1-D8, PA1-PD8, 0 quits):",
+                              {"#A1:", "#C6:"}, "The CZ-5000 has memories A1-D8 (PA1-PD8 presets, CA1-CD8 cartridge), not '17x'.", "32", {cz::send_request_101, 0x3F}, "CZ5000 INT D8"},
                       GetCase{Model::cz230s, "Patches in the memory of the CZ-230S; also P0-P95 presets:",
                               "What CZ patch do you want to store to disk (96-99, P0-P95) or (0) to quit :",
                               {"#96:", "#99:"}, "The CZ-230S has memories 96 to 99 (P0-P95 presets), not '17x'.", "97", {cz::send_request_101, 0x61}, "CZ230S USR 97"}));
@@ -229,9 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SendCase{Model::cz101, "What CZ memory location do you want to send to (1-16) or (0) to quit :", "P3",
                                "Preset P3 of the CZ-101 is only read from: send to memories 1-16.", "16", 0x2F, 15,
                                "Record 2 (TONE 2) sent to the CZ-101's memory 16; CZPATCH.NAM names it. Memory 16 held CZ101 INT 16, not in the bank: kept as record 4."},
-                      SendCase{Model::cz5000, "What CZ memory location do you want to send to (1-32) or (0) to quit :", "33",
-                               "The CZ-5000 has memories 1 to 32 (P1-P32 presets), not '33'.", "17", 0x30, 16,
-                               "Record 2 (TONE 2) sent to the CZ-5000's memory 17; CZPATCH.NAM names it. Memory 17 held CZ5000 INT 17, not in the bank: kept as record 4."},
+                      SendCase{Model::cz5000, "What CZ memory location do you want to send to (A1-D8) or (0) to quit :", "33",
+                               "The CZ-5000 has memories A1-D8 (PA1-PD8 presets, CA1-CD8 cartridge), not '33'.", "C1", 0x30, 16,
+                               "Record 2 (TONE 2) sent to the CZ-5000's memory C1; CZPATCH.NAM names it. Memory C1 held CZ5000 INT C1, not in the bank: kept as record 4."},
                       SendCase{Model::cz230s, "What CZ memory location do you want to send to (96-99) or (0) to quit :", "1",
                                "The CZ-230S has memories 96 to 99 (P0-P95 presets), not '1'.", "99", 0x63, 3,
                                "Record 2 (TONE 2) sent to the CZ-230S's memory 99; CZPATCH.NAM names it. Memory 99 held CZ230S USR 99, not in the bank: kept as record 4."}));
@@ -243,7 +243,7 @@ TEST_F(FamilyMenu, AnalysisFromAModelsMemoryReadsAPresetAndNamesIt) {
     console.press_when_idle("k");  // leaves the analysis screen
     analyze_command(*machine, 0, names);
     EXPECT_EQ(sent(), (std::vector<Sent>{Sent{cz::send_request_101, 0x04}}));
-    EXPECT_THAT(console.text(), HasSubstr("CZ5000 PRE 05"));
+    EXPECT_THAT(console.text(), HasSubstr("CZ5000 PRE A5"));
 }
 
 // --- choice 5 -----------------------------------------------------------------
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LibraryCase{Model::cz101, "Entries 17-64 are skipped: the CZ-101 has 16 memories.",
                                   "Sent 15 tones. Memory 2: record 2 is an emptied slot.", run_of(0x20, 16, 0x21)},
                       LibraryCase{Model::cz5000, "Entries 33-64 are skipped: the CZ-5000 has 32 memories.",
-                                  "Sent 31 tones. Memory 2: record 2 is an emptied slot.", run_of(0x20, 32, 0x21)},
+                                  "Sent 31 tones. Memory A2: record 2 is an emptied slot.", run_of(0x20, 32, 0x21)},
                       LibraryCase{Model::cz230s, "Entries 5-64 are skipped: the CZ-230S has 4 memories.",
                                   "Sent 3 tones. Memory 97: record 2 is an emptied slot.", run_of(0x60, 4, 0x61)}));
 

@@ -24,6 +24,7 @@ namespace czlib::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using Bytes = std::vector<std::uint8_t>;
 using cz::Model;
 
@@ -144,6 +145,51 @@ TEST_F(ModelVerbs, APulledToneIsNamedAsTheNameTableOrTheBankNamesIt) {
                                  "records with the same 128 bytes, 14 after the model and location.\n"));
 }
 
+// With --cartridge the cartridge in the slot, as the CZ-101's and the CZ-5000's panels number it, into the banks after the rest.
+TEST_F(ModelVerbs, APullWithCartridgeReadsTheCartridgeIntoABankOfItsOwn) {
+    struct Case {
+        Model model;
+        std::vector<std::string> line;
+        int memories, presets, cartridge_first, cartridge;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Model::cz5000, {"pull", "--cartridge"}, 32, 0, 0x40, 32,
+         "32 tones pulled from the CZ-5000 on MIDI channel 1 through sim into bank 1 of CZPATCH.DAT (records 1-32, records "
+         "33-64 left as emptied slots), and its cartridge's 32 memories into bank 2 of CZPATCH.DAT (records 65-96, records "
+         "97-128 left as emptied slots); CZPATCH.NAM rebuilt.\n"},
+        {Model::cz101, {"pull", "--presets", "--cartridge"}, 16, 16, 0x40, 16,
+         "and its 16 presets into bank 2 of CZPATCH.DAT (records 65-80, records 81-128 left as emptied slots), and its "
+         "cartridge's 16 memories into bank 3 of CZPATCH.DAT (records 129-144,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(cz::model_info(c.model).name);
+        std::filesystem::remove(patch_file);
+        play(c.model, true);
+        ASSERT_EQ(run(c.line), exit_status::done) << err();
+        EXPECT_THAT(joined_lines(out()), HasSubstr(joined_lines(c.says)));
+        EXPECT_EQ(cz1().counts().downloads, c.memories + c.presets + c.cartridge);
+        const int cartridge_bank = c.presets ? 2 : 1;
+        ASSERT_EQ(record_count(), static_cast<std::uint64_t>(64 * (cartridge_bank + 1)));
+        const cz::ModelInfo& info = cz::model_info(c.model);
+        for (int i = 0; i < c.cartridge; ++i) {
+            const auto location = static_cast<std::uint8_t>(c.cartridge_first + i);
+            EXPECT_EQ(sound(record(64 * cartridge_bank + i)), sound(cz1().memory(location))) << "cartridge " << i;
+            EXPECT_EQ(printable_name(record(64 * cartridge_bank + i)), cz::location_tone_name(info, location));
+        }
+    }
+    // Without a cartridge in, the instrument keeps silent there and nothing is stored.
+    std::filesystem::remove(patch_file);
+    play(Model::cz5000, false);
+    EXPECT_EQ(run({"pull", "--cartridge"}), exit_status::failed);
+    EXPECT_THAT(joined_lines(err()), HasSubstr("czlib pull: cartridge memory CA1: No answer from the CZ-5000"));
+    EXPECT_FALSE(std::filesystem::exists(patch_file));
+    // A model without a slot is refused before anything is sent.
+    play(Model::cz3000);
+    EXPECT_EQ(run({"pull", "--cartridge"}), exit_status::failed);
+    EXPECT_THAT(err(), HasSubstr("czlib pull: the CZ-3000 has no cartridge slot; nothing was sent\n"));
+}
+
 TEST_F(ModelVerbs, PullRefusesPresetsOnTheCz1BeforeAnythingIsSent) {
     EXPECT_EQ(run({"pull", "--presets"}), exit_status::failed);
     EXPECT_THAT(err(), HasSubstr("czlib pull: the CZ-1 has no presets; nothing was sent\n"));
@@ -156,12 +202,64 @@ TEST_F(ModelVerbs, APullCutShortNamesTheLocationAsTheModelsPanelDoes) {
         if (cz1().counts().downloads == 34) cz1().settings().tone_data = false;
     };
     EXPECT_EQ(run({"pull", "--presets"}), exit_status::failed);
-    EXPECT_THAT(err(), HasSubstr("czlib pull: preset P3: "));
+    EXPECT_THAT(err(), HasSubstr("czlib pull: preset PA3: "));
     EXPECT_THAT(err(), HasSubstr("nothing was stored"));
     EXPECT_FALSE(std::filesystem::exists(patch_file));
 }
 
+// --- identify -----------------------------------------------------------------
+
+TEST_F(ModelVerbs, IdentifyFindsEachModelByRequestsAloneInTheFormSafeForIt) {
+    struct Case {
+        Model model;
+        const char* says;
+    };
+    const Case cases[] = {
+        {Model::cz1, "is a CZ-1: it answered a named request (0x11), which only the CZ-1 answers. Give --instrument=cz1."},
+        {Model::cz101, "is a CZ-101 or a CZ-1000: it answered 0x30 with its memory at 0x20, as a model that ignores bit 4 of "
+                       "the location does. Give --instrument=cz101 or --instrument=cz1000, as its panel says."},
+        {Model::cz1000, "is a CZ-101 or a CZ-1000:"},
+        {Model::cz3000, "is a CZ-3000 or a CZ-5000: its 32 memories answer apart, 0x30 other than 0x20. Give "
+                        "--instrument=cz3000 or --instrument=cz5000, as its panel says."},
+        {Model::cz5000, "is a CZ-3000 or a CZ-5000:"},
+        {Model::cz230s, "is a CZ-230S: it answered a request for 0x63, its user memory 99, which no other model has. Give "
+                        "--instrument=cz230s."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(cz::model_info(c.model).name);
+        play(c.model);
+        // Whatever the collection says: identify asks every model.
+        surroundings.instrument = Model::cz101;
+        // A model not reported to take the combined form is simulated hanging on it: the probes are stepwise.
+        if (cz::safe_exchange(c.model).combined != cz::CombinedReport::works) cz1().settings().hang_on_combined = true;
+        ASSERT_EQ(run({"identify"}), exit_status::done) << err();
+        EXPECT_THAT(joined_lines(out()), HasSubstr("The instrument on MIDI channel 1 through sim " + std::string(c.says)));
+        EXPECT_EQ(cz1().counts().uploads, 0) << "requests only, never a send";
+        EXPECT_FALSE(cz1().hung());
+        // The collection is kept for a CZ-101: said where the instrument is no CZ-101.
+        const bool disagrees = c.model != Model::cz101 && c.model != Model::cz1000;
+        EXPECT_EQ(joined_lines(out()).find("This collection is kept for the CZ-101: tones read from this instrument would be "
+                                           "stored under that model's labels.") != std::string::npos,
+                  disagrees);
+    }
+    play(Model::cz101);
+    cz1().settings().tone_data = false;  // silent to every request
+    EXPECT_EQ(run({"identify"}), exit_status::failed);
+    EXPECT_THAT(joined_lines(err()), HasSubstr("czlib identify: no model of the family answered on MIDI channel 1 through sim"));
+}
+
 // --- get ----------------------------------------------------------------------
+
+TEST_F(ModelVerbs, ACz5000WithoutACartridgeKeepsSilentAtItAndTheChecklistSaysWhy) {
+    play(Model::cz5000);
+    EXPECT_EQ(run({"get", "CA1"}), exit_status::failed);
+    const std::string said = joined_lines(err());
+    EXPECT_THAT(said, HasSubstr("No answer from the CZ-5000"));
+    EXPECT_THAT(said, HasSubstr("CA1 answers only with a cartridge in the CZ-5000's slot."));
+    EXPECT_THAT(said, Not(HasSubstr("--handshake"))) << "no other form to try for an absent cartridge";
+    EXPECT_EQ(cz1().counts().downloads, 0);
+    EXPECT_FALSE(std::filesystem::exists(patch_file));
+}
 
 TEST_F(ModelVerbs, GetReadsTheLocationTheModelsPanelNumbers) {
     struct Case {
@@ -177,8 +275,11 @@ TEST_F(ModelVerbs, GetReadsTheLocationTheModelsPanelNumbers) {
         {Model::cz101, "16", 0x2F, "from memory 16 of the CZ-101"},
         {Model::cz1000, "P3", 0x02, "    1  CZ1000 PRE 03  from preset P3 of the CZ-1000 on MIDI channel 1\n"},
         {Model::cz101, "C2", 0x41, "    1  CZ101 CRT 02  from cartridge memory C2 of the CZ-101", true},
-        {Model::cz5000, "32", 0x3F, "    1  CZ5000 INT 32  from memory 32 of the CZ-5000 on MIDI channel 1\n"},
-        {Model::cz3000, "17", 0x30, "from memory 17 of the CZ-3000"},
+        {Model::cz5000, "32", 0x3F, "    1  CZ5000 INT D8  from memory D8 of the CZ-5000 on MIDI channel 1\n"},
+        // The CZ-5000's cartridge, read as the CZ-101's is.
+        {Model::cz5000, "CA1", 0x40, "    1  CZ5000 CRT A1  from cartridge memory CA1 of the CZ-5000", true},
+        {Model::cz5000, "cd8", 0x5F, "from cartridge memory CD8 of the CZ-5000", true},
+        {Model::cz3000, "17", 0x30, "from memory C1 of the CZ-3000"}, {Model::cz3000, "c1", 0x30, "from memory C1 of the CZ-3000"},
         {Model::cz230s, "96", 0x60, "    1  CZ230S USR 96  from memory 96 of the CZ-230S on MIDI channel 1\n"},
         {Model::cz230s, "P95", 0x5F, "from preset P95 of the CZ-230S"},
     };
@@ -201,12 +302,12 @@ TEST_F(ModelVerbs, GetSaysWhereTheNameCameFrom) {
     std::copy(sent.begin(), sent.end(), names.begin() + 4 * 16);
     put_file(names_file, names);
     ASSERT_EQ(run({"get", "5"}), exit_status::done) << err();
-    EXPECT_EQ(out(), "    1  SENT BRASS  from memory 5 of the CZ-5000 on MIDI channel 1\n"
-                     "       named as CZPATCH.NAM names memory 5, the name czlib last sent there\n");
+    EXPECT_EQ(out(), "    1  SENT BRASS  from memory A5 of the CZ-5000 on MIDI channel 1\n"
+                     "       named as CZPATCH.NAM names memory A5, the name czlib last sent there\n");
     ASSERT_EQ(run({"get", "5"}), exit_status::done) << err();  // the table still names it first
     put_file(names_file, Bytes(1024, ' '));
     ASSERT_EQ(run({"get", "5"}), exit_status::done) << err();
-    EXPECT_EQ(out(), "    3  SENT BRASS  from memory 5 of the CZ-5000 on MIDI channel 1\n"
+    EXPECT_EQ(out(), "    3  SENT BRASS  from memory A5 of the CZ-5000 on MIDI channel 1\n"
                      "       named as record 1, which holds the same 128 bytes\n");
 }
 
@@ -224,13 +325,13 @@ TEST_F(ModelVerbs, WhatTheModelDoesNotHaveIsRefusedBeforeAnythingIsSent) {
         {Model::cz101, {"send", "1", "P5"}, "czlib send: preset P5 of the CZ-101 is only read from; a tone is sent to memories 1 to 16; nothing was sent\n"},
         {Model::cz1000, {"send", "1", "C1"}, "czlib send: cartridge memory C1 of the CZ-1000 is only read from"},
         {Model::cz101, {"send", "1", "0"}, "not '0'; nothing was sent"},
-        {Model::cz5000, {"send", "1", "33"}, "czlib send: the CZ-5000 has memories 1 to 32 (P1-P32 presets), not '33'"},
-        {Model::cz5000, {"send", "1", "C1"}, "not 'C1'"},
+        {Model::cz5000, {"send", "1", "33"}, "czlib send: the CZ-5000 has memories A1-D8 (PA1-PD8 presets, CA1-CD8 cartridge), not '33'"},
+        {Model::cz5000, {"send", "1", "E1"}, "not 'E1'"},
         {Model::cz230s, {"send", "1", "5"}, "czlib send: the CZ-230S has memories 96 to 99 (P0-P95 presets), not '5'"},
         {Model::cz230s, {"send", "1"}, "czlib send: the CZ-230S has no edit buffer to play a tone in (one sent to be heard would "
                                        "overwrite its memory 96): name the memory to send to, 96 to 99; nothing was sent\n"},
         {Model::cz101, {"get", "17"}, "czlib get: the CZ-101 has memories 1 to 16"},
-        {Model::cz5000, {"get", "P33"}, "czlib get: the CZ-5000 has memories 1 to 32 (P1-P32 presets), not 'P33'"},
+        {Model::cz5000, {"get", "P33"}, "czlib get: the CZ-5000 has memories A1-D8 (PA1-PD8 presets, CA1-CD8 cartridge), not 'P33'"},
         {Model::cz101, {"show", "--memory=20"}, "czlib show: the CZ-101 has memories 1 to 16"},
         {Model::cz230s, {"edit", "--memory=1"}, "czlib edit: the CZ-230S has memories 96 to 99"},
     };
@@ -250,7 +351,7 @@ TEST_F(ModelVerbs, TheCz1RefusesAsItAlwaysHas) {
     for (const char* memory : {"65", "0", "P5", "96", "x"}) {
         SCOPED_TRACE(memory);
         EXPECT_EQ(run({"get", memory}), exit_status::usage_error);
-        EXPECT_THAT(err(), HasSubstr("czlib get: the memory must be a whole number from 1 to 64, not '" + std::string(memory) +
+        EXPECT_THAT(err(), HasSubstr("czlib get: the memory must be a whole number from 1 to 64 or A1 to H8, not '" + std::string(memory) +
                                      "'\nUsage: czlib get MEMORY\n"));
         EXPECT_EQ(run({"edit", std::string("--memory=") + memory}), exit_status::usage_error);
         EXPECT_THAT(err(), HasSubstr("czlib edit: the memory must be a whole number from 1 to 64"));
@@ -277,7 +378,7 @@ TEST_F(ModelVerbs, SendWritesTheModelsFormToItsMemoryAndNamesTheEntry) {
          "Record 2 (TONE 2) sent to the CZ-101's memory 5 on MIDI channel 1 in its own form (128 bytes, no name, 8 CZ-1 "
          "line-level or velocity nibbles cleared); CZPATCH.NAM names it.\n"},
         {Model::cz1000, "16", 0x2F, 15, "sent to the CZ-1000's memory 16"},
-        {Model::cz5000, "20", 0x33, 19, "sent to the CZ-5000's memory 20"},
+        {Model::cz5000, "20", 0x33, 19, "sent to the CZ-5000's memory C4"},
         {Model::cz230s, "99", 0x63, 3, "sent to the CZ-230S's memory 99"},
     };
     for (const Case& c : cases) {
@@ -322,7 +423,7 @@ TEST_F(ModelVerbs, ShowAMemoryAnalysesTheToneFreshFromTheInstrument) {
     };
     const Case cases[] = {
         {Model::cz1, "9", 8, "\nFrom memory 9 (B1) of the CZ-1 on MIDI channel 1.\n"},
-        {Model::cz5000, "P12", 0x0B, "\nFrom preset P12 of the CZ-5000 on MIDI channel 1; named after the model and\n"
+        {Model::cz5000, "P12", 0x0B, "\nFrom preset PB4 of the CZ-5000 on MIDI channel 1; named after the model and\n"
                                      "location: the CZ-5000 sends no name.\n"},
     };
     for (const Case& c : cases) {
@@ -331,7 +432,7 @@ TEST_F(ModelVerbs, ShowAMemoryAnalysesTheToneFreshFromTheInstrument) {
         ASSERT_EQ(run({"show", "--memory=" + std::string(c.memory)}), exit_status::done) << err();
         EXPECT_EQ(cz1().counts().downloads, 1);
         EXPECT_THAT(out(), ::testing::EndsWith(c.from));
-        EXPECT_THAT(out(), HasSubstr(c.model == Model::cz1 ? printable_name(cz1().memory(c.location)) : "CZ5000 PRE 12"));
+        EXPECT_THAT(out(), HasSubstr(c.model == Model::cz1 ? printable_name(cz1().memory(c.location)) : "CZ5000 PRE B4"));
         EXPECT_THAT(testing::lines_wider_than(out()), ::testing::IsEmpty());
     }
     EXPECT_FALSE(std::filesystem::exists(patch_file)) << "nothing stored";

@@ -78,8 +78,10 @@ TEST_F(SilentInstrument, ThePromptAreaSaysWhatToCheckWhileAKeyStillCutsTheWaitSh
     for (int row : {22, 23, 24}) EXPECT_LE(rows[row].find_last_not_of(' ') + 1, 79u) << rows[row];
 }
 
-TransferCut silence(cz::Model model, TransferCut::Way way, std::uint8_t location, cz::ExchangeForm form, bool usb = false) {
+TransferCut silence(cz::Model model, TransferCut::Way way, std::uint8_t location, cz::ExchangeForm form, bool usb = false,
+                    bool heard_before = true) {
     TransferCut cut(TransferCut::Cause::no_answer, way, 0, location);
+    cut.heard_before = heard_before;
     cut.port_name = "sim";
     cut.model = model;
     cut.form = form;
@@ -93,59 +95,69 @@ TEST(SilenceChecklist, NamesTheSettingsThatSilenceTheModelAndTheFormToTry) {
     using cz::Model;
     constexpr auto down = TransferCut::Way::download;
     constexpr auto up = TransferCut::Way::upload;
-    const std::string cz1_checklist =
+    // Memory protect stops only a send; owners read with it on.
+    const std::string cz1_read =
+        "Check czlib: MIDI channel 1, port sim.\n"
+        "Check the CZ-1: MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),\n"
+        "not in operation-memory mode.";
+    const std::string cz1_send =
         "Check czlib: MIDI channel 1, port sim.\n"
         "Check the CZ-1: MIDI on, SYSTEM EXCLUSIVE TONE DATA = ENA (DIS after power-on),\n"
         "memory protect off, not in operation-memory mode.";
-    // The first three lines for a model of the CZ-101 family's settings.
-    auto family = [](const std::string& model) {
+    // The first three lines for a model of the CZ-101 family's settings, with the panel's `settings`.
+    auto family = [](const std::string& model, const std::string& settings = "") {
         return "No answer from the " + model + " within 10 seconds.\nCheck czlib: MIDI channel 1, port sim.\nCheck the " + model +
-               ": it listens on MIDI channel 1, memory protect off.\n";
+               ": it listens on MIDI channel 1" + settings + ".\n";
     };
     struct Case {
         TransferCut cut;
         std::string says;
     };
     const Case cases[] = {
-        // The CZ-1 takes the combined form: its text as it has always been.
-        {silence(Model::cz1, down, 0x05, ExchangeForm::combined), "No answer from the CZ-1 within 10 seconds.\n" + cz1_checklist},
-        {silence(Model::cz1, up, 0x60, ExchangeForm::combined, true), "No answer from the CZ-1 within 10 seconds.\n" + cz1_checklist},
+        // The CZ-1 takes the combined form: no form to try.
+        {silence(Model::cz1, down, 0x05, ExchangeForm::combined), "No answer from the CZ-1 within 10 seconds.\n" + cz1_read},
+        {silence(Model::cz1, up, 0x60, ExchangeForm::combined, true), "No answer from the CZ-1 within 10 seconds.\n" + cz1_send},
         {silence(Model::cz1, up, 0x05, ExchangeForm::stepwise),
-         "No answer from the CZ-1 within 10 seconds.\n" + cz1_checklist + "\nSent with the stepwise exchange; try --handshake=combined."},
+         "No answer from the CZ-1 within 10 seconds.\n" + cz1_send + "\nSent with the stepwise exchange; try --handshake=combined."},
+        // SOLO on changes a CZ-101's MIDI mode.
         {silence(Model::cz101, down, 0x20, ExchangeForm::stepwise),
-         family("CZ-101") +
-         "Sent with the stepwise exchange; try --handshake=combined."},
+         family("CZ-101", ", SOLO off") + "Sent with the stepwise exchange; try --handshake=combined."},
+        // A cartridge memory read in silence: the cartridge, not the form.
         {silence(Model::cz101, down, 0x43, ExchangeForm::stepwise),
-         family("CZ-101") +
-         "C4 answers only with a cartridge in the CZ-101's slot.\n"
-         "Sent with the stepwise exchange; try --handshake=combined."},
+         family("CZ-101", ", SOLO off") + "C4 answers only with a cartridge in the CZ-101's slot."},
         {silence(Model::cz101, up, 0x0F, ExchangeForm::combined),
-         family("CZ-101") +
-         "P16 is a preset: the CZ-101 takes no tone there.\n"
-         "Sent with the combined exchange; try --handshake=stepwise."},
+         family("CZ-101", ", SOLO off, memory protect off") + "P16 is a preset: the CZ-101 takes no tone there."},
         {silence(Model::cz1000, down, 0x2F, ExchangeForm::combined),
-         family("CZ-1000") +
-         "Sent with the combined exchange; try --handshake=stepwise."},
+         family("CZ-1000") + "Sent with the combined exchange; try --handshake=stepwise."},
         {silence(Model::cz1000, down, 0x2F, ExchangeForm::combined, true),
          family("CZ-1000") +
          "Sent with the combined exchange, the only one USB MIDI carries;\n"
-         "through another port try --handshake=stepwise."},
+         "it can hang the CZ-1000: switch it off and on; another port takes stepwise."},
         {silence(Model::cz1000, up, 0x3F, ExchangeForm::stepwise),
-         family("CZ-1000") +
-         "Sent with the stepwise exchange; the CZ-1000 hangs on the combined one."},
+         family("CZ-1000", ", memory protect off") + "Sent with the stepwise exchange; the CZ-1000 hangs on the combined one."},
         {silence(Model::cz3000, down, 0x20, ExchangeForm::combined),
-         family("CZ-3000") +
-         "Sent with the combined exchange; try --handshake=stepwise."},
-        // Owners report that the CZ-5000 takes the combined form.
+         family("CZ-3000") + "Sent with the combined exchange; try --handshake=stepwise."},
+        // Owners report that the CZ-5000 takes the combined form, and answers only in NORMAL mode.
+        {silence(Model::cz5000, down, 0x20, ExchangeForm::combined),
+         "No answer from the CZ-5000 within 10 seconds.\nCheck czlib: MIDI channel 1, port sim.\n"
+         "Check the CZ-5000: it listens on MIDI channel 1, NORMAL mode."},
         {silence(Model::cz5000, up, 0x1F, ExchangeForm::combined),
-         family("CZ-5000") + "P32 is a preset: the CZ-5000 takes no tone there."},
-        {silence(Model::cz230s, up, 0x60, ExchangeForm::combined),
-         family("CZ-230S") +
-         "Sent with the combined exchange; try --handshake=stepwise."},
-        {silence(Model::cz230s, down, 0x70, ExchangeForm::combined),
+         "No answer from the CZ-5000 within 10 seconds.\nCheck czlib: MIDI channel 1, port sim.\n"
+         "Check the CZ-5000: it listens on MIDI channel 1,\nNORMAL mode, memory protect off.\n"
+         "PD8 is a preset: the CZ-5000 takes no tone there."},
+        {silence(Model::cz230s, up, 0x60, ExchangeForm::stepwise),
+         family("CZ-230S", ", memory protect off") + "Sent with the stepwise exchange; try --handshake=combined."},
+        {silence(Model::cz230s, down, 0x70, ExchangeForm::stepwise),
          family("CZ-230S") +
          "The CZ-230S has nothing at location 0x70.\n"
-         "Sent with the combined exchange; try --handshake=stepwise."},
+         "Sent with the stepwise exchange; try --handshake=combined."},
+        // Nothing has answered yet: the model may be another.
+        {silence(Model::cz101, down, 0x20, ExchangeForm::combined, false, false),
+         family("CZ-101", ", SOLO off") + "Not a CZ-101? --instrument=MODEL: cz1, cz101, cz1000, cz3000, cz5000, cz230s."},
+        {silence(Model::cz1000, up, 0x20, ExchangeForm::stepwise, false, false),
+         family("CZ-1000", ", memory protect off") +
+         "Sent with the stepwise exchange; the CZ-1000 hangs on the combined one.\n"
+         "Not a CZ-1000? --instrument=MODEL: cz1, cz101, cz1000, cz3000, cz5000, cz230s."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -154,7 +166,8 @@ TEST(SilenceChecklist, NamesTheSettingsThatSilenceTheModelAndTheFormToTry) {
                                                                                 .upload = c.cut.way == up,
                                                                                 .location = c.cut.location,
                                                                                 .form = c.cut.form,
-                                                                                .usb_port = c.cut.usb_port},
+                                                                                .usb_port = c.cut.usb_port,
+                                                                                .heard_before = c.cut.heard_before},
                                                          "hw:10,0,1"))
             EXPECT_LE(line.size(), 79u) << line;
     }
@@ -231,8 +244,8 @@ TEST_F(HangingCz1000, ThePromptAreaNamesTheOtherFormInItsThreeRows) {
     ASSERT_GE(rows.size(), 25u) << person.seen;
     auto shown = [&](int row) { return rows[row].substr(0, rows[row].find_last_not_of(' ') + 1); };
     EXPECT_EQ(shown(22), "No answer from the CZ-1000 yet. Check czlib: MIDI channel 1, port sim.");
-    EXPECT_EQ(shown(23), "Check the CZ-1000: it listens on MIDI channel 1, memory protect off. Sent with");
-    EXPECT_EQ(shown(24), "the combined exchange; try --handshake=stepwise. A key stops the wait.");
+    EXPECT_EQ(shown(23), "Check the CZ-1000: it listens on MIDI channel 1. Sent with the combined");
+    EXPECT_EQ(shown(24), "exchange; try --handshake=stepwise. A key stops the wait.");
 }
 
 }  // namespace

@@ -689,7 +689,7 @@ TEST_F(Verbs, NamesFollowTheCollectionsModel) {
         const char* last;
     };
     for (const Case& c : {Case{cz::Model::cz101, 16, "   1  NAME 1\n   2  NAME 2\n", "\n  16  NAME 16\n"},
-                          Case{cz::Model::cz3000, 32, "   1  NAME 1\n", "\n  32  NAME 32\n"},
+                          Case{cz::Model::cz3000, 32, "  A1  NAME 1\n  A2  NAME 2\n", "\n  D8  NAME 32\n"},
                           Case{cz::Model::cz230s, 4, "  96  NAME 1\n  97  NAME 2\n", "\n  99  NAME 4\n"}}) {
         SCOPED_TRACE(cz::model_info(c.model).name);
         model = c.model;

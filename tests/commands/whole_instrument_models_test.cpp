@@ -64,8 +64,8 @@ struct ModelCase {
 };
 
 const ModelCase models_without_operation_memories[] = {
-    {Model::cz101, 16, "tones 1-16"},  {Model::cz1000, 16, "tones 1-16"}, {Model::cz3000, 32, "tones 1-32"},
-    {Model::cz5000, 32, "tones 1-32"}, {Model::cz230s, 4, "tones 96-99"},
+    {Model::cz101, 16, "tones 1-16"},  {Model::cz1000, 16, "tones 1-16"}, {Model::cz3000, 32, "tones A1-D8"},
+    {Model::cz5000, 32, "tones A1-D8"}, {Model::cz230s, 4, "tones 96-99"},
 };
 
 TEST_F(InstrumentVerbs, BackupThenRestoreCarryEachModelsMemoriesInItsOwnMessages) {
@@ -120,7 +120,7 @@ TEST_F(InstrumentVerbs, RestoreRefusesAnotherModelsImageBeforeSendingAnything) {
         const char* says;
     };
     const Case cases[] = {
-        {Model::cz101, Model::cz5000, "was made from a CZ-101 or CZ-1000; this collection's instrument is a CZ-5000"},
+        {Model::cz101, Model::cz230s, "was made from a CZ-101 or CZ-1000; this collection's instrument is a CZ-230S"},
         {Model::cz5000, Model::cz101, "was made from a CZ-3000 or CZ-5000; this collection's instrument is a CZ-101"},
         {Model::cz230s, Model::cz3000, "was made from a CZ-230S; this collection's instrument is a CZ-3000"},
         {Model::cz1, Model::cz1000, "was made from a CZ-1; this collection's instrument is a CZ-1000"},
@@ -136,6 +136,34 @@ TEST_F(InstrumentVerbs, RestoreRefusesAnotherModelsImageBeforeSendingAnything) {
         EXPECT_EQ(testing::joined_lines(err()), std::string("czlib restore: whole.syx ") + c.says + "; nothing was sent");
         EXPECT_EQ(surroundings.sim.record().sent.size(), sent_before) << "nothing crossed the wire";
         EXPECT_EQ(cz1().counts().uploads, 0);
+    }
+}
+
+TEST_F(InstrumentVerbs, AnImageOfTheCz101RestoresToTheFirstSixteenMemoriesOfACz5000AfterAQuestionNamingThem) {
+    surroundings.play(Model::cz101);
+    fill_memories(cz1(), 1);
+    const std::vector<Tone> backed_up = memories_of(cz1());
+    ASSERT_EQ(run({"backup", "whole.syx"}), exit_status::done) << err();
+    for (Model model : {Model::cz5000, Model::cz3000}) {
+        const std::string name(cz::model_info(model).name);
+        SCOPED_TRACE(name);
+        surroundings.play(model);
+        fill_memories(cz1(), 200);
+        const std::vector<Tone> before = memories_of(cz1());
+        surroundings.input_terminal = true;
+        surroundings.keyboard.type("y");
+        surroundings.out_into_a_pipe();  // the closing line read by a script
+        ASSERT_EQ(run({"restore", "--no-keep", "whole.syx"}), exit_status::done) << err();
+        EXPECT_THAT(unwrapped(err()), HasSubstr("this overwrites, on the " + name + " on MIDI channel 1 through sim, 16 tone "
+                                                "memories, A1-B8, with those of whole.syx (made from a CZ-101 or CZ-1000, "
+                                                "whose memories 1-16 are the " + name + "'s A1-B8; C1-D8 stay as they are)."));
+        EXPECT_THAT(err(), HasSubstr("Overwrite them? (y/N) y"));
+        const std::vector<Tone> after = memories_of(cz1());
+        ASSERT_EQ(after.size(), 32u);
+        EXPECT_TRUE(std::equal(after.begin(), after.begin() + 16, backed_up.begin())) << "A1-B8 as the image holds them";
+        EXPECT_TRUE(std::equal(after.begin() + 16, after.end(), before.begin() + 16)) << "C1-D8 untouched";
+        EXPECT_EQ(out(), "Restored tones A1-B8 of the " + name +
+                             " on MIDI channel 1 from whole.syx; CZPATCH.NAM no longer names them: the image holds no names.\n");
     }
 }
 
@@ -171,7 +199,7 @@ TEST_F(InstrumentVerbs, ABackupCutShortNamesTheModelsMemoryAndWritesNothing) {
         if (cz1().counts().downloads >= 8) cz1().settings().tone_data = false;
     };
     EXPECT_EQ(run({"backup", "whole.syx"}), exit_status::failed);
-    EXPECT_THAT(err(), HasSubstr("czlib backup: tone 9: "));
+    EXPECT_THAT(err(), HasSubstr("czlib backup: tone B1: "));
     EXPECT_THAT(err(), HasSubstr("nothing was written"));
     EXPECT_FALSE(std::filesystem::exists("whole.syx"));
 }

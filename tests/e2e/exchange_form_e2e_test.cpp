@@ -15,6 +15,7 @@
 #include "e2e/shell_run.h"
 #include "e2e/simulated_instrument.h"
 #include "e2e/terminal.h"
+#include "support/line_width.h"
 #include "sim/sim_cz1.h"
 #include "support/temp_dir.h"
 
@@ -33,6 +34,7 @@ TEST(ExchangeFormEndToEnd, ACz1000AnswersThroughUsbMidiAndThroughAPortOfSingleBy
     struct Case {
         const char* port;
         const char* how;
+        std::vector<std::string> yes{};  // --yes: through USB MIDI a CZ-1000 is asked about first
     };
     czlib::testing::TempDir dir;
     // Its own pty stands for a serial MIDI interface.
@@ -40,7 +42,7 @@ TEST(ExchangeFormEndToEnd, ACz1000AnswersThroughUsbMidiAndThroughAPortOfSingleBy
     ASSERT_FALSE(behind_a_pty.path().empty());
     const std::string pty = behind_a_pty.path();
     const Case cases[] = {
-        {"sim:model=cz1000,usb", "combined, through USB MIDI"},
+        {"sim:model=cz1000,usb", "combined, through USB MIDI", {"--yes"}},
         // Hanging on the combined form, it answers only the stepwise one.
         {"sim:model=cz1000,hang", "stepwise, through a port of single bytes"},
         {pty.c_str(), "stepwise, through a pty"},
@@ -48,10 +50,29 @@ TEST(ExchangeFormEndToEnd, ACz1000AnswersThroughUsbMidiAndThroughAPortOfSingleBy
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         std::filesystem::remove("CZPATCH.DAT");
-        ShellRun get({"--instrument=cz1000", "--midi=" + std::string(c.port), "--timeout=5", "get", "5"}, "/dev/null");
+        std::vector<std::string> args = c.yes;
+        for (std::string arg : {"--instrument=cz1000", "--timeout=5", "get", "5"}) args.push_back(arg);
+        args.insert(args.begin(), "--midi=" + std::string(c.port));
+        ShellRun get(args, "/dev/null");
         EXPECT_EQ(get.wait(std::chrono::seconds(30)), 0) << shell_run_errors();
         EXPECT_TRUE(holds_internal_5(file_bytes("CZPATCH.DAT"))) << shell_run_errors();
     }
+}
+
+TEST(ExchangeFormEndToEnd, ACz1000ThroughUsbMidiIsWarnedOfAndNotSentToUnasked) {
+    czlib::testing::TempDir dir;
+    ShellRun get({"--midi=sim:model=cz1000,usb", "--instrument=cz1000", "--timeout=5", "get", "5"}, "/dev/null");
+    EXPECT_EQ(get.wait(std::chrono::seconds(30)), 1);
+    const std::string said = czlib::testing::joined_lines(shell_run_errors());
+    EXPECT_NE(said.find("czlib get: MIDI port sim:model=cz1000,usb carries USB MIDI, which carries only the combined exchange; "
+                        "one owner reports that it crashes a CZ-1000, sometimes clearing its memories or returning garbage."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("czlib get: Nothing was sent to the CZ-1000: through MIDI port sim:model=cz1000,usb it would get the "
+                        "combined exchange, which was not agreed to (y, or --yes in a script)"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(file_bytes("CZPATCH.DAT").empty());
 }
 
 TEST(ExchangeFormEndToEnd, TheCombinedFormMeetingACz1000ThatHangsNamesTheStepwiseOne) {
@@ -60,7 +81,7 @@ TEST(ExchangeFormEndToEnd, TheCombinedFormMeetingACz1000ThatHangsNamesTheStepwis
     EXPECT_EQ(get.wait(std::chrono::seconds(30)), 1);
     const std::string said = shell_run_errors();
     EXPECT_NE(said.find("No answer from the CZ-1000 within 1 second."), std::string::npos) << said;
-    EXPECT_NE(said.find("Check the CZ-1000: it listens on MIDI channel 1, memory protect off."), std::string::npos) << said;
+    EXPECT_NE(said.find("Check the CZ-1000: it listens on MIDI channel 1."), std::string::npos) << said;
     EXPECT_NE(said.find("Sent with the combined exchange; try --handshake=stepwise."), std::string::npos) << said;
     EXPECT_TRUE(file_bytes("CZPATCH.DAT").empty());
 }

@@ -53,7 +53,7 @@ TEST_F(FirstHour, AToneStoredSentAnalysedAndDeletedIsConfirmedAtEachStep) {
     terminal_->send("2");
     answer("Choose a CZ patch to use (1-1)", "1\r");
     answer("What CZ memory location do you want to send to (1-64) or (0) to quit :", "70\r");
-    ASSERT_TRUE(terminal_->wait_for_row(25, "Type a number from 0 to 64 ('70' is not one).")) << terminal_->screen();
+    ASSERT_TRUE(terminal_->wait_for_row(25, "The memory must be a whole number from 1 to 64 or A1 to H8, not '70'.")) << terminal_->screen();
     // Back where it came from: the memory holds a tone the bank holds, so nothing is kept.
     terminal_->send("5\r");
     back_at_menu();

@@ -118,7 +118,7 @@ TEST_P(ModelVerbsEndToEnd, PullGetAndSendReachTheModelsOwnMemories) {
 INSTANTIATE_TEST_SUITE_P(
     Models, ModelVerbsEndToEnd,
     ::testing::Values(Model{"cz101", 16, "5", 0x24, "17", "the CZ-101 has memories 1 to 16 (P1-P16 presets, C1-C16 cartridge), not '17'"},
-                      Model{"cz5000", 32, "20", 0x33, "33", "the CZ-5000 has memories 1 to 32 (P1-P32 presets), not '33'"}),
+                      Model{"cz5000", 32, "C4", 0x33, "33", "the CZ-5000 has memories A1-D8 (PA1-PD8 presets, CA1-CD8 cartridge), not '33'"}),
     [](const ::testing::TestParamInfo<Model>& info) { return std::string(info.param.script_name); });
 
 }  // namespace

@@ -115,12 +115,12 @@ TEST(SmallTerminal, InTwentyFourRowsEveryLineADialogueWritesShows) {
     };
     const Dialogue dialogues[] = {
         {"a record out of range", {}, 1, false, "2" "99\r", {"Choose a CZ patch to use (1-1)", "Type a number from 0 to 1 ('99' is not one)."}},
-        {"a memory out of range", {}, 0, false, "1" "99\r", {"or (0) to quit :", "Type a number from 0 to 64 ('99' is not one)."}},
+        {"a memory out of range", {}, 0, false, "1" "99\r", {"or (0) to quit :", "The memory must be a whole number from 1 to 64 or A1 to H8, not '99'."}},
         {"a memory to send to out of range", {}, 1, false, "2" "1\r" "99\r",
-         {"(1-64) or (0) to quit :", "Type a number from 0 to 64 ('99' is not one)."}},
+         {"(1-64) or (0) to quit :", "The memory must be a whole number from 1 to 64 or A1 to H8, not '99'."}},
         {"the analysis question", {}, 0, false, "3", {"Do you want to show a (D)isk patch, a patch from (C)Z memory, or (Q)uit :"}},
         {"a memory to show out of range", {}, 0, false, "3" "c" "99\r",
-         {"What CZ patch do you want to show", "Type a number from 0 to 64 ('99' is not one)."}},
+         {"What CZ patch do you want to show", "The memory must be a whole number from 1 to 64 or A1 to H8, not '99'."}},
         {"the names' legend of a CZ-101", {"--instrument=cz101", "--midi=sim:model=cz101"}, 0, false, "8",
          {"kept: the name CZPATCH.NAM held; bank: a record of the same bytes; made: no name", "Press any key to go on."}},
         {"the delete question", {}, 2, true, "4" "1\r", {"Record 1 is in library 1", "Delete it (Y/N)?"}},

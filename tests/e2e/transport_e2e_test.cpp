@@ -93,7 +93,8 @@ TEST_P(SilentInstrument, AVerbEndsWithTheChecklist) {
     ShellRun pull(args);
     ASSERT_EQ(pull.wait(GetParam().ends_within), 1) << "it never ended";
     std::string said = shell_run_errors();
-    for (const char* item : {GetParam().says, "SYSTEM EXCLUSIVE TONE DATA = ENA", "memory protect off", "nothing was stored"})
+    // A read: no memory protect; nothing ever answered: perhaps another model.
+    for (const char* item : {GetParam().says, "SYSTEM EXCLUSIVE TONE DATA = ENA", "Not a CZ-1? --instrument=MODEL", "nothing was stored"})
         EXPECT_NE(said.find(item), std::string::npos) << item << " in " << said;
     EXPECT_FALSE(std::filesystem::exists("CZPATCH.DAT"));
     EXPECT_FALSE(std::filesystem::exists("CZPATCH.NAM"));

@@ -79,10 +79,11 @@ TEST(WholeInstrumentEndToEnd, EachModelsMemoriesGoBackIntoItAndItsImageIsRefused
         const char* name;
         const char* other;  // the other model, which refuses the image
         const char* says;
+        const char* restored;
     };
     const Case cases[] = {
-        {"cz101", 16, "CZ-101", "cz5000", "was made from a CZ-101 or CZ-1000; this collection's instrument is a CZ-5000"},
-        {"cz5000", 32, "CZ-5000", "cz101", "was made from a CZ-3000 or CZ-5000; this collection's instrument is a CZ-101"},
+        {"cz101", 16, "CZ-101", "cz230s", "was made from a CZ-101 or CZ-1000; this collection's instrument is a CZ-230S", "tones 1-16"},
+        {"cz5000", 32, "CZ-5000", "cz101", "was made from a CZ-3000 or CZ-5000; this collection's instrument is a CZ-101", "tones A1-D8"},
     };
     constexpr std::size_t message = 264;  // F0 44 00 00 7n 20 pp, 256 nibbles, F7
     for (const Case& c : cases) {
@@ -112,7 +113,7 @@ TEST(WholeInstrumentEndToEnd, EachModelsMemoriesGoBackIntoItAndItsImageIsRefused
         terminal.send("n");
         auto status = terminal.wait_for_exit(std::chrono::seconds(60));
         ASSERT_TRUE(status && status->code == 0) << terminal.screen();
-        EXPECT_THAT(terminal.screen(), HasSubstr("Restored tones 1-" + std::to_string(c.memories) + " of the " + c.name));
+        EXPECT_THAT(terminal.screen(), HasSubstr("Restored " + std::string(c.restored) + " of the " + c.name));
 
         ASSERT_EQ(shell(instrument, {"backup", "again.syx"}), 0) << shell_run_errors();
         EXPECT_EQ(file_bytes("again.syx"), changed) << "every memory as the image holds it";

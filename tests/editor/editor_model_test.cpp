@@ -264,7 +264,7 @@ TEST(EditorModel, SendingToAMemoryReadsTheModelsPanelNumbers) {
     const Case cases[] = {
         {cz::Model::cz101, "5", 0x24, "Overwrite memory 5, now \"BRASS 1\", with this tone? (y/n) "},
         {cz::Model::cz101, "17", -1, "The memories are 1-16: nothing sent"},
-        {cz::Model::cz5000, "32", 0x3F, "Overwrite memory 32, now \"\", with this tone? (y/n) "},
+        {cz::Model::cz5000, "D8", 0x3F, "Overwrite memory D8, now \"\", with this tone? (y/n) "},
         {cz::Model::cz230s, "96", 0x60, "Overwrite memory 96, now \"PAD\", with this tone? (y/n) "},
         {cz::Model::cz230s, "1", -1, "The memories are 96-99: nothing sent"},
     };

@@ -223,8 +223,10 @@ TEST_F(SilentInstrument, AnExchangeEndsAfterTheLimitWithTheChecklist) {
             EXPECT_EQ(cut.cause, TransferCut::Cause::no_answer);
             std::string text = transfer_cut_text(cut);
             for (const char* item : {"within 0.3 seconds", "MIDI channel 1", "port sim", "SYSTEM EXCLUSIVE TONE DATA = ENA",
-                                     "DIS after power-on", "MIDI on", "memory protect off", "operation-memory mode"})
+                                     "DIS after power-on", "MIDI on", "operation-memory mode"})
                 EXPECT_NE(text.find(item), std::string::npos) << item << " in " << text;
+            // Memory protect stops only a send.
+            EXPECT_EQ(text.find("memory protect off") != std::string::npos, c.direction == std::string("upload")) << text;
         }
         // On the interface's own clock: the limit, and the short settling after the cut.
         auto waited = sim.now() - started;

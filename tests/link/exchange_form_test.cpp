@@ -6,9 +6,12 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "commands/instrument_choice.h"
 #include "commands/transfer_report.h"
 #include "core/models.h"
 #include "core/wire.h"
@@ -41,11 +44,11 @@ TEST(ExchangeFormFor, ChoosesByHandshakeModelAndPort) {
     };
     const Row rows[] = {
         {Model::cz1, combined, combined, combined, combined, stepwise, none},
-        {Model::cz101, stepwise, combined, combined, combined, stepwise, none},
+        {Model::cz101, combined, combined, combined, combined, stepwise, none},
         {Model::cz1000, stepwise, combined, combined, combined, stepwise, none},
-        {Model::cz3000, combined, combined, combined, combined, stepwise, none},
+        {Model::cz3000, stepwise, combined, combined, combined, stepwise, none},
         {Model::cz5000, combined, combined, combined, combined, stepwise, none},
-        {Model::cz230s, combined, combined, combined, combined, stepwise, none},
+        {Model::cz230s, stepwise, combined, combined, combined, stepwise, none},
     };
     for (const Row& row : rows) {
         const cz::ModelInfo& info = cz::model_info(row.model);
@@ -159,18 +162,38 @@ TEST(StepwiseExchange, AnUploadNobodyAnswersIsClosedAndSpoilsNoLaterExchange) {
     EXPECT_EQ(wire.instrument.counts().uploads, 1);
 }
 
-TEST(StepwiseExchange, AutomaticallyTakenWithACz1000ThatHangsOnTheCombinedForm) {
-    const SimCz1::Settings hangs{.channel = 3, .model = Model::cz1000, .hang_on_combined = true};
-    ModelOnTheWire wire(hangs, Handshake::automatic);
-    for (std::uint8_t pp = 0x20; pp < 0x30; ++pp) {
-        Tone tone{};
-        cz_request_tone(wire.machine, 2, pp, tone);
-        NameTable names{};
-        cz_send_tone(wire.machine, 2, pp, tone, names);
+TEST(StepwiseExchange, AutomaticallyTakenWithEveryModelNotReportedToTakeTheCombinedForm) {
+    // The CZ-1000, which is reported to hang on it, and the models no owner
+    // reports on, simulated as hanging too: on a byte port they never get it.
+    int models_that_may_hang = 0;
+    for (const cz::SafeExchange& row : cz::safe_exchanges) {
+        if (row.combined == cz::CombinedReport::works) continue;
+        ++models_that_may_hang;
+        const cz::ModelInfo& info = cz::model_info(row.model);
+        SCOPED_TRACE(info.name);
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = row.model, .hang_on_combined = true}, Handshake::automatic);
+        for (std::uint8_t pp : cz::memory_locations_of(info)) {
+            Tone tone{};
+            cz_request_tone(wire.machine, 2, pp, tone);
+            NameTable names{};
+            cz_send_tone(wire.machine, 2, pp, tone, names);
+        }
+        EXPECT_FALSE(wire.instrument.hung());
+        EXPECT_EQ(wire.instrument.counts().downloads, info.memories.count);
+        EXPECT_EQ(wire.instrument.counts().uploads, info.memories.count);
     }
-    EXPECT_FALSE(wire.instrument.hung());
-    EXPECT_EQ(wire.instrument.counts().downloads, 16);
-    EXPECT_EQ(wire.instrument.counts().uploads, 16);
+    EXPECT_EQ(models_that_may_hang, 3) << "the CZ-1000, CZ-3000 and CZ-230S";
+}
+
+TEST(StepwiseExchange, TheModelsReportedToTakeTheCombinedFormGetItOnABytePort) {
+    for (Model model : {Model::cz1, Model::cz101, Model::cz5000}) {
+        SCOPED_TRACE(cz::model_info(model).name);
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = model}, Handshake::automatic);
+        Tone tone{};
+        cz_request_tone(wire.machine, 2, cz::model_info(model).memories.first, tone);
+        ASSERT_GE(wire.recorder.sent.size(), 9u);
+        EXPECT_EQ(wire.recorder.sent[8], (SentByte{0x31, 0})) << "the go-ahead with the request";
+    }
 }
 
 TEST(StepwiseExchange, TheCombinedFormHangsThatCz1000AndTheCutNamesTheStepwiseOne) {
@@ -186,7 +209,7 @@ TEST(StepwiseExchange, TheCombinedFormHangsThatCz1000AndTheCutNamesTheStepwiseOn
         EXPECT_EQ(transfer_cut_text(cut),
                   "No answer from the CZ-1000 within 0.3 seconds.\n"
                   "Check czlib: MIDI channel 3, port sim.\n"
-                  "Check the CZ-1000: it listens on MIDI channel 3, memory protect off.\n"
+                  "Check the CZ-1000: it listens on MIDI channel 3.\n"
                   "Sent with the combined exchange; try --handshake=stepwise.");
     }
     EXPECT_TRUE(wire.instrument.hung());
@@ -200,7 +223,84 @@ TEST(ExchangeThroughUsbMidi, TheCombinedFormIsTakenAutomaticallyAndCrosses) {
     EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + name_offset, wire.instrument.memory(0x25).begin()));
     ASSERT_GE(wire.recorder.sent.size(), 9u);
     EXPECT_EQ(wire.recorder.sent[8], (SentByte{0x31, 0})) << "the go-ahead with the request";
-    EXPECT_EQ(wire.writes(), 2);
+    EXPECT_EQ(wire.writes(), 4) << "request and go-ahead, then the closing byte, twice: a CZ-1000 is read twice";
+}
+
+TEST(ExchangeThroughUsbMidi, ACz1000sAnswerIsReadTwiceAndComparedBeforeItIsTaken) {
+    // Reported to answer the combined form with garbage now and then: read the same memory again.
+    for (Model model : {Model::cz1000, Model::cz101, Model::cz5000}) {
+        SCOPED_TRACE(cz::model_info(model).name);
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = model}, Handshake::automatic, SimMpu::Options{.usb = true});
+        Tone tone{};
+        cz_request_tone(wire.machine, 2, 0x25, tone);
+        EXPECT_TRUE(std::equal(tone.begin(), tone.begin() + name_offset, wire.instrument.memory(0x25).begin()));
+        EXPECT_EQ(wire.instrument.counts().downloads, model == Model::cz1000 ? 2 : 1);
+    }
+    // On a port of single bytes the CZ-1000 gets the stepwise form, read once.
+    ModelOnTheWire bytes(SimCz1::Settings{.channel = 3, .model = Model::cz1000}, Handshake::automatic);
+    Tone tone{};
+    cz_request_tone(bytes.machine, 2, 0x25, tone);
+    EXPECT_EQ(bytes.instrument.counts().downloads, 1);
+}
+
+TEST(ExchangeThroughUsbMidi, TwoReadsOfACz1000ThatDifferAreACutAndNothingIsTaken) {
+    ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = Model::cz1000}, Handshake::automatic, SimMpu::Options{.usb = true});
+    // The memory changes between the two reads, as a crashed CZ-1000's garbage would.
+    wire.sim.on_status_read = [&] {
+        if (wire.instrument.counts().downloads != 1) return;
+        Tone changed = wire.instrument.memory(0x25);
+        changed[10] ^= 0x01;
+        wire.instrument.set_memory(0x25, changed);
+    };
+    Tone tone{};
+    const Tone before = tone;
+    try {
+        cz_request_tone(wire.machine, 2, 0x25, tone);
+        ADD_FAILURE() << "no cut";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::bad_answer);
+        EXPECT_TRUE(cut.second_read_differs);
+        EXPECT_EQ(cut.at, 10u);
+        EXPECT_EQ(transfer_cut_text(cut), "The CZ-1000 answered a second read of memory 6 with other bytes (from data byte 10); "
+                                          "nothing was changed. Switch it off and on, and try again.");
+    }
+    EXPECT_EQ(tone, before);
+}
+
+TEST(ExchangeThroughUsbMidi, ACz1000IsAskedAboutOnceARunAndADeclineSendsNothing) {
+    for (bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed ? "agreed" : "declined");
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = Model::cz1000}, Handshake::automatic, SimMpu::Options{.usb = true});
+        std::vector<std::string> warnings;
+        RiskyFormQuestion question([&](const std::string& warning, KeySource&) {
+            warnings.push_back(warning);
+            return agreed;
+        });
+        wire.machine.risky_form_gate = &question;
+        for (std::uint8_t pp : {0x20, 0x21}) {
+            Tone tone{};
+            NameTable names{};
+            try {
+                cz_request_tone(wire.machine, 2, pp, tone);
+                cz_send_tone(wire.machine, 2, pp, tone, names);
+                EXPECT_TRUE(agreed);
+            } catch (const TransferCut& cut) {
+                EXPECT_FALSE(agreed);
+                EXPECT_EQ(cut.cause, TransferCut::Cause::risky_form_declined);
+            }
+        }
+        EXPECT_EQ(warnings, std::vector<std::string>{risky_form_warning(Model::cz1000, "sim")}) << "asked once a run";
+        EXPECT_EQ(wire.recorder.sent.empty(), !agreed) << "nothing sent without a yes";
+        EXPECT_EQ(wire.instrument.counts().uploads, agreed ? 2 : 0);
+    }
+    // The models reported to take the combined form, and a CZ-1000 on a port of single bytes, are not asked about.
+    for (auto [model, usb] : {std::pair{Model::cz101, true}, std::pair{Model::cz5000, true}, std::pair{Model::cz1000, false}}) {
+        ModelOnTheWire wire(SimCz1::Settings{.channel = 3, .model = model}, Handshake::automatic, SimMpu::Options{.usb = usb});
+        RiskyFormQuestion question([&](const std::string&, KeySource&) -> bool { throw std::logic_error("asked"); });
+        wire.machine.risky_form_gate = &question;
+        Tone tone{};
+        EXPECT_NO_THROW(cz_request_tone(wire.machine, 2, 0x20, tone));
+    }
 }
 
 TEST(ExchangeThroughUsbMidi, TheStepwiseFormGivenIsRefusedNamingThePortBeforeAnythingIsSent) {

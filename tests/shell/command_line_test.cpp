@@ -133,7 +133,7 @@ TEST(CommandLine, AVerbsOptionsArriveReadAndChecked) {
     };
     const Case refused[] = {
         {{"export", "--model=cz5000", "f.syx", "1"}, "--model takes cz1 or cz101 (for the CZ-101, 1000, 3000 and 5000), not 'cz5000'"},
-        {{"edit", "--memory=65"}, "the memory must be a whole number from 1 to 64, not '65'"},
+        {{"edit", "--memory=65"}, "the memory must be a whole number from 1 to 64 or A1 to H8, not '65'"},
         {{"import", "--keep-duplicates=yes", "a.syx"}, "option '--keep-duplicates' takes no value"},
         {{"export", "f.syx", "1", "--model"}, "option '--model' needs a value"},
         {{"import", "--bogus", "--keep-duplicates=yes"}, "unknown option '--bogus'"},

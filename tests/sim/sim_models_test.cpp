@@ -164,7 +164,7 @@ TEST(SimModels, TheSettingsChooseTheModelItsCartridgeAndItsHang) {
     EXPECT_EQ(parse_sim_arguments(arguments), expected);
     for (const auto& info : cz::models())
         EXPECT_EQ(parse_sim_port_name("sim:model=" + std::string(info.script_name)).model, info.model);
-    for (const char* refused : {"sim:model=", "sim:model=cz2000s", "sim:model=CZ-101", "sim:model=cz5000,cartridge",
+    for (const char* refused : {"sim:model=", "sim:model=cz2000s", "sim:model=CZ-101", "sim:model=cz3000,cartridge",
                                 "sim:model=cz101,hang", "sim:hang", "sim:cartridge"}) {
         SCOPED_TRACE(refused);
         EXPECT_THROW(parse_sim_port_name(refused), PortError);

@@ -28,19 +28,11 @@ std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_v
     return positive_number(text.substr(prefix.size()));
 }
 
-MemoryIndex memory_argument(const std::string& text) {
-    std::optional<std::int32_t> memory = positive_number(text);
-    if (!memory || *memory > memory_locations)
-        throw UsageError("the memory must be a whole number from 1 to 64, not '" + shown_name(text) + "'");
-    return MemoryIndex::from_number(*memory);
-}
-
 cz::NamedLocation memory_operand(const cz::ModelInfo& model, const std::string& text) {
-    // The CZ-1 reads its memories 1-64 as it always has.
-    if (model.memories.banks_of_eight)
-        return {static_cast<std::uint8_t>(model.memories.first + memory_argument(text).index()), cz::LocationUse::memory};
     auto named = cz::named_location(model, text);
     if (auto* location = std::get_if<cz::NamedLocation>(&named)) return *location;
+    // The CZ-1's memory is refused as a usage, as it always has been.
+    if (model.memories_by_number) throw UsageError(std::get<std::string>(named));
     throw Error(std::get<std::string>(named) + "; nothing was sent");
 }
 

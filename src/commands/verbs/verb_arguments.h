@@ -18,11 +18,8 @@ RecordIndex record_argument(const std::string& text);
 // The number after `prefix` ("bank:"), or nothing when `text` is not of that form.
 std::optional<std::int32_t> prefixed_number(std::string_view text, std::string_view prefix);
 
-// A memory 1-64 as typed; UsageError for anything else.
-MemoryIndex memory_argument(const std::string& text);
-
 // A MEMORY as typed, read with `model`'s own panel numbers
-// (cz::named_location): a memory, "P5" a preset, "C5" a cartridge memory.
+// (cz::named_location): a memory ("5", "A1"), "P5" or "PA1" a preset, "C5" a cartridge memory.
 // What the model does not have is refused with the reason, naming the model:
 // on the CZ-1 a UsageError, as its memories 1-64 have always been refused;
 // on the others an Error (exit status 1).

@@ -116,12 +116,22 @@ std::string memories_of_models() {
     return text;
 }
 
-// The models `image` was made from, one of them `model`; otherwise refused,
-// before anything is sent, naming both. An image of the models that take the
-// same messages passes.
+// Whether every tone of `image`, made from another model, lands in a memory of
+// `model` in the same message: a CZ-101's 16 memories are a CZ-5000's A1-B8.
+bool lands_in_memories(const InstrumentImage& image, const cz::ModelInfo& model) {
+    const auto* unnamed = std::get_if<UnnamedImage>(&image);
+    return unnamed && !model.names &&
+           std::all_of(unnamed->tones.begin(), unnamed->tones.end(),
+                       [&](const auto& entry) { return cz::location_use(model, entry.first) == cz::LocationUse::memory; });
+}
+
+// The models `image` was made from, one of them `model` or one whose memories
+// all are memories of `model`; otherwise refused, before anything is sent,
+// naming both. An image of the models that take the same messages passes.
 std::vector<cz::Model> made_from_or_refused(const std::string& file, const InstrumentImage& image, const cz::ModelInfo& model) {
     std::vector<cz::Model> made_from = models_made_from(image);
     if (std::find(made_from.begin(), made_from.end(), model.model) != made_from.end()) return made_from;
+    if (!made_from.empty() && lands_in_memories(image, model)) return made_from;
     if (made_from.empty()) {
         const auto& tones = std::get<UnnamedImage>(image).tones;
         throw Error(file + " holds " + count_of(tones.size(), "tone") + " at " + cz::hex_byte(tones.begin()->first) + "-" +
@@ -203,6 +213,23 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     if (items.empty()) throw Error(file + " holds no tone and no operation memory; nothing was sent");
     const std::vector<cz::Model> made_from = made_from_or_refused(file, image, model);
     const std::uint64_t tone_count = tones_among(items);
+    // Another model's image, into part of this model's memories: where it goes, and what it leaves.
+    std::string made_from_text =
+        made_from.size() > 1 ? " (made from " + models_text(made_from) + ", which take the same messages)" : std::string();
+    std::string where;
+    if (std::find(made_from.begin(), made_from.end(), model.model) == made_from.end()) {
+        const cz::ModelInfo& other = cz::model_info(made_from.front());
+        const std::uint8_t first = items.front().location, last = items.back().location;
+        const std::string labels = cz::location_label(model, first) + "-" + cz::location_label(model, last);
+        where = ", " + labels + ",";
+        made_from_text = " (made from " + models_text(made_from) + ", whose memories " + cz::memory_range(other, "-") + " are the " +
+                         std::string(model.name) + "'s " + labels;
+        const std::vector<std::uint8_t> all = cz::memory_locations_of(model);
+        if (all.back() > last)
+            made_from_text += "; " + cz::location_label(model, static_cast<std::uint8_t>(last + 1)) + "-" +
+                              cz::location_label(model, all.back()) + " stay as they are";
+        made_from_text += ")";
+    }
 
     refuse_unwritable_directory();
     const Channel channel = stored_channel_or_default();
@@ -210,13 +237,11 @@ int restore_verb(const RestoreOptions& options, const Arguments& operands, VerbS
     std::ostream& err = surroundings.err();
     std::ostream& out = surroundings.out();
     err << wrapped("czlib restore: this overwrites, on the " + std::string(model.name) + " " + on_channel_text(channel) +
-                   " through " + machine.port.name() + ", " + count_of(tone_count, "tone memory", "tone memories") +
+                   " through " + machine.port.name() + ", " + count_of(tone_count, "tone memory", "tone memories") + where +
                    (model.operation_memories
                         ? " and " + count_of(items.size() - tone_count, "operation memory", "operation memories")
                         : std::string()) +
-                   " with those of " + file +
-                   (made_from.size() > 1 ? " (made from " + models_text(made_from) + ", which take the same messages)" : std::string()) +
-                   ".");
+                   " with those of " + file + made_from_text + ".");
     if (!asked_already) {
         err << "Overwrite them? (y/N) " << std::flush;
         int answer = machine.console.read_key().code;

@@ -31,6 +31,7 @@ int diff_verb(const Arguments& operands, VerbSurroundings& surroundings);
 int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int render_verb(const RenderOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
 int play_verb(const PlayOptions& options, const Arguments& operands, VerbSurroundings& surroundings);
+int identify_verb(const Arguments& operands, VerbSurroundings& surroundings);
 
 // The model --model names; UsageError for one it does not.
 ExportModel export_model(std::string_view name);

@@ -84,6 +84,8 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
     const Channel channel = channel_to_use(operands);
     if (options.presets && !model.presets) throw Error("the " + std::string(model.name) + " has no presets; nothing was sent");
+    if (options.cartridge && !model.cartridge)
+        throw Error("the " + std::string(model.name) + " has no cartridge slot; nothing was sent");
     // The memories fill a bank of their own, each at its place on the panel;
     // the presets, when asked for, the banks after it. No other location is asked for.
     std::vector<std::uint8_t> locations = cz::memory_locations_of(model);
@@ -93,7 +95,13 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
         locations.insert(locations.end(), presets.begin(), presets.end());
     }
     const std::size_t presets = locations.size() - memories;
-    const std::uint64_t banks = 1 + (presets + records_per_bank - 1) / records_per_bank;
+    if (options.cartridge) {
+        const std::vector<std::uint8_t> cartridge = cz::cartridge_locations_of(model);
+        locations.insert(locations.end(), cartridge.begin(), cartridge.end());
+    }
+    const std::size_t cartridge = locations.size() - memories - presets;
+    const auto banks_for = [](std::size_t count) { return static_cast<std::uint64_t>((count + records_per_bank - 1) / records_per_bank); };
+    const std::uint64_t banks = 1 + banks_for(presets) + banks_for(cartridge);
     // A first look, so that a full bank is refused before any transfer; the
     // bank is decided after the transfer, under the lock.
     const auto records_through = [&](RecordIndex first) { return static_cast<std::uint64_t>(first.index()) + banks * records_per_bank; };
@@ -128,8 +136,10 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
             named[i] = name_downloaded_tone(model, locations[i], tones[i], ground.names, ground.bank);
         std::vector<Tone> records(static_cast<std::size_t>(first - end), Tone{});
         const auto presets_from = tones.begin() + static_cast<long>(memories);
+        const auto cartridge_from = presets_from + static_cast<long>(presets);
         append_banks(records, tones.begin(), presets_from);
-        append_banks(records, presets_from, tones.end());
+        append_banks(records, presets_from, cartridge_from);
+        append_banks(records, cartridge_from, tones.end());
         write_records(writer, end, records);
     } catch (const Error& failure) {
         const auto* incomplete = dynamic_cast<const ChangeIncomplete*>(&failure);
@@ -143,7 +153,10 @@ int pull_verb(const PullOptions& options, const Arguments& operands, VerbSurroun
         std::to_string(memories) + " tones pulled from the " + std::string(model.name) + " " +
         on_channel_text(channel) + " through " + machine.port.name() + " into " + banks_text(first, memories) +
         (first > end ? ", after " + count_of(static_cast<std::uint64_t>(first - end), "emptied slot") + " to reach the bank" : "") +
-        (presets ? ", and its " + count_of(presets, "preset") + " into " + banks_text(first + records_per_bank, presets) : "");
+        (presets ? ", and its " + count_of(presets, "preset") + " into " + banks_text(first + records_per_bank, presets) : "") +
+        (cartridge ? ", and its cartridge's " + count_of(cartridge, "memory", "memories") + " into " +
+                         banks_text(first + static_cast<std::int64_t>(records_per_bank * (1 + banks_for(presets))), cartridge)
+                   : "");
 
     // The names file after the bank: its failure leaves the tones stored, and
     // the exit status says the pull is done. It names what the memories hold now, and nothing else.

@@ -78,7 +78,9 @@ constexpr VerbOption browse_options[] = {
     {"no-keep", false, [](VerbOptions& o, std::string_view) { given<BrowseOptions>(o).no_keep = true; }}};
 constexpr VerbOption show_options[] = {
     {"memory", true, [](VerbOptions& o, std::string_view memory) { given<ShowOptions>(o).memory = verbs::memory_option(memory); }}};
-constexpr VerbOption pull_options[] = {{"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }}};
+constexpr VerbOption pull_options[] = {
+    {"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }},
+    {"cartridge", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).cartridge = true; }}};
 // render's options, each handed on by its name.
 template <std::size_t size>
 struct OptionName {
@@ -122,10 +124,11 @@ constexpr Verb verb_table[] = {
     {"duplicates", "duplicates", "list the groups of records that play the same, the same 128\n"
                                  "                   bytes or differing only in bytes not played; deletes nothing",
      with_operands<verbs::duplicates_verb>},
-    {"pull", "pull [--presets] [CHANNEL]",
+    {"pull", "pull [--presets] [--cartridge] [CHANNEL]",
      "download the instrument's memories into a new bank, each at\n"
      "                   its place (a CZ-1's 64, a CZ-101's 16; the rest left empty);\n"
-     "                   --presets its presets too, into the banks after it",
+     "                   --presets its presets too, into the banks after it;\n"
+     "                   --cartridge the cartridge's memories too (CZ-101, 1000, 5000)",
      with_options<PullOptions, verbs::pull_verb>, pull_options},
     {"send", "send [--audition] [--no-keep] N [MEMORY]",
      "send record N to MEMORY of the instrument, or without it (or\n"
@@ -134,6 +137,8 @@ constexpr Verb verb_table[] = {
      with_options<SendOptions, verbs::send_verb>, send_options, exit_status::failed, true, true},
     {"get", "get MEMORY", "download MEMORY of the instrument into the next record", with_operands<verbs::get_verb>, {},
      exit_status::failed, true},
+    {"identify", "identify", "find out which model of the family answers, by requests\n"
+                             "                   alone, and say the --instrument to give", with_operands<verbs::identify_verb>},
     {"browse", "browse [--no-keep] [bank:B]",
      "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
      "                   on plays on the CZ-1, Enter stores it into a memory",
@@ -208,7 +213,7 @@ std::string memory_help() {
         ranges += (ranges.empty() ? "" : ", ") + range + " on the " + std::string(names.front());
         for (std::size_t n = 1; n < names.size(); ++n) ranges += (n + 1 == names.size() ? " and " : ", ") + std::string(names[n]);
     }
-    return "MEMORY as the instrument's panel numbers it: " + ranges + "; P5 a preset, C5 a cartridge memory, to read from";
+    return "MEMORY as the instrument's panel numbers it: " + ranges + "; P5 or PA1 a preset, C5 or CA1 a cartridge memory, to read from";
 }
 
 // What --audition-memory does, from the table of models.
@@ -318,6 +323,18 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
     surroundings.answer_channel = {};  // said once in each run of a verb
     // How each failure is said, broken between words to fit the window.
     const std::string said = "czlib " + std::string(verb->word) + ": ";
+    const auto* restore = std::get_if<RestoreOptions>(&call.options);
+    const bool yes = surroundings.yes || (restore && restore->yes);
+    RiskyFormQuestion risky_form([&](const std::string& warning, KeySource& keys) {
+        err << verbs::wrapped(said + warning);
+        if (yes) return true;
+        if (!surroundings.input_is_terminal()) return false;
+        err << "Go on? (y/N) " << std::flush;
+        const int answer = keys.read_key().code;
+        err << (answer >= ' ' && answer < 127 ? std::string(1, static_cast<char>(answer)) : std::string()) << "\n";
+        return answer == 'y' || answer == 'Y';
+    });
+    surroundings.risky_form_gate = &risky_form;
     const int status = [&] {
         try {
             if (call.refusal) throw UsageError(*call.refusal);
@@ -338,6 +355,7 @@ int run_verb(const VerbCall& call, VerbSurroundings& surroundings) {
             return verb->failure_status;
         }
     }();
+    surroundings.risky_form_gate = nullptr;
     if (auto channel = unsaid_answer_channel(surroundings.answer_channel, cz::model_info(surroundings.instrument))) err << "czlib " << verb->word << ": " << *channel << "\n";
     return streams_reached(surroundings.out(), err, said, status, verb->failure_status);
 }

@@ -67,6 +67,7 @@ struct ShowOptions {
 };
 struct PullOptions {
     bool presets = false;  // --presets: the model's presets too, into banks of their own
+    bool cartridge = false;  // --cartridge: the memories of the cartridge in its slot, into banks of their own
 };
 struct ListOptions {
     bool check = false;  // --check: the values beyond any panel instead of the names
@@ -175,6 +176,10 @@ public:
     std::optional<cz::Model> chosen_instrument;
     // --clear-names: a change of model that clears the name table is not asked about.
     bool clear_names = false;
+    // --yes: an exchange in a form the model is reported to crash on goes on unasked.
+    bool yes = false;
+    // Asks before such an exchange; run_verb sets it for the run.
+    RiskyFormGate* risky_form_gate = nullptr;
     // A key typed on the terminal in answer to a question the verb has put on
     // err() before anything is connected; asked only when input_is_terminal().
     // Key{} (no key, which answers no) where no keyboard stands in.
@@ -191,6 +196,7 @@ protected:
         Machine machine{console, port, answer_wait, &answer_channel};
         machine.instrument = instrument;
         machine.handshake = handshake;
+        machine.risky_form_gate = risky_form_gate;
         return machine;
     }
 };
