@@ -15,6 +15,7 @@
 #include "core/clock.h"
 #include "core/console.h"
 #include "core/errors.h"
+#include "core/sound_output.h"
 #include "link/transfer.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
@@ -60,9 +61,9 @@ private:
 class BrowseView {
 public:
     BrowseView(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first, const Audition& audition,
-               BrowseTiming timing, std::string heard_in)
+               BrowseTiming timing, std::string heard_in, const Hush& hush)
         : machine_(machine), console_(machine.console), channel_(channel), names_(names), audition_(audition),
-          heard_in_(std::move(heard_in)),
+          hush_(hush), heard_in_(std::move(heard_in)),
           model_(records_to_browse(), first, timing, Clock::now(), list_rows()) {}
 
     void say(std::string_view text) {
@@ -82,7 +83,9 @@ public:
                 console_.wait_for_key_or({}, poll_timeout_until(audition_ ? model_.wake_at() : std::nullopt));
                 if (!console_.key_waiting()) continue;
             }
-            if (!take(console_.read_key())) return;
+            const Key key = console_.read_key();
+            if (hush_) hush_();
+            if (!take(key)) return;
         }
     }
 
@@ -129,6 +132,8 @@ private:
             model_.heard(heard_in_);
         } catch (const TransferCut& cut) {
             model_.not_heard(transfer_cut_text(cut));
+        } catch (const SoundError& failure) {
+            model_.not_heard(failure.what());
         }
     }
 
@@ -231,6 +236,7 @@ private:
     std::int16_t channel_;
     NameTable& names_;
     const Audition& audition_;
+    const Hush& hush_;
     const std::string heard_in_;  // where a tone heard plays
     BrowseModel model_;
     QuestionScreen question_screen_{[this] { draw(); }};
@@ -242,9 +248,9 @@ private:
 
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
                        const Audition& audition, BrowseTiming timing, std::string_view first_status,
-                       std::string_view heard_in) {
+                       std::string_view heard_in, const Hush& hush) {
     BrowseView view(machine, channel, names, first, audition, timing,
-                    heard_in.empty() ? "the " + std::string(machine.model().name) + "'s edit buffer" : std::string(heard_in));
+                    heard_in.empty() ? "the " + std::string(machine.model().name) + "'s edit buffer" : std::string(heard_in), hush);
     view.say(first_status);
     view.run();
 }

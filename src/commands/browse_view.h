@@ -16,6 +16,8 @@ namespace czlib {
 // Plays a tone for the listener without keeping it (the edit buffer). Throws
 // TransferCut when it did not get through. None: nothing is heard.
 using Audition = std::function<void(const Tone&)>;
+// Cuts off the sound of this computer at once; called before each key is taken.
+using Hush = std::function<void()>;
 
 // Runs the view over every record of CZPATCH.DAT, the cursor first on
 // record index `first` (from 0), until q. Memories are stored with
@@ -26,6 +28,6 @@ using Audition = std::function<void(const Tone&)>;
 // where `audition` plays a tone (none: the edit buffer of the machine's model).
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
                        const Audition& audition, BrowseTiming timing = {}, std::string_view first_status = {},
-                       std::string_view heard_in = {});
+                       std::string_view heard_in = {}, const Hush& hush = {});
 
 }  // namespace czlib

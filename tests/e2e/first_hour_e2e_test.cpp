@@ -83,7 +83,7 @@ bool no_midi_port_here() {
 }
 
 // edit and browse of the bank need no instrument: the status row says once
-// that nothing is heard.
+// that nothing is heard when the instrument alone is to play.
 TEST(WithoutAMidiPort, EditAndBrowseWorkOnTheBank) {
     if (!no_midi_port_here()) GTEST_SKIP() << "this machine has a raw MIDI port";
     struct Case {
@@ -91,9 +91,9 @@ TEST(WithoutAMidiPort, EditAndBrowseWorkOnTheBank) {
         std::string said;
     };
     const Case cases[] = {
-        {{"edit", "--no-send", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
-        {{"edit", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
-        {{"browse"}, "No MIDI port: nothing is heard; the bank is browsed as it is on disk"},
+        {{"edit", "--no-send", "--audition=instrument", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
+        {{"edit", "--audition=instrument", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
+        {{"browse", "--audition=instrument"}, "No MIDI port: nothing is heard; the bank is browsed as it is on disk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());

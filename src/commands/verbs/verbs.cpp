@@ -64,14 +64,18 @@ constexpr VerbOption edit_options[] = {
      [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).memory = verbs::memory_option(memory); }},
     {"no-send", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_send = true; }},
     {"audition-memory", true,
-     [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).audition_memory = std::string(memory); }}};
+     [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).audition_memory = std::string(memory); }},
+    {"audition", true, [](VerbOptions& o, std::string_view where) { given<EditOptions>(o).audition = verbs::audition_where(where); }},
+    {"audio", true, [](VerbOptions& o, std::string_view device) { given<EditOptions>(o).audio = verbs::audio_device(device); }}};
 constexpr VerbOption send_options[] = {
     {"audition", false, [](VerbOptions& o, std::string_view) { given<SendOptions>(o).audition = true; }},
     {"audition-memory", true,
      [](VerbOptions& o, std::string_view memory) { given<SendOptions>(o).audition_memory = std::string(memory); }}};
 constexpr VerbOption browse_options[] = {
     {"audition-memory", true,
-     [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }}};
+     [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }},
+    {"audition", true, [](VerbOptions& o, std::string_view where) { given<BrowseOptions>(o).audition = verbs::audition_where(where); }},
+    {"audio", true, [](VerbOptions& o, std::string_view device) { given<BrowseOptions>(o).audio = verbs::audio_device(device); }}};
 constexpr VerbOption show_options[] = {
     {"memory", true, [](VerbOptions& o, std::string_view memory) { given<ShowOptions>(o).memory = verbs::memory_option(memory); }}};
 constexpr VerbOption pull_options[] = {{"presets", false, [](VerbOptions& o, std::string_view) { given<PullOptions>(o).presets = true; }}};
@@ -128,9 +132,12 @@ constexpr Verb verb_table[] = {
      with_options<SendOptions, verbs::send_verb>, send_options, exit_status::failed, true, true},
     {"get", "get MEMORY", "download MEMORY of the instrument into the next record", with_operands<verbs::get_verb>, {},
      exit_status::failed, true},
-    {"browse", "browse [bank:B]",
+    {"browse", "browse [--audition=WHERE] [--audio=DEVICE] [bank:B]",
      "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
-     "                   on plays on the CZ-1, Enter stores it into a memory",
+     "                   on plays on the CZ-1, Enter stores it into a memory;\n"
+     "                   --audition=here plays it on this computer's sound output\n"
+     "                   (--audio, the ALSA PCM, default), instrument on the\n"
+     "                   instrument, both on both; without a MIDI port: here",
      with_options<BrowseOptions, verbs::browse_verb>, browse_options, exit_status::failed, false, true},
     {"listen", "listen", "append every tone the CZ-1 sends on its own to CZPATCH.DAT,\n"
                          "                   until Ctrl-C or q; the other models send none: refused",
@@ -142,8 +149,10 @@ constexpr Verb verb_table[] = {
     {"restore", "restore [--yes] FILE.syx", "send such an image back into the instrument, after asking;\n"
                                             "                   an image made from another model is refused",
      with_options<RestoreOptions, verbs::restore_verb>, restore_options},
-    {"edit", "edit [--no-send] N | --memory=MEMORY", "edit record N, or MEMORY of the instrument, full screen;\n"
-                                                "                   each change plays on it unless --no-send", with_options<EditOptions, verbs::edit_verb>,
+    {"edit", "edit [--no-send] [--audition=WHERE] N | --memory=MEMORY",
+     "edit record N, or MEMORY of the instrument, full screen;\n"
+     "                   each change plays on it unless --no-send; p plays it now;\n"
+     "                   --audition and --audio as for browse", with_options<EditOptions, verbs::edit_verb>,
      edit_options, exit_status::failed, true, true},
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
                                    "                   'set --list [N]' lists the items, ranges and values", with_options<SetOptions, verbs::set_verb>,
@@ -167,7 +176,7 @@ constexpr Verb verb_table[] = {
     {"play", "play [--audio=DEVICE] N|FIRST-LAST",
      "play records in turn on this computer's sound output as\n"
      "                   render makes them, with its options; --audio names the\n"
-     "                   ALSA PCM (default); Ctrl-C stops the sound",
+     "                   ALSA PCM (default); a key or Ctrl-C stops the sound",
      with_options<PlayOptions, verbs::play_verb>, play_options},
 };
 
