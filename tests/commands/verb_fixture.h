@@ -57,6 +57,7 @@ struct TestSurroundings : VerbSurroundings {
         sound.change([&](SoundRecord::Heard& heard) { heard.opened.push_back(device + " at " + std::to_string(rate)); });
         return std::make_unique<RecordedSound>(sound);
     }
+    std::unique_ptr<KeySource> stop_keys() override { return std::move(stop_keyboard); }
 
     SimCz1 cz1;
     ProbedSimMpu sim{nullptr, on_own_clock()};
@@ -64,6 +65,7 @@ struct TestSurroundings : VerbSurroundings {
     bool port_found = true;  // false: the full-screen verbs are told there is no MIDI port
     bool sound_found = false;  // true: open_sound gives an output that keeps what it is given in `sound`
     SoundRecord sound;
+    std::unique_ptr<KeySource> stop_keyboard;  // what play's stop_keys gives, once
     ScreenConsole screen_keyboard{20};
     KeySource* keyboard = nullptr;  // another keyboard instead of screen_keyboard's
     std::optional<Console> other_console;  // screen_keyboard's screen with `keyboard`
