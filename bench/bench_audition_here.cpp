@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
             const Audition audition = [&](const Tone& tone) { player.play(tone); };
             const BrowseTiming timing{};
             browse_patch_bank(machine, 0, names, 0, audition, timing, {}, "this computer's sound output",
-                              [&] { player.stop(); });
+                              {[&] { player.stop(); }, true});
             const std::optional<Clock::time_point> heard = first_after(first_samples, mutex, last_key);
             const double after = heard ? ms(*heard - last_key) : -1;
             std::printf("browse: %d repeats %d ms apart; the resting tone's first samples %.1f ms after the last key "

@@ -61,9 +61,9 @@ private:
 class BrowseView {
 public:
     BrowseView(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first, const Audition& audition,
-               BrowseTiming timing, std::string heard_in, const Hush& hush)
+               BrowseTiming timing, std::string heard_in, const HereSound& here)
         : machine_(machine), console_(machine.console), channel_(channel), names_(names), audition_(audition),
-          hush_(hush), heard_in_(std::move(heard_in)),
+          here_(here), heard_in_(std::move(heard_in)),
           model_(records_to_browse(), first, timing, Clock::now(), list_rows()) {}
 
     void say(std::string_view text) {
@@ -84,7 +84,7 @@ public:
                 if (!console_.key_waiting()) continue;
             }
             const Key key = console_.read_key();
-            if (hush_) hush_();
+            if (here_.hush) here_.hush();
             if (!take(key)) return;
         }
     }
@@ -227,7 +227,7 @@ private:
         if (is_emptied_slot(tone)) return text + "(emptied slot)";
         auto name = tone_name(tone);
         text.append(name.begin(), name.end());  // data: each byte a glyph
-        if (model_.in_edit_buffer() == index) text += "  < in the edit buffer";
+        if (model_.in_edit_buffer() == index && !here_.alone) text += "  < in the edit buffer";
         return text;
     }
 
@@ -236,7 +236,7 @@ private:
     std::int16_t channel_;
     NameTable& names_;
     const Audition& audition_;
-    const Hush& hush_;
+    const HereSound& here_;
     const std::string heard_in_;  // where a tone heard plays
     BrowseModel model_;
     QuestionScreen question_screen_{[this] { draw(); }};
@@ -248,9 +248,9 @@ private:
 
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
                        const Audition& audition, BrowseTiming timing, std::string_view first_status,
-                       std::string_view heard_in, const Hush& hush) {
+                       std::string_view heard_in, const HereSound& here) {
     BrowseView view(machine, channel, names, first, audition, timing,
-                    heard_in.empty() ? "the " + std::string(machine.model().name) + "'s edit buffer" : std::string(heard_in), hush);
+                    heard_in.empty() ? "the " + std::string(machine.model().name) + "'s edit buffer" : std::string(heard_in), here);
     view.say(first_status);
     view.run();
 }

@@ -52,7 +52,7 @@ struct BrowseView : CommandTest {
         // No rest to wait for: the keys typed ahead are the held key, and
         // their end is the rest. The rest itself is timed end to end.
         browse_patch_bank(machine, channel, names, first, audition, BrowseTiming{.rest = std::chrono::milliseconds(0)}, {}, {},
-                          hush);
+                          here);
     }
 
     // The record number whose tone this is (numbered tones only).
@@ -65,7 +65,7 @@ struct BrowseView : CommandTest {
     std::vector<int> heard;
     std::vector<std::string> screens;  // as each tone was sent
     bool instrument_silent = false;    // every audition is cut short
-    Hush hush;                         // none: the view is given none
+    HereSound here;                    // none: the view is given none
 };
 
 TEST_F(BrowseView, ShowsTheBankInTwentyFourRows) {
@@ -85,10 +85,11 @@ TEST_F(BrowseView, ShowsTheBankInTwentyFourRows) {
 // tone under the cursor too: how many tones were heard at each cut.
 TEST_F(BrowseView, EveryKeyCutsTheSoundOffAtOnce) {
     std::vector<std::size_t> cut_after;
-    hush = [&] { cut_after.push_back(heard.size()); };
+    here = {[&] { cut_after.push_back(heard.size()); }, true};
     browse({Keys{}.press(Key::down, 2)});
     EXPECT_EQ(heard, std::vector<int>{3});
     EXPECT_EQ(cut_after, (std::vector<std::size_t>{0, 0, 1})) << "the two moves, then q after the tone";
+    EXPECT_EQ(console.row(5), ">     3     1  TONE 3") << "played here alone, no record is in the edit buffer";
 }
 
 // A taller window shows more records, the status and help rows below them

@@ -57,6 +57,7 @@ TEST(AuditionHereEndToEnd, BrowsePlaysTheRecordTheCursorRestsOnIntoTheSoundDevic
     Terminal terminal(run);
     ASSERT_TRUE(terminal.wait_for_text("in this computer's sound output.")) << terminal.screen();
     EXPECT_THAT(terminal.row(23), HasSubstr("Playing record 1 ")) << terminal.screen();
+    EXPECT_EQ(terminal.row(3).find("edit buffer"), std::string::npos) << "nothing is in the edit buffer\n" << terminal.screen();
 
     // The first second of the tone reaches the device, as the engine renders it.
     const std::vector<std::int16_t> first = audition_sound(SimCz1::generated_tone(0));

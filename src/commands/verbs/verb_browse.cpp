@@ -45,7 +45,7 @@ int browse_verb(const BrowseOptions& options, const Arguments& arguments, VerbSu
                 hearing.hear(tone, [&](const Tone& heard) { audition_tone(machine, channel.index(), heard, hearing.place, names); });
             };
         browse_patch_bank(machine, channel.index(), names, first, audition, {}, hearing.status, hearing.heard_in,
-                          [&] { hearing.hush(); });
+                          {[&] { hearing.hush(); }, !hearing.place.heard()});
     } catch (...) {
         surroundings.leave_full_screen();  // so that the failure is seen
         throw;
