@@ -6,31 +6,29 @@
 
 namespace czlib {
 
-bool play_in_blocks(synth::Performance& performance, SoundOutput& output, std::int64_t most,
-                    const std::function<bool()>& stopped) {
+std::optional<std::int64_t> play_in_blocks(synth::Performance& performance, SoundOutput& output, const Streaming& streaming,
+                                           const std::function<bool()>& stopped) {
+    synth::Resampler resampler(synth::chip_rate, streaming.rate);
     std::vector<std::int16_t> block(sound_block);
-    while (!performance.finished() && performance.position() < most) {
+    std::int64_t played = 0;
+    while (played < streaming.most && (streaming.to_most || !performance.finished())) {
         if (stopped()) {
             output.drop();
-            return false;
+            return std::nullopt;
         }
-        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(block.size(), most - performance.position()));
-        const std::size_t rendered = performance.render(std::span(block).first(wanted));
-        if (rendered == 0) break;
-        output.play(std::span(block).first(rendered));
-    }
-    return true;
-}
-
-bool play_samples_in_blocks(std::span<const std::int16_t> samples, SoundOutput& output, const std::function<bool()>& stopped) {
-    for (std::size_t at = 0; at < samples.size(); at += sound_block) {
-        if (stopped()) {
-            output.drop();
-            return false;
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(block.size(), streaming.most - played));
+        std::size_t made = performance.render(std::span(block).first(wanted));
+        if (streaming.to_most) {
+            std::fill(block.begin() + static_cast<std::ptrdiff_t>(made), block.begin() + static_cast<std::ptrdiff_t>(wanted), 0);
+            made = wanted;
         }
-        output.play(samples.subspan(at, std::min(sound_block, samples.size() - at)));
+        if (made == 0) break;
+        played += static_cast<std::int64_t>(made);
+        const bool last = played >= streaming.most || (!streaming.to_most && performance.finished());
+        const std::vector<std::int16_t> out = resampler.resample(std::span(block).first(made), last);
+        if (!out.empty()) output.play(out);
     }
-    return true;
+    return played;
 }
 
 SoundPlayer::SoundPlayer(std::unique_ptr<SoundOutput> output, synth::Rules rules)
@@ -84,7 +82,7 @@ void SoundPlayer::run() {
             output_->drop();
             if (tone) {
                 synth::Performance performance(*tone, {{audition_note, audition_velocity, 0, audition_hold}}, {440.0, rules_});
-                play_in_blocks(performance, *output_, audition_most, [&] { return asks_ != handled; });
+                play_in_blocks(performance, *output_, {audition_most}, [&] { return asks_ != handled; });
             }
         } catch (const SoundError& error) {
             failure = error.what();

@@ -18,6 +18,7 @@
 #include "core/sound_output.h"
 #include "core/tone.h"
 #include "synth/engine.h"
+#include "synth/wav.h"
 
 namespace czlib {
 
@@ -43,15 +44,19 @@ inline constexpr std::int64_t audition_most = 10 * synth::chip_rate;
 // noticed within a block.
 inline constexpr std::size_t sound_block = synth::chip_rate / 100;
 
-// Renders `performance` block by block into `output`, at most `most`
-// samples, until it is finished or `stopped` says so before a block; then
-// whatever is queued is dropped, unheard. Returns false when stopped. Throws
-// SoundError.
-bool play_in_blocks(synth::Performance& performance, SoundOutput& output, std::int64_t most,
-                    const std::function<bool()>& stopped);
+// How much of a performance is played, and at what rate.
+struct Streaming {
+    std::int64_t most = 0;        // the most samples at 40 kHz
+    bool to_most = false;         // all of them: silence after the sound has died away
+    int rate = synth::chip_rate;  // the output's, resampled block by block
+};
 
-// The same for samples made already (at the output's rate).
-bool play_samples_in_blocks(std::span<const std::int16_t> samples, SoundOutput& output, const std::function<bool()>& stopped);
+// Renders `performance` block by block into `output` as `streaming` says,
+// until it is finished or `stopped` says so before a block; then whatever is
+// queued is dropped, unheard. Returns the samples played at 40 kHz, none when
+// stopped. Throws SoundError.
+std::optional<std::int64_t> play_in_blocks(synth::Performance& performance, SoundOutput& output, const Streaming& streaming,
+                                           const std::function<bool()>& stopped);
 
 // The TonePlayer on a thread of its own over `output` (opened at the chip's
 // rate), playing by `rules`.

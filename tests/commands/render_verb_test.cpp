@@ -177,6 +177,16 @@ TEST_F(RenderVerb, PlayStreamsWhatRenderWritesAndAKeyStopsItAtOnce) {
     EXPECT_TRUE(heard.finished);
     EXPECT_THAT(out(), HasSubstr("Record 1 (INITIAL) on default: 1."));
 
+    ASSERT_EQ(run({"render", "1", "--rate=44100", "--length=1.5", "-o", "other.wav"}), 0) << err();
+    const Bytes other = file_bytes("other.wav");
+    prepare = [](testing::TestSurroundings& s) { s.sound_found = true; };
+    ASSERT_EQ(run({"play", "1", "--rate=44100", "--length=1.5"}), 0) << err();
+    heard = surroundings->sound.heard();
+    ASSERT_EQ(heard.samples.size(), (other.size() - 44) / 2) << "another rate is streamed too";
+    for (std::size_t i = 0; i < heard.samples.size(); ++i)
+        ASSERT_EQ(heard.samples[i], static_cast<std::int16_t>(little(other, 44 + 2 * i, 2))) << i;
+    EXPECT_EQ(heard.opened, std::vector<std::string>{"default at 44100"});
+
     prepare = [](testing::TestSurroundings& s) {
         s.sound_found = true;
         s.stop_keyboard = std::make_unique<KeyAfter>(5);

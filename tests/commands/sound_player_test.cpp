@@ -28,7 +28,8 @@ TEST(PlayInBlocks, HandsOnWhatRenderMakesAndDropsTheQueueWhenStopped) {
     SoundRecord record;
     RecordedSound output(record);
     synth::Performance whole = audition_of(tone);
-    EXPECT_TRUE(play_in_blocks(whole, output, audition_most, [] { return false; }));
+    EXPECT_EQ(play_in_blocks(whole, output, {audition_most}, [] { return false; }),
+              static_cast<std::int64_t>(rendered(tone).size()));
     EXPECT_EQ(record.heard().samples, rendered(tone));
     EXPECT_TRUE(record.heard().drops.empty()) << "a tone played out is left to be heard";
 
@@ -36,10 +37,20 @@ TEST(PlayInBlocks, HandsOnWhatRenderMakesAndDropsTheQueueWhenStopped) {
     RecordedSound stopped_output(stopped_record);
     synth::Performance cut = audition_of(tone);
     int asked = 0;
-    EXPECT_FALSE(play_in_blocks(cut, stopped_output, audition_most, [&] { return ++asked > 3; }));
+    EXPECT_FALSE(play_in_blocks(cut, stopped_output, {audition_most}, [&] { return ++asked > 3; }));
     EXPECT_EQ(stopped_record.heard().samples.size(), 3 * sound_block);
     EXPECT_EQ(stopped_record.heard().drops, std::vector<std::size_t>{3 * sound_block}) << "what is queued is dropped";
     EXPECT_EQ(sound_block, 400u) << "10 ms at 40 kHz: a stop is heard within that";
+
+    // At another rate, and to the most samples asked for: the whole sound
+    // resampled, silence after it.
+    SoundRecord resampled_record;
+    RecordedSound resampled_output(resampled_record);
+    synth::Performance padded = audition_of(tone);
+    std::vector<std::int16_t> whole_sound = rendered(tone);
+    whole_sound.resize(static_cast<std::size_t>(audition_most), 0);
+    EXPECT_EQ(play_in_blocks(padded, resampled_output, {audition_most, true, 22050}, [] { return false; }), audition_most);
+    EXPECT_EQ(resampled_record.heard().samples, synth::resampled(whole_sound, synth::chip_rate, 22050));
 }
 
 TEST(SoundPlayer, EachToneStartsAfterWhatWasQueuedIsDroppedAndAStopDropsTheRest) {

@@ -354,26 +354,13 @@ int play_verb(const PlayOptions& options, const Arguments& operands, VerbSurroun
     bool played_out = true;
     for (const auto& [record, tone] : tones) {
         out << "Record " << record.number() << " (" << printable_name(tone) << ") on " << options.audio << ": " << std::flush;
-        std::int64_t chip_samples = 0, clipped_here = 0;
-        if (options.sound.rate == synth::chip_rate) {
-            // Rendered block by block as it is heard.
-            Played played = performance_of(tone, options.sound, rules);
-            played_out = play_in_blocks(played.performance, *output, played.most, stopped);
-            chip_samples = played.performance.position();
-            if (played_out && options.sound.length) {
-                const std::vector<std::int16_t> silence(static_cast<std::size_t>(played.most - chip_samples));
-                played_out = play_samples_in_blocks(silence, *output, stopped);
-                chip_samples = played.most;
-            }
-            clipped_here = played.performance.clipped();
-        } else {
-            // Another rate is made from the whole sound at 40 kHz, then played in blocks.
-            const Sound sound = sound_of(tone, options.sound, rules);
-            played_out = play_samples_in_blocks(sound.samples, *output, stopped);
-            chip_samples = sound.chip_samples;
-            clipped_here = sound.clipped;
-        }
-        out << (played_out ? seconds_text(chip_samples) + "." : "stopped.") << "\n" << std::flush;
+        // Rendered block by block as it is heard, and resampled so.
+        Played played = performance_of(tone, options.sound, rules);
+        const std::optional<std::int64_t> chip_samples = play_in_blocks(
+            played.performance, *output, {played.most, options.sound.length.has_value(), options.sound.rate}, stopped);
+        played_out = chip_samples.has_value();
+        const std::int64_t clipped_here = played.performance.clipped();
+        out << (played_out ? seconds_text(*chip_samples) + "." : "stopped.") << "\n" << std::flush;
         if (clipped_here) {
             clipped.push_back(record);
             clipped_samples += clipped_here;
