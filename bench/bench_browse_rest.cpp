@@ -28,38 +28,13 @@
 #include "support/test_writer.h"
 
 #include "bench_bounds.h"
+#include "keys_on_time.h"
 
 namespace {
 
 using namespace czlib;
 using Clock = std::chrono::steady_clock;
-
-// Keys that come at set times, as a held key's repeats do; waits sleep in poll.
-class KeysOnTime : public KeySource {
-public:
-    void at(Clock::time_point when, int code) { keys_.push_back({when, Key{code}}); }
-
-    Key read_key() override {
-        if (keys_.empty()) throw InputEnded("no more keys");
-        while (!key_waiting()) wait_for_key_or({}, -1);
-        Key key = keys_.front().key;
-        keys_.pop_front();
-        return key;
-    }
-    bool key_waiting() override { return !keys_.empty() && keys_.front().when <= Clock::now(); }
-    void wait_for_key_or(std::span<pollfd> fds, int timeout_ms) override {
-        int until_key = keys_.empty() ? -1 : poll_timeout_until(keys_.front().when);
-        int limit = timeout_ms < 0 ? until_key : until_key < 0 ? timeout_ms : std::min(timeout_ms, until_key);
-        if (::poll(fds.data(), fds.size(), limit) < 0) throw InputEnded("poll failed");
-    }
-
-private:
-    struct Timed {
-        Clock::time_point when;
-        Key key;
-    };
-    std::deque<Timed> keys_;
-};
+using bench::KeysOnTime;
 
 double cpu_seconds() {
     rusage usage{};

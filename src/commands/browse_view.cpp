@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "core/console.h"
 #include "core/errors.h"
+#include "core/sound_output.h"
 #include "link/transfer.h"
 #include "store/names_file.h"
 #include "store/patch_bank.h"
@@ -61,9 +62,9 @@ private:
 class BrowseView {
 public:
     BrowseView(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first, const Audition& audition,
-               BrowseTiming timing, std::string heard_in, bool keep_replaced)
+               BrowseTiming timing, std::string heard_in, bool keep_replaced, const HereSound& here)
         : machine_(machine), console_(machine.console), channel_(channel), names_(names), audition_(audition),
-          heard_in_(std::move(heard_in)),
+          here_(here), heard_in_(std::move(heard_in)),
           replaced_(machine, channel, [this] { return lock_for_change(question_, patch_file); }, keep_replaced),
           model_(records_to_browse(), first, timing, Clock::now(), list_rows()) {}
 
@@ -84,7 +85,9 @@ public:
                 console_.wait_for_key_or({}, poll_timeout_until(audition_ ? model_.wake_at() : std::nullopt));
                 if (!console_.key_waiting()) continue;
             }
-            if (!take(console_.read_key())) return;
+            const Key key = console_.read_key();
+            if (here_.hush) here_.hush();
+            if (!take(key)) return;
         }
     }
 
@@ -131,6 +134,8 @@ private:
             model_.heard(heard_in_);
         } catch (const TransferCut& cut) {
             model_.not_heard(transfer_cut_text(cut));
+        } catch (const SoundError& failure) {
+            model_.not_heard(failure.what());
         }
     }
 
@@ -237,7 +242,7 @@ private:
         if (is_emptied_slot(tone)) return text + "(emptied slot)";
         auto name = tone_name(tone);
         text.append(name.begin(), name.end());  // data: each byte a glyph
-        if (model_.in_edit_buffer() == index) text += "  < in the edit buffer";
+        if (model_.in_edit_buffer() == index && !here_.alone) text += "  < in the edit buffer";
         return text;
     }
 
@@ -246,6 +251,7 @@ private:
     std::int16_t channel_;
     NameTable& names_;
     const Audition& audition_;
+    const HereSound& here_;
     const std::string heard_in_;  // where a tone heard plays
     ReplacedTones replaced_;     // what the memories held before a store
     BrowseModel model_;
@@ -258,10 +264,10 @@ private:
 
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
                        const Audition& audition, BrowseTiming timing, std::string_view first_status,
-                       std::string_view heard_in, bool keep_replaced) {
+                       std::string_view heard_in, bool keep_replaced, const HereSound& here) {
     BrowseView view(machine, channel, names, first, audition, timing,
                     heard_in.empty() ? "the " + std::string(machine.model().name) + "'s edit buffer" : std::string(heard_in),
-                    keep_replaced);
+                    keep_replaced, here);
     view.say(first_status);
     view.run();
 }

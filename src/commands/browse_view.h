@@ -16,6 +16,11 @@ namespace czlib {
 // Plays a tone for the listener without keeping it (the edit buffer). Throws
 // TransferCut when it did not get through. None: nothing is heard.
 using Audition = std::function<void(const Tone&)>;
+// The sound of this computer, for a view whose tones play there.
+struct HereSound {
+    std::function<void()> hush;  // cuts it off at once; called before each key is taken
+    bool alone = false;          // the tones play here alone: no record is ever in the edit buffer
+};
 
 // Runs the view over every record of CZPATCH.DAT, the cursor first on
 // record index `first` (from 0), until q. Memories are stored with
@@ -28,6 +33,6 @@ using Audition = std::function<void(const Tone&)>;
 // `keep_replaced` is false, and then asks first.
 void browse_patch_bank(Machine& machine, std::int16_t channel, NameTable& names, std::uint64_t first,
                        const Audition& audition, BrowseTiming timing = {}, std::string_view first_status = {},
-                       std::string_view heard_in = {}, bool keep_replaced = true);
+                       std::string_view heard_in = {}, bool keep_replaced = true, const HereSound& here = {});
 
 }  // namespace czlib

@@ -24,6 +24,9 @@ public:
     virtual void play(std::span<const std::int16_t> samples) = 0;
     // Waits until everything queued has been heard. Throws SoundError.
     virtual void finish() = 0;
+    // Stops at once: what is queued is not heard; what is played next starts
+    // afresh. Throws SoundError.
+    virtual void drop() = 0;
 };
 
 }  // namespace czlib

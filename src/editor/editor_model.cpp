@@ -29,6 +29,7 @@ std::vector<std::string> editor_key_help(const cz::ModelInfo& instrument) {
         "u, Ctrl-R        undo, redo (the whole session)",
         "c                compare with the tone as it was, and back",
         "m                sending to the edit buffer on or off",
+        "p                play the tone now",
         "w                write into the record it came from",
         "W                write into a new record",
         "s                send to a memory of the " + std::string(instrument.name),
@@ -106,6 +107,7 @@ EditorRequest EditorModel::press_editing(Key key) {
         }
         return {Kind::write_record};
     case 'W': return {Kind::write_new_record};
+    case 'p': return {Kind::play};
     case 's':
         entry_ = Entry::memory;
         typed_.clear();

@@ -35,7 +35,7 @@ struct EditorSetup {
 
 // What the caller is to do after a key.
 struct EditorRequest {
-    enum class Kind { none, write_record, write_new_record, send_to_memory, leave };
+    enum class Kind { none, write_record, write_new_record, send_to_memory, play, leave };
     Kind kind = Kind::none;
     int memory = 0;  // send_to_memory: the location pp (on the CZ-1 the memory 0-63)
 };

@@ -36,6 +36,9 @@ bool carry_out(EditorModel& model, const EditorRequest& request, const EditorAct
         switch (request.kind) {
         case Kind::none: return true;
         case Kind::leave: return false;
+        case Kind::play:
+            if (actions.hear) actions.hear(model.shown());
+            return true;
         case Kind::write_record: model.written(actions.write(model.tone(), model.record(), model.stored())); return true;
         case Kind::write_new_record: model.written(actions.write(model.tone(), std::nullopt, model.stored())); return true;
         case Kind::send_to_memory:
@@ -74,6 +77,7 @@ void run_editor(Console& console, EditorModel& model, const EditorActions& actio
             throw;
         }
         if (!key) continue;
+        if (actions.hush) actions.hush();
         const EditorRequest request = model.press(*key, Clock::now());
         if (!carry_out(model, request, actions)) return;
     }

@@ -15,7 +15,7 @@ namespace czlib {
 // The world beyond the screen. Each may throw Error; the editor then shows
 // the message and goes on with the tone unchanged.
 struct EditorActions {
-    // Lets the instrument play `tone` (its edit buffer).
+    // Lets the instrument play `tone` (its edit buffer), or this computer.
     std::function<void(const Tone& tone)> hear;
     // Writes `tone` into record `record`, which holds `stored` as far as the
     // editor knows, or into a new record when none, after the bank's backup;
@@ -24,6 +24,8 @@ struct EditorActions {
     // Stores `tone` into memory `location` (0-63) and names it there; returns
     // what the editor adds to say of it (a tone kept), or nothing.
     std::function<std::string(const Tone& tone, int location)> send_to_memory;
+    // Cuts off the sound of this computer at once, before each key is taken.
+    std::function<void()> hush = {};
 };
 
 // Runs the editor until the user leaves. Throws what the console throws on

@@ -83,6 +83,7 @@ public:
     FileSteps& file_steps() override { return steps_; }
     bool has_midi_port() const override { return port_ && !is_no_midi_port(*port_); }
     std::unique_ptr<SoundOutput> open_sound(const std::string& device, int rate) override { return open_alsa_pcm(device, rate); }
+    std::unique_ptr<KeySource> stop_keys() override { return std::make_unique<StdinKeyboard>(); }
 
 private:
     void open_port(PortUse use = PortUse::needed) {

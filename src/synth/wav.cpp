@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string_view>
 
@@ -41,40 +42,61 @@ std::vector<std::uint8_t> wav_file(std::span<const std::int16_t> samples, int ra
     return out;
 }
 
-std::vector<std::int16_t> resampled(std::span<const std::int16_t> samples, int from, int to) {
-    if (from == to || samples.empty()) return {samples.begin(), samples.end()};
+Resampler::Resampler(int from, int to) : from_(from), to_(to) {
+    if (from == to) return;
     // The cut-off in cycles per input sample, and the kernel's half width in input samples.
     const double cutoff = 0.5 * std::min(1.0, double(to) / from) * passed;
-    const double half_width = zero_crossings / (2 * cutoff);
+    half_width_ = zero_crossings / (2 * cutoff);
     // A Blackman-windowed sinc, tabulated from its centre outwards.
-    std::vector<double> kernel(static_cast<std::size_t>(std::ceil(half_width * table_steps)) + 2);
-    for (std::size_t i = 0; i < kernel.size(); ++i) {
+    kernel_.resize(static_cast<std::size_t>(std::ceil(half_width_ * table_steps)) + 2);
+    for (std::size_t i = 0; i < kernel_.size(); ++i) {
         const double t = double(i) / table_steps;
-        const double u = std::min(1.0, t / half_width);
+        const double u = std::min(1.0, t / half_width_);
         const double window = 0.42 + 0.5 * std::cos(std::numbers::pi * u) + 0.08 * std::cos(2 * std::numbers::pi * u);
         const double arg = 2 * cutoff * t;
-        kernel[i] = 2 * cutoff * (arg == 0 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg)) * window;
+        kernel_[i] = 2 * cutoff * (arg == 0 ? 1.0 : std::sin(std::numbers::pi * arg) / (std::numbers::pi * arg)) * window;
     }
-    const auto tap = [&](double distance) {
-        const double at = std::abs(distance) * table_steps;
-        const std::size_t i = static_cast<std::size_t>(at);
-        if (i + 1 >= kernel.size()) return 0.0;
-        const double fraction = at - double(i);
-        return kernel[i] + (kernel[i + 1] - kernel[i]) * fraction;
-    };
+}
 
-    const std::int64_t count = static_cast<std::int64_t>(samples.size());
-    const std::int64_t made = (count * to + from - 1) / from;
-    std::vector<std::int16_t> out(static_cast<std::size_t>(made));
-    for (std::int64_t n = 0; n < made; ++n) {
-        const double centre = double(n) * from / to;
-        const std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(centre - half_width)));
-        const std::int64_t last = std::min<std::int64_t>(count - 1, static_cast<std::int64_t>(std::floor(centre + half_width)));
+double Resampler::tap(double distance) const {
+    const double at = std::abs(distance) * table_steps;
+    const std::size_t i = static_cast<std::size_t>(at);
+    if (i + 1 >= kernel_.size()) return 0.0;
+    const double fraction = at - double(i);
+    return kernel_[i] + (kernel_[i + 1] - kernel_[i]) * fraction;
+}
+
+std::vector<std::int16_t> Resampler::resample(std::span<const std::int16_t> samples, bool last) {
+    if (from_ == to_) return {samples.begin(), samples.end()};
+    kept_.insert(kept_.end(), samples.begin(), samples.end());
+    taken_ += static_cast<std::int64_t>(samples.size());
+    // Every output sample is made once all its inputs have come; the last
+    // block makes the rest, as far as the input reaches.
+    const std::int64_t made = last ? (taken_ * to_ + from_ - 1) / from_ : std::numeric_limits<std::int64_t>::max();
+    std::vector<std::int16_t> out;
+    for (; made_ < made; ++made_) {
+        const double centre = double(made_) * from_ / to_;
+        const auto reach = static_cast<std::int64_t>(std::floor(centre + half_width_));
+        if (!last && reach >= taken_) break;
+        const std::int64_t first = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(centre - half_width_)));
+        const std::int64_t end = std::min<std::int64_t>(taken_ - 1, reach);
         double sum = 0;
-        for (std::int64_t k = first; k <= last; ++k) sum += samples[static_cast<std::size_t>(k)] * tap(centre - double(k));
-        out[static_cast<std::size_t>(n)] = static_cast<std::int16_t>(std::clamp(std::lround(sum), -32768L, 32767L));
+        for (std::int64_t k = first; k <= end; ++k) sum += kept_[static_cast<std::size_t>(k - dropped_)] * tap(centre - double(k));
+        out.push_back(static_cast<std::int16_t>(std::clamp(std::lround(sum), -32768L, 32767L)));
+    }
+    // What no later output sample reaches is let go: the memory stays that of the kernel.
+    const double next_centre = double(made_) * from_ / to_;
+    const std::int64_t needed = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(next_centre - half_width_)));
+    if (needed > dropped_) {
+        const std::int64_t gone = std::min<std::int64_t>(needed, taken_) - dropped_;
+        kept_.erase(kept_.begin(), kept_.begin() + gone);
+        dropped_ += gone;
     }
     return out;
+}
+
+std::vector<std::int16_t> resampled(std::span<const std::int16_t> samples, int from, int to) {
+    return Resampler(from, to).resample(samples, true);
 }
 
 }  // namespace czlib::synth

@@ -31,6 +31,7 @@ struct AuditionVerbs : Verbs {
                      bool on_a_terminal = false) {
         prepare = [=, this](TestSurroundings& s) {
             s.input_terminal = on_a_terminal;
+            s.sound_found = sound_found;
             s.keyboard = &patient;
             patient.let_short_waits_pass();  // the cursor comes to rest
             patient.type(typed);
@@ -43,17 +44,34 @@ struct AuditionVerbs : Verbs {
     std::string screen() const { return surroundings->screen_keyboard.text(); }
 
     ScriptedKeys patient{1000};
+    bool sound_found = false;  // this computer has a sound output
     Tone user_96{}, user_97{};
 };
 
 TEST_F(AuditionVerbs, BrowseAndEditSayTheCz230sHasNoEditBufferAndSendNothing) {
-    for (const std::vector<std::string>& line : {std::vector<std::string>{"browse"}, std::vector<std::string>{"edit", "2"}}) {
+    for (const std::vector<std::string>& line : {std::vector<std::string>{"browse", "--audition=instrument"},
+                                                 std::vector<std::string>{"edit", "2", "--audition=instrument"}}) {
         SCOPED_TRACE(line.front());
         EXPECT_EQ(run_pressing(line, "", "q"), exit_status::done) << err();
         EXPECT_THAT(screen(), HasSubstr("The CZ-230S has no edit buffer: nothing heard; --audition-memory=N plays in N"));
         EXPECT_EQ(surroundings->cz1.memory(0x60), user_96);
         EXPECT_EQ(surroundings->cz1.counts().uploads, 0);
         EXPECT_TRUE(surroundings->sim.record().sent.empty());
+    }
+}
+
+// Here the tones play on this computer, and no memory is touched.
+TEST_F(AuditionVerbs, BrowseAndEditPlayHereWithoutAMemoryGivenUp) {
+    for (const std::vector<std::string>& line : {std::vector<std::string>{"browse"}, std::vector<std::string>{"edit", "2"}}) {
+        SCOPED_TRACE(line.front());
+        sound_found = true;
+        EXPECT_EQ(run_pressing(line, "", "q"), exit_status::done) << err();
+        // Said once, until browse says what plays.
+        EXPECT_THAT(screen(), HasSubstr(line.front() == "browse" ? "Playing record 1 (TONE 1) in this computer's sound output."
+                                                                 : "The CZ-230S has no edit buffer: the tones play on this computer"));
+        EXPECT_EQ(surroundings->sound.heard().opened, std::vector<std::string>{"default at 40000"});
+        EXPECT_EQ(surroundings->cz1.memory(0x60), user_96);
+        EXPECT_EQ(surroundings->cz1.counts().uploads, 0);
     }
 }
 

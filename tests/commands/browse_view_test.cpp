@@ -52,7 +52,7 @@ struct BrowseView : CommandTest {
         // No rest to wait for: the keys typed ahead are the held key, and
         // their end is the rest. The rest itself is timed end to end.
         browse_patch_bank(machine, channel, names, first, audition, BrowseTiming{.rest = std::chrono::milliseconds(0)}, {}, {},
-                          keep_replaced);
+                          keep_replaced, here);
     }
 
     // The record number whose tone this is (numbered tones only).
@@ -66,6 +66,7 @@ struct BrowseView : CommandTest {
     std::vector<std::string> screens;  // as each tone was sent
     bool instrument_silent = false;    // every audition is cut short
     bool keep_replaced = true;         // false: --no-keep, and a store asks first
+    HereSound here;                    // none: the view is given none
 };
 
 TEST_F(BrowseView, ShowsTheBankInTwentyFourRows) {
@@ -79,6 +80,17 @@ TEST_F(BrowseView, ShowsTheBankInTwentyFourRows) {
     EXPECT_EQ(console.row(24), "Arrows PgUp PgDn Home End move  A-Z jump  / search  Enter store  q leave");
     EXPECT_EQ(console.row(25), "") << "row 25 stays unused, for a terminal of 24 rows";
     EXPECT_THAT(screens.at(0), HasSubstr("Sending record 3 (TONE 3) to the edit buffer..."));
+}
+
+// Every key cuts off the sound of this computer before it is taken, the
+// tone under the cursor too: how many tones were heard at each cut.
+TEST_F(BrowseView, EveryKeyCutsTheSoundOffAtOnce) {
+    std::vector<std::size_t> cut_after;
+    here = {[&] { cut_after.push_back(heard.size()); }, true};
+    browse({Keys{}.press(Key::down, 2)});
+    EXPECT_EQ(heard, std::vector<int>{3});
+    EXPECT_EQ(cut_after, (std::vector<std::size_t>{0, 0, 1})) << "the two moves, then q after the tone";
+    EXPECT_EQ(console.row(5), ">     3     1  TONE 3") << "played here alone, no record is in the edit buffer";
 }
 
 // A taller window shows more records, the status and help rows below them

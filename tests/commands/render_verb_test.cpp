@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <poll.h>
 
 #include "commands/verb_fixture.h"
 #include "params/tables.h"
@@ -142,6 +143,60 @@ TEST_F(RenderVerb, PlayWithoutASoundOutputSaysWhatItTriedAndThatRenderWritesAFil
     EXPECT_THAT(err(), HasSubstr("czlib play: there is no sound output 'hw:9,0' here; czlib render writes a WAV"));
     EXPECT_EQ(run({"play", "1", "--audio="}), 2);
     EXPECT_EQ(run({"play", "1", "-o", "x.wav"}), 2);  // render's -o is not play's
+}
+
+// A key that comes once play has asked `asks` times whether one is waiting.
+class KeyAfter : public KeySource {
+public:
+    explicit KeyAfter(int asks) : asks_(asks) {}
+    Key read_key() override { return Key{'x'}; }
+    bool key_waiting() override { return --asks_ < 0; }
+    void wait_for_key_or(std::span<pollfd>, int) override {}
+
+private:
+    int asks_;
+};
+
+// play hands the sound on block by block as it renders it, the same samples
+// render writes; a key cuts it off at once, dropping what is queued, and
+// the records after it are not played.
+TEST_F(RenderVerb, PlayStreamsWhatRenderWritesAndAKeyStopsItAtOnce) {
+    ASSERT_EQ(run({"render", "1", "-o", "one.wav"}), 0) << err();
+    const Bytes file = file_bytes("one.wav");
+    std::vector<std::int16_t> rendered((file.size() - 44) / 2);
+    for (std::size_t i = 0; i < rendered.size(); ++i) rendered[i] = static_cast<std::int16_t>(little(file, 44 + 2 * i, 2));
+
+    prepare = [](testing::TestSurroundings& s) {
+        s.sound_found = true;
+        s.stop_keyboard = std::make_unique<KeyAfter>(1000);
+    };
+    ASSERT_EQ(run({"play", "1"}), 0) << err();
+    testing::SoundRecord::Heard heard = surroundings->sound.heard();
+    EXPECT_EQ(heard.samples, rendered);
+    EXPECT_TRUE(heard.drops.empty());
+    EXPECT_TRUE(heard.finished);
+    EXPECT_THAT(out(), HasSubstr("Record 1 (INITIAL) on default: 1."));
+
+    ASSERT_EQ(run({"render", "1", "--rate=44100", "--length=1.5", "-o", "other.wav"}), 0) << err();
+    const Bytes other = file_bytes("other.wav");
+    prepare = [](testing::TestSurroundings& s) { s.sound_found = true; };
+    ASSERT_EQ(run({"play", "1", "--rate=44100", "--length=1.5"}), 0) << err();
+    heard = surroundings->sound.heard();
+    ASSERT_EQ(heard.samples.size(), (other.size() - 44) / 2) << "another rate is streamed too";
+    for (std::size_t i = 0; i < heard.samples.size(); ++i)
+        ASSERT_EQ(heard.samples[i], static_cast<std::int16_t>(little(other, 44 + 2 * i, 2))) << i;
+    EXPECT_EQ(heard.opened, std::vector<std::string>{"default at 44100"});
+
+    prepare = [](testing::TestSurroundings& s) {
+        s.sound_found = true;
+        s.stop_keyboard = std::make_unique<KeyAfter>(5);
+    };
+    ASSERT_EQ(run({"play", "1-3"}), 0) << err();
+    heard = surroundings->sound.heard();
+    EXPECT_EQ(heard.samples, std::vector<std::int16_t>(rendered.begin(), rendered.begin() + 5 * 400)) << "five blocks of 10 ms";
+    EXPECT_EQ(heard.drops, std::vector<std::size_t>{5 * 400});
+    EXPECT_FALSE(heard.finished) << "nothing waits for what was dropped";
+    EXPECT_EQ(out(), "Record 1 (INITIAL) on default: stopped.\n1 emptied slot left out.\n");
 }
 
 TEST(RenderCommandLine, TheShortFormOfOutputReachesTheVerb) {

@@ -18,6 +18,7 @@
 #include "sim/sim_cz1.h"
 #include "store/patch_bank.h"
 #include "support/probed_sim_mpu.h"
+#include "support/recorded_sound.h"
 #include "support/screen_console.h"
 #include "support/temp_dir.h"
 
@@ -52,11 +53,20 @@ struct TestSurroundings : VerbSurroundings {
     Machine connect_full_screen(PortUse) override { return connect(); }
     FileSteps& file_steps() override { return steps ? *steps : plain_file_steps(); }
     bool has_midi_port() const override { return port_found; }
+    std::unique_ptr<SoundOutput> open_sound(const std::string& device, int rate) override {
+        if (!sound_found) return VerbSurroundings::open_sound(device, rate);
+        sound.change([&](SoundRecord::Heard& heard) { heard.opened.push_back(device + " at " + std::to_string(rate)); });
+        return std::make_unique<RecordedSound>(sound);
+    }
+    std::unique_ptr<KeySource> stop_keys() override { return std::move(stop_keyboard); }
 
     SimCz1 cz1;
     ProbedSimMpu sim{nullptr, on_own_clock()};
     bool input_terminal = false;  // true: a person can be asked on standard input
     bool port_found = true;  // false: the full-screen verbs are told there is no MIDI port
+    bool sound_found = false;  // true: open_sound gives an output that keeps what it is given in `sound`
+    SoundRecord sound;
+    std::unique_ptr<KeySource> stop_keyboard;  // what play's stop_keys gives, once
     ScreenConsole screen_keyboard{20};
     KeySource* keyboard = nullptr;  // another keyboard instead of screen_keyboard's
     std::optional<Console> other_console;  // screen_keyboard's screen with `keyboard`

@@ -127,26 +127,36 @@ TEST_F(Verbs, UsageErrorsExitWithTwoAndTouchNothing) {
 // --- import -----------------------------------------------------------------
 
 // Without a MIDI port edit and browse work on the bank: nothing goes to the
-// instrument, and the status row says why nothing is heard.
-TEST_F(Verbs, EditAndBrowseWithoutAMidiPortSendNothingAndSaySo) {
+// instrument, the tones play on this computer, and the status row says so
+// once, or why nothing is heard.
+TEST_F(Verbs, EditAndBrowseWithoutAMidiPortPlayHereAndSaySo) {
     put_file(patch_file, bank_file_bytes(3));
     struct Case {
         std::vector<std::string> line;
+        bool sound_found;
         std::string said;
     };
     const Case cases[] = {
-        {{"edit", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
-        {{"browse"}, "No MIDI port: nothing is heard; the bank is browsed as it is on disk"},
+        {{"edit", "2", "--audition=instrument"}, true, "No MIDI port: nothing is heard; W writes the tone into the bank"},
+        {{"browse", "--audition=instrument"}, true, "No MIDI port: nothing is heard; the bank is browsed as it is on disk"},
+        {{"edit", "2"}, true, "No MIDI port: the tones play on this computer's sound output"},
+        {{"browse"}, true, "No MIDI port: the tones play on this computer's sound output"},
+        {{"browse", "--audition=both"}, true, "No MIDI port: the tones play on this computer's sound output"},
+        {{"browse"}, false, "No MIDI port, and there is no sound output 'default' here: nothing is heard"},
+        {{"edit", "2", "--audition=here", "--audio=hw:9,0"}, false, "there is no sound output 'hw:9,0' here: nothing is heard"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line.front());
+        SCOPED_TRACE(c.line.front() + " " + (c.line.size() > 1 ? c.line.back() : ""));
         std::string screen;
         prepare = [&](TestSurroundings& s) {
             s.port_found = false;
+            s.sound_found = c.sound_found;
             s.screen_keyboard.press_when_idle("q");
         };
         EXPECT_EQ(run(c.line), exit_status::done) << err();
         EXPECT_NE(surroundings->screen_keyboard.text().find(c.said), std::string::npos) << surroundings->screen_keyboard.text();
+        const bool here = c.sound_found && c.line.back().find("instrument") == std::string::npos;
+        EXPECT_EQ(surroundings->sound.heard().opened, here ? std::vector<std::string>{"default at 40000"} : std::vector<std::string>{});
         EXPECT_EQ(surroundings->cz1.counts().uploads, 0);
     }
 }

@@ -94,11 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
     Models, BrowseOnAModel,
     ::testing::Values(Audition{"cz101", {}, "q", "Playing record 1 (TONE 1) in the CZ-101's edit buffer.", 1, 1},
                       Audition{"cz5000", {}, "q", "Playing record 1 (TONE 1) in the CZ-5000's edit buffer.", 1, 1},
-                      Audition{"cz230s", {}, "q", "The CZ-230S has no edit buffer: nothing heard; --audition-memory=N plays in N", 0, 0},
+                      Audition{"cz230s", {"--audition=instrument"}, "q", "The CZ-230S has no edit buffer: nothing heard; --audition-memory=N plays in N", 0, 0},
                       Audition{"cz230s", {"--audition-memory=97"}, "nq", "Nothing heard: memory 97 of the CZ-230S is kept as it is", 0, 0},
                       Audition{"cz230s", {"--audition-memory=97"}, "yq", "Playing record 1 (TONE 1) in memory 97 of the CZ-230S.", 1, 0}),
     [](const ::testing::TestParamInfo<Audition>& info) {
-        return std::string(info.param.model) + (info.param.options.empty() ? "" : "_audition_memory_" + info.param.keys);
+        return std::string(info.param.model) + (info.param.options.empty() ? ""
+                                                : info.param.keys == "q" ? "_instrument_alone"
+                                                                         : "_audition_memory_" + info.param.keys);
     });
 
 }  // namespace

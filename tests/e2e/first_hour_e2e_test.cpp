@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "e2e/librarian_session.h"
@@ -84,7 +85,8 @@ bool no_midi_port_here() {
 }
 
 // edit and browse of the bank need no instrument: the status row says once
-// that nothing is heard.
+// that the tones play on this computer (its `default` PCM a file here), or
+// that nothing is heard when the instrument alone is to play.
 TEST(WithoutAMidiPort, EditAndBrowseWorkOnTheBank) {
     if (!no_midi_port_here()) GTEST_SKIP() << "this machine has a raw MIDI port";
     struct Case {
@@ -92,18 +94,23 @@ TEST(WithoutAMidiPort, EditAndBrowseWorkOnTheBank) {
         std::string said;
     };
     const Case cases[] = {
-        {{"edit", "--no-send", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
-        {{"edit", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
-        {{"browse"}, "No MIDI port: nothing is heard; the bank is browsed as it is on disk"},
+        {{"edit", "--no-send", "--audition=instrument", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
+        {{"edit", "--audition=instrument", "2"}, "No MIDI port: nothing is heard; W writes the tone into the bank"},
+        {{"browse", "--audition=instrument"}, "No MIDI port: nothing is heard; the bank is browsed as it is on disk"},
+        {{"edit", "2"}, "No MIDI port: the tones play on this computer's sound output"},
+        {{"browse"}, "No MIDI port: the tones play on this computer's sound output"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
         czlib::testing::TempDir dir;
         put_file((dir.path() / "CZPATCH.DAT").string(), czlib::testing::bank_file_bytes(3));
+        std::ofstream(dir.path() / "asound.conf") << "pcm.default {\n type file\n slave.pcm { type null }\n file \""
+                                                  << (dir.path() / "heard.raw").string() << "\"\n format \"raw\"\n}\n";
         TerminalRun run;
         run.directory = dir.path();
         run.rows = 24;
         run.args = c.args;
+        run.env = {{"ALSA_CONFIG_PATH", (dir.path() / "asound.conf").string()}};
         Terminal terminal(run);
         ASSERT_TRUE(terminal.wait_for_text(c.said)) << terminal.screen();
         terminal.send("j");

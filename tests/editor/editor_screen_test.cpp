@@ -210,5 +210,27 @@ TEST_F(EditorRun, SendingOffSendsNothing) {
     EXPECT_TRUE(heard.empty());
 }
 
+// Each key cuts off the sound before it is taken, and p plays the tone at
+// once, without waiting for a rest.
+TEST_F(EditorRun, EveryKeyHushesTheSoundAndPPlaysTheToneAtOnce) {
+    std::vector<std::string> events;
+    model.emplace(model_of(initial_tone(), true));
+    EditorActions actions{
+        .hear = [&](const Tone& tone) { events.push_back(tone == initial_tone() ? "hear" : "hear another"); },
+        .write = [](const Tone&, std::optional<RecordIndex> record, const Tone&) { return record.value_or(RecordIndex(0)); },
+        .send_to_memory = [](const Tone&, int) { return std::string(); },
+        .hush = [&] { events.push_back("hush"); },
+    };
+    console.type("p");
+    console.press_when_idle("q");
+    run_editor(console, *model, actions);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "hush");
+    EXPECT_EQ(events[1], "hear") << "p plays before the keys have rested";
+    EXPECT_EQ(events.back(), "hush") << "q cuts the sound off as it leaves";
+    const std::vector<std::string> help = editor_key_help(cz::model_info(cz::Model::cz1));
+    EXPECT_NE(std::find(help.begin(), help.end(), "p                play the tone now"), help.end());
+}
+
 }  // namespace
 }  // namespace czlib

@@ -57,5 +57,23 @@ TEST(Resampling, WhatBothRatesCarryPassesAndWhatTheNewOneCannotIsCut) {
     EXPECT_EQ(resampled(sine(1000, 40000, 100), 40000, 40000), sine(1000, 40000, 100));
 }
 
+// Sound resampled as it is made, in blocks of any size, is what the whole makes.
+TEST(Resampling, BlockByBlockMakesWhatTheWholeMakes) {
+    const std::vector<std::int16_t> input = sine(1234, 40000, 9000);
+    for (int to : {48000, 44100, 22050, 8000}) {
+        for (std::size_t block : {std::size_t{1}, std::size_t{400}, std::size_t{4099}}) {
+            Resampler resampler(40000, to);
+            std::vector<std::int16_t> made;
+            for (std::size_t at = 0; at < input.size(); at += block) {
+                const std::size_t size = std::min(block, input.size() - at);
+                const std::vector<std::int16_t> out =
+                    resampler.resample(std::span(input).subspan(at, size), at + size == input.size());
+                made.insert(made.end(), out.begin(), out.end());
+            }
+            EXPECT_EQ(made, resampled(input, 40000, to)) << to << " Hz in blocks of " << block;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace czlib::synth

@@ -2,6 +2,7 @@
 
 #include "commands/audition.h"
 #include "commands/browse_view.h"
+#include "commands/verbs/hearing.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_text.h"
@@ -34,15 +35,17 @@ int browse_verb(const BrowseOptions& options, const Arguments& arguments, VerbSu
     NameTable names{};
     load_names(names);
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
-    AuditionPlace place = audition_place(model, options.audition_memory);
+    const AuditionPlace place = audition_place(model, options.audition_memory);
     Machine machine = surroundings.connect_full_screen(PortUse::if_found);
-    const bool offline = !surroundings.has_midi_port();
     try {
-        if (!offline) place = ask_before_overwriting(machine.console, model, place);
+        Hearing hearing = prepare_hearing(options.audition, options.audio, place, machine, surroundings, no_port_status);
         Audition audition;
-        if (!offline && place.heard()) audition = [&](const Tone& tone) { audition_tone(machine, channel.index(), tone, place, names); };
-        browse_patch_bank(machine, channel.index(), names, first, audition, {}, offline ? no_port_status : place.unheard,
-                          audition_place_text(model, place), !options.no_keep);
+        if (hearing.heard())
+            audition = [&](const Tone& tone) {
+                hearing.hear(tone, [&](const Tone& heard) { audition_tone(machine, channel.index(), heard, hearing.place, names); });
+            };
+        browse_patch_bank(machine, channel.index(), names, first, audition, {}, hearing.status, hearing.heard_in, !options.no_keep,
+                          {[&] { hearing.hush(); }, !hearing.place.heard()});
     } catch (...) {
         surroundings.leave_full_screen();  // so that the failure is seen
         throw;

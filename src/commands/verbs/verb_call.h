@@ -38,7 +38,9 @@ ExportModel export_model(std::string_view name);
 
 // render's option `option` (without "--") given as `value`; UsageError for a value it cannot take.
 void take_render_option(RenderOptions& options, std::string_view option, std::string_view value);
-// play's --audio=DEVICE; UsageError for an empty name.
+// play's, browse's and edit's --audio=DEVICE; UsageError for an empty name.
 std::string audio_device(std::string_view device);
+// browse's and edit's --audition=here|instrument|both; UsageError for another word.
+AuditionWhere audition_where(std::string_view word);
 
 }  // namespace czlib::verbs

@@ -7,6 +7,7 @@
 #include "commands/downloaded_name.h"
 #include "commands/keep_replaced.h"
 #include "commands/transfer_report.h"
+#include "commands/verbs/hearing.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
@@ -56,7 +57,7 @@ void worded_for_editor(Exchange exchange) {
 // Runs the editor on the machine's screen, the tone first downloaded from
 // `location` of the machine's model when one is given.
 void edit_on_screen(Machine& machine, Channel channel, std::optional<cz::NamedLocation> location, EditorSetup setup,
-                    const AuditionPlace& place, std::string first_message, bool keep_replaced) {
+                    Hearing& hearing, std::string first_message, bool keep_replaced) {
     const cz::ModelInfo& instrument = machine.model();
     if (location) {
         cz_request_tone(machine, channel.index(), location->location, setup.tone);
@@ -76,7 +77,12 @@ void edit_on_screen(Machine& machine, Channel channel, std::optional<cz::NamedLo
     EditorModel model(setup);
     if (!first_message.empty()) model.say(first_message);
     EditorActions actions{
-        .hear = [&](const Tone& tone) { worded_for_editor([&] { audition_tone(machine, channel.index(), tone, place, names); }); },
+        .hear =
+            [&](const Tone& tone) {
+                hearing.hear(tone, [&](const Tone& heard) {
+                    worded_for_editor([&] { audition_tone(machine, channel.index(), heard, hearing.place, names); });
+                });
+            },
         .write = write_record,
         .send_to_memory =
             [&](const Tone& tone, int location) {
@@ -91,6 +97,7 @@ void edit_on_screen(Machine& machine, Channel channel, std::optional<cz::NamedLo
                 save_name_entries(writer, names, changed);
                 return replaced.take_kept_clause();
             },
+        .hush = [&] { hearing.hush(); },
     };
     run_editor(machine.console, model, actions);
 }
@@ -119,16 +126,14 @@ int edit_verb(const EditOptions& options, const Arguments& operands, VerbSurroun
     load_names(setup.names);
     const Channel channel = stored_channel_or_default();
     const cz::ModelInfo& model = cz::model_info(surroundings.instrument);
-    AuditionPlace place = audition_place(model, options.audition_memory);
+    const AuditionPlace place = audition_place(model, options.audition_memory);
     // The bank's tones are edited without an instrument; one from a memory needs it.
     Machine machine = surroundings.connect_full_screen(location ? PortUse::needed : PortUse::if_found);
-    const bool offline = !surroundings.has_midi_port();
-    if (offline) setup.send = false;
     try {
-        if (!offline) place = ask_before_overwriting(machine.console, model, place);
+        Hearing hearing = prepare_hearing(options.audition, options.audio, place, machine, surroundings, no_port_message);
         // Nothing heard is said once, and nothing is sent to be heard.
-        if (!place.heard()) setup.send = false;
-        edit_on_screen(machine, channel, location, setup, place, offline ? no_port_message : place.unheard, !options.no_keep);
+        if (!hearing.heard()) setup.send = false;
+        edit_on_screen(machine, channel, location, setup, hearing, hearing.status, !options.no_keep);
     } catch (...) {
         surroundings.leave_full_screen();  // so that why it ended is seen
         throw;

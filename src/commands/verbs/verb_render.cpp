@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <system_error>
 #include <thread>
 #include <cctype>
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "commands/sound_player.h"
+#include "commands/verbs/hearing.h"
 #include "commands/verbs/verb_arguments.h"
 #include "commands/verbs/verb_call.h"
 #include "commands/verbs/verb_collection.h"
@@ -153,8 +156,6 @@ std::string record_list(const std::vector<RecordIndex>& records) {
     return text;
 }
 
-synth::Rules rules_of(cz::Model model) { return model == cz::Model::cz1 ? synth::Rules::cz1 : synth::Rules::cz101; }
-
 // The tones of records `first` to `last`, emptied slots counted into
 // `emptied`; all are checked before any is played, so that one that cannot
 // be leaves nothing done.
@@ -193,7 +194,14 @@ struct Sound {
     std::int64_t clipped = 0;
 };
 
-Sound sound_of(const Tone& tone, const RenderOptions& options, synth::Rules rules) {
+// A tone's performance as the options ask for it, and the most samples it
+// lasts at 40 kHz (all of them, in silence past its end, with --length).
+struct Played {
+    synth::Performance performance;
+    std::int64_t most = 0;
+};
+
+Played performance_of(const Tone& tone, const RenderOptions& options, synth::Rules rules) {
     const std::int64_t held = std::llround(options.hold * synth::chip_rate);
     const double phrase_seconds = options.in_turn ? options.hold * double(options.notes.size() - 1) : 0;
     const std::int64_t most = std::llround(options.length.value_or(died_away_seconds + phrase_seconds) * synth::chip_rate);
@@ -202,11 +210,15 @@ Sound sound_of(const Tone& tone, const RenderOptions& options, synth::Rules rule
         const std::int64_t down = options.in_turn ? held * static_cast<std::int64_t>(keys.size()) : 0;
         keys.push_back({note, options.velocity, down, down + held});
     }
-    synth::Performance performance(tone, std::move(keys), {options.tune, rules});
-    std::vector<std::int16_t> samples = synth::render_all(performance, most);
-    if (options.length) samples.resize(static_cast<std::size_t>(most), 0);
+    return {synth::Performance(tone, std::move(keys), {options.tune, rules}), most};
+}
+
+Sound sound_of(const Tone& tone, const RenderOptions& options, synth::Rules rules) {
+    Played played = performance_of(tone, options, rules);
+    std::vector<std::int16_t> samples = synth::render_all(played.performance, played.most);
+    if (options.length) samples.resize(static_cast<std::size_t>(played.most), 0);
     const auto chip_samples = static_cast<std::int64_t>(samples.size());
-    return {synth::resampled(samples, synth::chip_rate, options.rate), chip_samples, performance.clipped()};
+    return {synth::resampled(samples, synth::chip_rate, options.rate), chip_samples, played.performance.clipped()};
 }
 
 // What a run says once, after its records: those that played a hidden end by
@@ -333,22 +345,34 @@ int play_verb(const PlayOptions& options, const Arguments& operands, VerbSurroun
     } catch (const SoundError& failure) {
         throw Error(std::string(failure.what()) + "; czlib render writes a WAV file instead");
     }
+    // A key stops the sound at once; a signal too, and then ends czlib as it would have.
+    std::unique_ptr<KeySource> keys = surroundings.stop_keys();
+    const std::function<bool()> stopped = [&] { return keys && keys->key_waiting(); };
     std::vector<RecordIndex> clipped, hidden_ends;
     std::int64_t clipped_samples = 0;
     std::ostream& out = surroundings.out();
+    bool played_out = true;
     for (const auto& [record, tone] : tones) {
-        const Sound sound = sound_of(tone, options.sound, rules);
-        out << wrapped("Record " + std::to_string(record.number()) + " (" + printable_name(tone) + "): " +
-                       seconds_text(sound.chip_samples) + " on " + options.audio + ".")
-            << std::flush;
-        output->play(sound.samples);
-        if (sound.clipped) {
+        out << "Record " << record.number() << " (" << printable_name(tone) << ") on " << options.audio << ": " << std::flush;
+        // Rendered block by block as it is heard, and resampled so.
+        Played played = performance_of(tone, options.sound, rules);
+        const std::optional<std::int64_t> chip_samples = play_in_blocks(
+            played.performance, *output, {played.most, options.sound.length.has_value(), options.sound.rate}, stopped);
+        played_out = chip_samples.has_value();
+        const std::int64_t clipped_here = played.performance.clipped();
+        out << (played_out ? seconds_text(*chip_samples) + "." : "stopped.") << "\n" << std::flush;
+        if (clipped_here) {
             clipped.push_back(record);
-            clipped_samples += sound.clipped;
+            clipped_samples += clipped_here;
         }
         if (rules == synth::Rules::cz101 && hides_an_end(tone)) hidden_ends.push_back(record);
+        if (!played_out) break;
     }
-    output->finish();
+    if (!played_out) {
+        keys->read_key();  // the key that stopped it is taken; a signal throws Interrupted
+    } else {
+        output->finish();
+    }
     say_once(surroundings.err(), "play", hidden_ends, clipped, clipped_samples);
     if (emptied) out << wrapped(count_of(emptied, "emptied slot") + " left out.");
     return exit_status::done;

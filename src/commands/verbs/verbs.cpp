@@ -66,7 +66,9 @@ constexpr VerbOption edit_options[] = {
     {"no-send", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_send = true; }},
     {"no-keep", false, [](VerbOptions& o, std::string_view) { given<EditOptions>(o).no_keep = true; }},
     {"audition-memory", true,
-     [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).audition_memory = std::string(memory); }}};
+     [](VerbOptions& o, std::string_view memory) { given<EditOptions>(o).audition_memory = std::string(memory); }},
+    {"audition", true, [](VerbOptions& o, std::string_view where) { given<EditOptions>(o).audition = verbs::audition_where(where); }},
+    {"audio", true, [](VerbOptions& o, std::string_view device) { given<EditOptions>(o).audio = verbs::audio_device(device); }}};
 constexpr VerbOption send_options[] = {
     {"audition", false, [](VerbOptions& o, std::string_view) { given<SendOptions>(o).audition = true; }},
     {"audition-memory", true,
@@ -75,7 +77,9 @@ constexpr VerbOption send_options[] = {
 constexpr VerbOption browse_options[] = {
     {"audition-memory", true,
      [](VerbOptions& o, std::string_view memory) { given<BrowseOptions>(o).audition_memory = std::string(memory); }},
-    {"no-keep", false, [](VerbOptions& o, std::string_view) { given<BrowseOptions>(o).no_keep = true; }}};
+    {"no-keep", false, [](VerbOptions& o, std::string_view) { given<BrowseOptions>(o).no_keep = true; }},
+    {"audition", true, [](VerbOptions& o, std::string_view where) { given<BrowseOptions>(o).audition = verbs::audition_where(where); }},
+    {"audio", true, [](VerbOptions& o, std::string_view device) { given<BrowseOptions>(o).audio = verbs::audio_device(device); }}};
 constexpr VerbOption show_options[] = {
     {"memory", true, [](VerbOptions& o, std::string_view memory) { given<ShowOptions>(o).memory = verbs::memory_option(memory); }}};
 constexpr VerbOption pull_options[] = {
@@ -139,9 +143,12 @@ constexpr Verb verb_table[] = {
      exit_status::failed, true},
     {"identify", "identify", "find out which model of the family answers, by requests\n"
                              "                   alone, and say the --instrument to give", with_operands<verbs::identify_verb>},
-    {"browse", "browse [--no-keep] [bank:B]",
+    {"browse", "browse [--no-keep] [--audition=WHERE] [bank:B]",
      "a full-screen list of CZPATCH.DAT; the tone the cursor rests\n"
-     "                   on plays on the CZ-1, Enter stores it into a memory",
+     "                   on plays on the CZ-1, Enter stores it into a memory;\n"
+     "                   --audition=here plays it on this computer's sound output\n"
+     "                   (--audio, the ALSA PCM, default), instrument on the\n"
+     "                   instrument, both on both; without a MIDI port: here",
      with_options<BrowseOptions, verbs::browse_verb>, browse_options, exit_status::failed, false, true},
     {"listen", "listen", "append every tone the CZ-1 sends on its own to CZPATCH.DAT,\n"
                          "                   until Ctrl-C or q; the other models send none: refused",
@@ -154,8 +161,11 @@ constexpr Verb verb_table[] = {
                                             "                   an image made from another model is refused; the tones\n"
                                             "                   it replaces go into the bank first unless --no-keep",
      with_options<RestoreOptions, verbs::restore_verb>, restore_options},
-    {"edit", "edit [--no-send] [--no-keep] N | --memory=MEMORY", "edit record N, or MEMORY of the instrument, full screen;\n"
-                                                "                   each change plays on it unless --no-send", with_options<EditOptions, verbs::edit_verb>,
+    {"edit", "edit [--no-send] [--audition=WHERE] N | --memory=MEMORY",
+     "edit record N, or MEMORY of the instrument, full screen;\n"
+     "                   each change plays on it unless --no-send; p plays it now;\n"
+     "                   --audition and --audio as for browse; s keeps the tone\n"
+     "                   the memory held in the bank first unless --no-keep", with_options<EditOptions, verbs::edit_verb>,
      edit_options, exit_status::failed, true, true},
     {"set", "set N ITEM=VALUE...", "change items of record N (after a backup), all or none;\n"
                                    "                   'set --list [N]' lists the items, ranges and values", with_options<SetOptions, verbs::set_verb>,
@@ -179,7 +189,7 @@ constexpr Verb verb_table[] = {
     {"play", "play [--audio=DEVICE] N|FIRST-LAST",
      "play records in turn on this computer's sound output as\n"
      "                   render makes them, with its options; --audio names the\n"
-     "                   ALSA PCM (default); Ctrl-C stops the sound",
+     "                   ALSA PCM (default); a key or Ctrl-C stops the sound",
      with_options<PlayOptions, verbs::play_verb>, play_options},
 };
 

@@ -45,6 +45,9 @@ struct RestoreOptions {
     bool yes = false;  // --yes: asked already
     bool no_keep = false;  // --no-keep: the tones replaced are not kept in the bank
 };
+// Where browse and the editor let a tone be heard (--audition): the
+// instrument (its edit buffer), this computer, or both.
+enum class AuditionWhere : std::uint8_t { instrument, here, both };
 struct EditOptions {
     // --memory=M: that memory instead of a record, as typed; read with the
     // instrument's own panel numbers when the verb runs.
@@ -52,6 +55,8 @@ struct EditOptions {
     bool no_send = false;  // --no-send
     bool no_keep = false;  // --no-keep: s keeps no tone it replaces, and asks first
     std::optional<std::string> audition_memory;  // --audition-memory=N: heard there, on a model without an edit buffer
+    std::optional<AuditionWhere> audition;       // --audition; none: the instrument, here without a MIDI port
+    std::string audio = "default";               // --audio=DEVICE: the ALSA PCM played here
 };
 struct SendOptions {
     bool audition = false;                       // --audition: to be heard, as without MEMORY
@@ -61,6 +66,8 @@ struct SendOptions {
 struct BrowseOptions {
     std::optional<std::string> audition_memory;  // --audition-memory=N, as for edit
     bool no_keep = false;  // --no-keep: a store keeps no tone it replaces, and asks first
+    std::optional<AuditionWhere> audition;       // --audition, as for edit
+    std::string audio = "default";               // --audio, as for edit
 };
 struct ShowOptions {
     std::optional<std::string> memory;  // --memory=M: a fresh download of that memory instead of a record
@@ -189,6 +196,9 @@ public:
     virtual std::unique_ptr<SoundOutput> open_sound(const std::string& device, int /*rate*/) {
         throw SoundError("there is no sound output '" + device + "' here");
     }
+    // The keyboard on which a key stops what play plays (a signal counts as
+    // one); none where no keyboard stands in.
+    virtual std::unique_ptr<KeySource> stop_keys() { return nullptr; }
 
 protected:
     // A machine of these surroundings on `console` and `port`.

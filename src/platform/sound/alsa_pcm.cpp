@@ -48,6 +48,11 @@ public:
         if (const int failed = snd_pcm_drain(pcm_); failed < 0) throw failure("stopped playing", failed);
     }
 
+    void drop() override {
+        if (const int failed = snd_pcm_drop(pcm_); failed < 0) throw failure("could not be stopped", failed);
+        if (const int failed = snd_pcm_prepare(pcm_); failed < 0) throw failure("could not be started again", failed);
+    }
+
 private:
     SoundError failure(const std::string& what, int error) const {
         return SoundError("the sound output '" + device_ + "' " + what + ": " + snd_strerror(error));
