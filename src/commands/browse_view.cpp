@@ -213,7 +213,8 @@ private:
         const std::size_t count = model_.records().size();
         view.put(1, heading_row, std::string(patch_file) + ", " + std::to_string(count) +
                                      (count == 1 ? " record" : " records") +
-                                     ": the tone the cursor rests on plays on the " + std::string(machine_.model().name));
+                                     ": the tone the cursor rests on plays on " +
+                                     (here_.alone ? std::string("this computer") : "the " + std::string(machine_.model().name)));
         view.put(1, columns_row, " Record  Bank  Name");
         for (std::size_t row = 0; row < model_.rows(); ++row)
             view.put(1, first_list_row + static_cast<int>(row), entry(model_.top() + row));

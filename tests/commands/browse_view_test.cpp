@@ -91,6 +91,7 @@ TEST_F(BrowseView, EveryKeyCutsTheSoundOffAtOnce) {
     EXPECT_EQ(heard, std::vector<int>{3});
     EXPECT_EQ(cut_after, (std::vector<std::size_t>{0, 0, 1})) << "the two moves, then q after the tone";
     EXPECT_EQ(console.row(5), ">     3     1  TONE 3") << "played here alone, no record is in the edit buffer";
+    EXPECT_EQ(console.row(1), "CZPATCH.DAT, 70 records: the tone the cursor rests on plays on this computer");
 }
 
 // A taller window shows more records, the status and help rows below them
