@@ -191,6 +191,45 @@ TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
     }
 }
 
+// A CZ-1 read as a CZ-101 that answers the 128-byte request with its named
+// form (the request turned into 0x11 on its way): the answer fits the named
+// shape, not the one asked for, so it tells the instrument is a CZ-1.
+class NamedRequest : public MidiDevice {
+public:
+    explicit NamedRequest(MidiDevice& device) : device_(device) {}
+    void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) override {
+        if (++count_ == 6 && byte == 0x10) byte = 0x11;  // F0 44 00 00 7n 10 pp: the request code
+        if (byte == 0xF7) count_ = 0;
+        device_.receive(byte, reply);
+    }
+    std::string description() const override { return device_.description(); }
+
+private:
+    MidiDevice& device_;
+    std::size_t count_ = 0;
+};
+
+TEST(NamedAnswer, ToTheRequestOfAModelWithoutNamesIsACutThatStoresNothing) {
+    SimCz1 cz1(SimCz1::Settings{.model = cz::Model::cz1});
+    NamedRequest cable(cz1);
+    ProbedSimMpu sim(&cable, on_own_clock());
+    mpu_reset(sim);
+    ScreenConsole console{300};
+    Machine machine{console, sim, AnswerWait{std::chrono::milliseconds(200), std::nullopt}};
+    machine.instrument = cz::Model::cz101;
+    Tone tone = filled(0x77);
+    try {
+        cz_request_tone(machine, 0, 0x24, tone);
+        ADD_FAILURE() << "taken as good";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::named_answer);
+        EXPECT_EQ(transfer_cut_text(cut),
+                  "The instrument answered with a named tone, as only the CZ-1 does, though this collection is kept for the "
+                  "CZ-101: nothing was stored. Give --instrument=cz1 if it is a CZ-1 (czlib identify finds out which it is).");
+    }
+    EXPECT_EQ(tone, filled(0x77)) << "nothing stored";
+}
+
 // A silent instrument: tone data disabled, as after every power-on.
 struct SilentInstrument : LinkTest {
     SilentInstrument() { cz1.settings().tone_data = false; }
