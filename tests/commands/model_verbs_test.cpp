@@ -18,6 +18,7 @@
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 #include "support/line_width.h"
+#include "support/named_request.h"
 #include "support/temp_dir.h"
 
 namespace czlib::testing {
@@ -293,6 +294,31 @@ TEST_F(ModelVerbs, GetReadsTheLocationTheModelsPanelNumbers) {
         ASSERT_EQ(record_count(), 1u);
         EXPECT_EQ(sound(record(0)), sound(cz1().memory(c.location)));
     }
+}
+
+// A collection kept for the CZ-101, a CZ-1 at the other end answering with
+// its named form: nothing is stored under the CZ-101's labels.
+struct NamedAnswers : InstrumentSurroundings {
+    Machine connect() override {
+        mpu_reset(named_sim);
+        return machine_on(keyboard, named_sim, AnswerWait{std::chrono::milliseconds(300), std::nullopt});
+    }
+    NamedRequest cable{cz1};
+    ProbedSimMpu named_sim{&cable, on_own_clock()};
+};
+
+TEST_F(ModelVerbs, ANamedAnswerInACz101CollectionStoresNothingAndSaysSoOnce) {
+    NamedAnswers named;
+    named.instrument = Model::cz101;
+    verbs::set_terminal(named.err_text, false);
+    EXPECT_NE(run_verb({"get", "5"}, named), exit_status::done);
+    const std::string notice = "The instrument answered with a named tone, as only the CZ-1 does, though this collection is kept for the "
+                               "CZ-101: nothing was stored. Give --instrument=cz1 if it is a CZ-1 (czlib identify finds out which it is).";
+    const std::string said = named.err_text.str() + named.out_text.str();
+    EXPECT_THAT(said, HasSubstr(notice));
+    EXPECT_EQ(said.find(notice), said.rfind(notice)) << "said once";
+    EXPECT_FALSE(std::filesystem::exists(patch_file)) << "nothing stored";
+    EXPECT_EQ(named.cz1.counts().downloads, 1);
 }
 
 TEST_F(ModelVerbs, GetSaysWhereTheNameCameFrom) {

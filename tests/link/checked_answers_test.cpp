@@ -13,6 +13,7 @@
 #include "link/link_fixture.h"
 #include "link/name_scan.h"
 #include "link/transfer.h"
+#include "support/named_request.h"
 
 namespace czlib {
 namespace {
@@ -192,26 +193,11 @@ TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
 }
 
 // A CZ-1 read as a CZ-101 that answers the 128-byte request with its named
-// form (the request turned into 0x11 on its way): the answer fits the named
-// shape, not the one asked for, so it tells the instrument is a CZ-1.
-class NamedRequest : public MidiDevice {
-public:
-    explicit NamedRequest(MidiDevice& device) : device_(device) {}
-    void receive(std::uint8_t byte, std::vector<std::uint8_t>& reply) override {
-        if (++count_ == 6 && byte == 0x10) byte = 0x11;  // F0 44 00 00 7n 10 pp: the request code
-        if (byte == 0xF7) count_ = 0;
-        device_.receive(byte, reply);
-    }
-    std::string description() const override { return device_.description(); }
-
-private:
-    MidiDevice& device_;
-    std::size_t count_ = 0;
-};
-
+// form: the answer fits the named shape, not the one asked for, so it tells
+// the instrument is a CZ-1.
 TEST(NamedAnswer, ToTheRequestOfAModelWithoutNamesIsACutThatStoresNothing) {
     SimCz1 cz1(SimCz1::Settings{.model = cz::Model::cz1});
-    NamedRequest cable(cz1);
+    testing::NamedRequest cable(cz1);
     ProbedSimMpu sim(&cable, on_own_clock());
     mpu_reset(sim);
     ScreenConsole console{300};
