@@ -308,17 +308,22 @@ struct NamedAnswers : InstrumentSurroundings {
 };
 
 TEST_F(ModelVerbs, ANamedAnswerInACz101CollectionStoresNothingAndSaysSoOnce) {
-    NamedAnswers named;
-    named.instrument = Model::cz101;
-    verbs::set_terminal(named.err_text, false);
-    EXPECT_NE(run_verb({"get", "5"}, named), exit_status::done);
-    const std::string notice = "The instrument answered with a named tone, as only the CZ-1 does, though this collection is kept for the "
-                               "CZ-101: nothing was stored. Give --instrument=cz1 if it is a CZ-1 (czlib identify finds out which it is).";
-    const std::string said = named.err_text.str() + named.out_text.str();
-    EXPECT_THAT(said, HasSubstr(notice));
-    EXPECT_EQ(said.find(notice), said.rfind(notice)) << "said once";
-    EXPECT_FALSE(std::filesystem::exists(patch_file)) << "nothing stored";
-    EXPECT_EQ(named.cz1.counts().downloads, 1);
+    const std::vector<std::string> runs[] = {{"get", "5"}, {"pull"}, {"backup", "all.syx"}, {"show", "--memory", "5"}};
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(arguments[0]);
+        NamedAnswers named;
+        named.instrument = Model::cz101;
+        verbs::set_terminal(named.err_text, false);
+        verbs::set_terminal(named.out_text, false);
+        EXPECT_NE(run_verb(arguments, named), exit_status::done);
+        const std::string said = named.err_text.str() + named.out_text.str();
+        EXPECT_THAT(said, HasSubstr("The instrument answered with a named tone, as only the CZ-1 does, though this collection is kept "
+                                    "for the CZ-101: nothing was stored."));
+        EXPECT_EQ(said.find("as only the CZ-1 does"), said.rfind("as only the CZ-1 does")) << "said once: " << said;
+        EXPECT_FALSE(std::filesystem::exists(patch_file)) << "nothing stored";
+        EXPECT_FALSE(std::filesystem::exists("all.syx")) << "nothing stored";
+        EXPECT_EQ(named.cz1.counts().downloads, 1);
+    }
 }
 
 TEST_F(ModelVerbs, GetSaysWhereTheNameCameFrom) {
