@@ -112,6 +112,7 @@ std::string stop_cause_of(TransferCut::Cause cause, const cz::ModelInfo& model) 
     case TransferCut::Cause::port_failure:
     case TransferCut::Cause::stepwise_through_usb: return "MIDI port failed";
     case TransferCut::Cause::risky_form_declined: return "Not agreed to";
+    case TransferCut::Cause::named_answer: return "The instrument answered as a CZ-1";
     case TransferCut::Cause::bad_answer: return instrument + "'s answer was garbled";
     case TransferCut::Cause::no_answer: return instrument + " did not answer";
     }

@@ -74,6 +74,10 @@ std::string cause_text(const TransferCut& cut) {
     case TransferCut::Cause::risky_form_declined:
         return "Nothing was sent to the " + model + ": through MIDI port " + cut.port_name +
                " it would get the combined exchange, which was not agreed to (y, or --yes in a script)";
+    case TransferCut::Cause::named_answer:
+        return "The instrument answered with a named tone, as only the CZ-1 does, though this collection is kept for the " + model + ": " +
+               (before ? "nothing after " + cut.sent_before + " was stored" : std::string("nothing was stored")) +
+               ". Give --instrument=cz1 if it is a CZ-1 (czlib identify finds out which it is).";
     case TransferCut::Cause::no_answer: break;
     }
     const std::string text = cut.at > 0 ? "The " + model + "'s answer stopped part-way, after " + std::to_string(cut.at) +
@@ -135,6 +139,7 @@ std::string scan_cause_text(const TransferCut& cut) {
         return "MIDI port " + cut.port_name + " carries USB MIDI, which never completes a stepwise exchange (use --handshake=combined or auto)";
     case TransferCut::Cause::risky_form_declined:
         return "the combined exchange through MIDI port " + cut.port_name + " was not agreed to (y, or --yes in a script)";
+    case TransferCut::Cause::named_answer: return "the instrument answered with a named tone, as only the CZ-1 does (--instrument=cz1)";
     case TransferCut::Cause::no_answer: break;
     }
     return "no answer from the " + model + " within " + seconds_text(cut.waited);

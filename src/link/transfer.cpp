@@ -120,22 +120,31 @@ public:
     }
 
     // Reads `count` nibble bytes and the F7 after them; the answer's bytes
-    // after F0, its header and the nibbles.
-    std::vector<std::uint8_t> read_nibbles(std::size_t count) {
-        const std::size_t end = reader_.length() + count;
-        while (reader_.length() < end) {
-            const std::uint8_t byte = next();
-            // F7 or another status byte where a nibble belongs, or a value past one.
-            if (reader_.push(byte) != MessageReader::Event::none) throw Stop{TransferCut::Cause::bad_answer, reader_.length() + 1, byte};
-            if (!cz::is_nibble(byte)) throw Stop{TransferCut::Cause::bad_answer, reader_.length(), byte};
+    // after F0, its header and the nibbles. Where nibbles go on past `count`,
+    // up to `longer` of them are read (another form of the answer).
+    std::vector<std::uint8_t> read_nibbles(std::size_t count, std::size_t longer = 0) {
+        const std::size_t start = reader_.length();
+        while (reader_.length() < start + count) take_nibble(next());
+        std::uint8_t byte = next();
+        if (longer > count && cz::is_nibble(byte)) {
+            take_nibble(byte);
+            while (reader_.length() < start + longer) take_nibble(next());
+            byte = next();
         }
         std::vector<std::uint8_t> data(reader_.data().begin(), reader_.data().end());
-        expect_end();
+        end_with(byte);
         return data;
     }
 
-    void expect_end() {
-        const std::uint8_t byte = next();
+    void take_nibble(std::uint8_t byte) {
+        // F7 or another status byte where a nibble belongs, or a value past one.
+        if (reader_.push(byte) != MessageReader::Event::none) throw Stop{TransferCut::Cause::bad_answer, reader_.length() + 1, byte};
+        if (!cz::is_nibble(byte)) throw Stop{TransferCut::Cause::bad_answer, reader_.length(), byte};
+    }
+
+    void expect_end() { end_with(next()); }
+
+    void end_with(std::uint8_t byte) {
         const MessageReader::Event event = reader_.push(byte);
         if (event == MessageReader::Event::message) return;
         // Positions count from the answer's F0: a data byte has joined the answer, a status byte has not.
@@ -262,7 +271,9 @@ std::vector<std::uint8_t> download(InstrumentLink& machine, std::int16_t channel
             exchange.find_answer();
             machine.heard = true;
             if (stepwise) exchange.send(go_ahead);
-            data = exchange.read_nibbles(2 * data_bytes);
+            // A model without names asked, a CZ-1 may still answer with its name: read whole, it tells the model.
+            const bool unnamed = data_bytes == cz::payload_size(cz::Payload::unnamed_tone);
+            data = exchange.read_nibbles(2 * data_bytes, unnamed ? 2 * cz::payload_size(cz::Payload::named_tone) : 0);
         } catch (const Stop& stop) {
             stopped = stop;
         }
@@ -308,15 +319,22 @@ void upload(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, st
     });
 }
 
-// The bytes the answer `data` to the request `code`, `location` carries, read
-// as every data message is. The checks of the exchange let no answer through
-// that the decoder refuses: the cut is kept as a guard.
+// The `data_bytes` bytes the answer `data` to the request `code`, `location`
+// carries, read as every data message is. The checks of the exchange let no
+// answer through that the decoder refuses: the cut is kept as a guard. An
+// answer of another shape than asked (a named tone to a model without names)
+// is a cut that says so: stored, it would bear another model's labels.
 std::vector<std::uint8_t> decoded_pairs(const InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
-                                        const std::vector<std::uint8_t>& data) {
+                                        const std::vector<std::uint8_t>& data, std::size_t data_bytes) {
     auto decoded = cz::decode_data_message(data);
-    if (decoded && std::holds_alternative<cz::DecodedMessage>(*decoded)) return std::get<cz::DecodedMessage>(*decoded).bytes;
+    if (decoded && std::holds_alternative<cz::DecodedMessage>(*decoded)) {
+        const cz::DecodedMessage& message = std::get<cz::DecodedMessage>(*decoded);
+        if (message.bytes.size() == data_bytes) return message.bytes;
+        if (message.shape.payload == cz::Payload::named_tone)
+            throw cut_of(machine, channel, TransferCut::Cause::named_answer, TransferCut::Way::download, code, location);
+    }
     TransferCut cut = cut_of(machine, channel, TransferCut::Cause::bad_answer, TransferCut::Way::download, code, location);
-    cut.at = decoded ? std::get<cz::ToneMessageFault>(*decoded).at.value_or(0) + 1 : 0;
+    cut.at = decoded && std::holds_alternative<cz::ToneMessageFault>(*decoded) ? std::get<cz::ToneMessageFault>(*decoded).at.value_or(0) + 1 : 0;
     throw cut;
 }
 
@@ -335,7 +353,9 @@ std::optional<cz::ExchangeForm> exchange_form_for(Handshake handshake, const cz:
 
 std::vector<std::uint8_t> cz_request_data(InstrumentLink& machine, std::int16_t channel, std::uint8_t code, std::uint8_t location,
                                           std::size_t data_bytes) {
-    auto read = [&] { return decoded_pairs(machine, channel, code, location, download(machine, channel, code, location, data_bytes)); };
+    auto read = [&] {
+        return decoded_pairs(machine, channel, code, location, download(machine, channel, code, location, data_bytes), data_bytes);
+    };
     const std::vector<std::uint8_t> data = read();
     // A model reported to crash on the combined form may answer it with
     // garbage that is well formed: read it a second time and compare (USB

@@ -50,7 +50,8 @@ namespace czlib {
 // of it is made by commands/transfer_report.h, and what() is no such text.
 struct TransferCut : Error {
     // risky_form_declined: nothing sent, since the form the port carries was not agreed to (RiskyFormGate).
-    enum class Cause { key_press, port_failure, bad_answer, no_answer, stepwise_through_usb, risky_form_declined };
+    // named_answer: a model without names was asked, and the answer came whole in the CZ-1's named form.
+    enum class Cause { key_press, port_failure, bad_answer, no_answer, stepwise_through_usb, risky_form_declined, named_answer };
     enum class Way { download, upload };
     TransferCut(Cause cause, Way way, std::uint8_t code, std::uint8_t location)
         : Error("transfer cut short"), cause(cause), way(way), code(code), location(location) {}

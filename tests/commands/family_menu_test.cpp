@@ -14,6 +14,7 @@
 #include "commands/library_commands.h"
 #include "commands/names_command.h"
 #include "commands/patch_commands.h"
+#include "commands/transfer_report.h"
 #include "core/wire.h"
 #include "link/link_fixture.h"
 #include "link/transfer.h"
@@ -23,6 +24,7 @@
 #include "store/names_file.h"
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
+#include "support/named_request.h"
 #include "support/probed_sim_mpu.h"
 #include "support/screen_console.h"
 #include "support/temp_dir.h"
@@ -160,6 +162,26 @@ TEST_P(GetFromAModel, ShowsItsOwnScreenAndSaysWhyARefusedMemoryIsNone) {
     EXPECT_EQ(console.row(24).substr(0, c.prompt.size()), c.prompt);
     EXPECT_EQ(console.row(25), c.refusal);
     EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(FamilyMenu, ChoiceOneInACz101CollectionAnsweredByACz1StoresNothingAndSaysWhy) {
+    play(Model::cz1);
+    testing::NamedRequest cable(*instrument);
+    ProbedSimMpu named_sim(&cable);
+    mpu_reset(named_sim);
+    Machine cz101_collection(console, named_sim);
+    cz101_collection.instrument = Model::cz101;
+    put_file(patch_file, bank_file_bytes(3));
+    type_lines({"5"});
+    type_after_transfer({"4"});
+    try {
+        get_patch_command(cz101_collection, 0, names);
+        ADD_FAILURE() << "stored";
+    } catch (const TransferCut& cut) {
+        EXPECT_THAT(transfer_cut_text(cut), HasSubstr("The instrument answered with a named tone, as only the CZ-1 does, though "
+                                                      "this collection is kept for the CZ-101: nothing was stored."));
+    }
+    EXPECT_EQ(file_bytes(patch_file), bank_file_bytes(3)) << "nothing stored";
 }
 
 TEST_F(FamilyMenu, AToneFromAModelWithoutNamesIsNamedAsTheNameTableOrTheBankKnowsIt) {

@@ -18,6 +18,7 @@
 #include "store/patch_bank.h"
 #include "store/patch_files.h"
 #include "support/line_width.h"
+#include "support/named_request.h"
 #include "support/temp_dir.h"
 
 namespace czlib::testing {
@@ -292,6 +293,36 @@ TEST_F(ModelVerbs, GetReadsTheLocationTheModelsPanelNumbers) {
         EXPECT_EQ(cz1().counts().downloads, 1);
         ASSERT_EQ(record_count(), 1u);
         EXPECT_EQ(sound(record(0)), sound(cz1().memory(c.location)));
+    }
+}
+
+// A collection kept for the CZ-101, a CZ-1 at the other end answering with
+// its named form: nothing is stored under the CZ-101's labels.
+struct NamedAnswers : InstrumentSurroundings {
+    Machine connect() override {
+        mpu_reset(named_sim);
+        return machine_on(keyboard, named_sim, AnswerWait{std::chrono::milliseconds(300), std::nullopt});
+    }
+    NamedRequest cable{cz1};
+    ProbedSimMpu named_sim{&cable, on_own_clock()};
+};
+
+TEST_F(ModelVerbs, ANamedAnswerInACz101CollectionStoresNothingAndSaysSoOnce) {
+    const std::vector<std::string> runs[] = {{"get", "5"}, {"pull"}, {"backup", "all.syx"}, {"show", "--memory", "5"}};
+    for (const auto& arguments : runs) {
+        SCOPED_TRACE(arguments[0]);
+        NamedAnswers named;
+        named.instrument = Model::cz101;
+        verbs::set_terminal(named.err_text, false);
+        verbs::set_terminal(named.out_text, false);
+        EXPECT_NE(run_verb(arguments, named), exit_status::done);
+        const std::string said = named.err_text.str() + named.out_text.str();
+        EXPECT_THAT(said, HasSubstr("The instrument answered with a named tone, as only the CZ-1 does, though this collection is kept "
+                                    "for the CZ-101: nothing was stored."));
+        EXPECT_EQ(said.find("as only the CZ-1 does"), said.rfind("as only the CZ-1 does")) << "said once: " << said;
+        EXPECT_FALSE(std::filesystem::exists(patch_file)) << "nothing stored";
+        EXPECT_FALSE(std::filesystem::exists("all.syx")) << "nothing stored";
+        EXPECT_EQ(named.cz1.counts().downloads, 1);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "link/link_fixture.h"
 #include "link/name_scan.h"
 #include "link/transfer.h"
+#include "support/named_request.h"
 
 namespace czlib {
 namespace {
@@ -189,6 +190,30 @@ TEST(GarbledAnswer, IsACutShortTransferNamingWhatWasWrongAndStoresNothing) {
         EXPECT_EQ(tone, filled(0x77)) << "nothing stored";
         EXPECT_EQ(memory, filled_operation_memory(0x77)) << "nothing stored";
     }
+}
+
+// A CZ-1 read as a CZ-101 that answers the 128-byte request with its named
+// form: the answer fits the named shape, not the one asked for, so it tells
+// the instrument is a CZ-1.
+TEST(NamedAnswer, ToTheRequestOfAModelWithoutNamesIsACutThatStoresNothing) {
+    SimCz1 cz1(SimCz1::Settings{.model = cz::Model::cz1});
+    testing::NamedRequest cable(cz1);
+    ProbedSimMpu sim(&cable, on_own_clock());
+    mpu_reset(sim);
+    ScreenConsole console{300};
+    Machine machine{console, sim, AnswerWait{std::chrono::milliseconds(200), std::nullopt}};
+    machine.instrument = cz::Model::cz101;
+    Tone tone = filled(0x77);
+    try {
+        cz_request_tone(machine, 0, 0x24, tone);
+        ADD_FAILURE() << "taken as good";
+    } catch (const TransferCut& cut) {
+        EXPECT_EQ(cut.cause, TransferCut::Cause::named_answer);
+        EXPECT_EQ(transfer_cut_text(cut),
+                  "The instrument answered with a named tone, as only the CZ-1 does, though this collection is kept for the "
+                  "CZ-101: nothing was stored. Give --instrument=cz1 if it is a CZ-1 (czlib identify finds out which it is).");
+    }
+    EXPECT_EQ(tone, filled(0x77)) << "nothing stored";
 }
 
 // A silent instrument: tone data disabled, as after every power-on.
